@@ -59,13 +59,7 @@ QLabel* etiquetteCb(const QString& t, QWidget* parent, int taille = 13, int grai
 // ---------------------------------------------------------------- model
 
 ConsignationsModel::ConsignationsModel(Genre genre, const Horloge& horloge, QObject* parent)
-    : QAbstractTableModel(parent), genre_(genre), horloge_(horloge) {}
-
-void ConsignationsModel::definir(QList<AvoirBoissonConsignation> liste) {
-    beginResetModel();
-    liste_ = std::move(liste);
-    endResetModel();
-}
+    : ModeleListe(parent), genre_(genre), horloge_(horloge) {}
 
 int ConsignationsModel::columnCount(const QModelIndex&) const { return genre_ == Genre::enCours ? 6 : 4; }
 
@@ -91,8 +85,8 @@ QVariant ConsignationsModel::headerData(int section, Qt::Orientation o, int role
 }
 
 QVariant ConsignationsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= liste_.size()) return {};
-    const AvoirBoissonConsignation& c = liste_.at(index.row());
+    if (!index.isValid() || index.row() >= lignes().size()) return {};
+    const AvoirBoissonConsignation& c = lignes().at(index.row());
     const int col = index.column();
     if (role == Qt::DisplayRole) {
         if (col == numero) return c.numero();

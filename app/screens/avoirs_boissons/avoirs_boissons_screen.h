@@ -7,6 +7,7 @@
 #include "core/utils/horloge.h"
 #include "models/avoir_boisson.h"
 #include "screens/avoirs_boissons/avoirs_boissons_etat.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -30,17 +31,15 @@ class QHBoxLayout;
 class CartesConsignations;
 
 // The consignations of a list, one row each.
-class ConsignationsModel : public QAbstractTableModel {
+class ConsignationsModel : public ModeleListe<AvoirBoissonConsignation> {
     Q_OBJECT
 public:
     enum class Genre { enCours, soldees, declassees };
     enum Colonne { numero, date, troisieme, client, produits, reste };
 
     explicit ConsignationsModel(Genre genre, const Horloge& horloge, QObject* parent = nullptr);
-    void definir(QList<AvoirBoissonConsignation> liste);
-    const QList<AvoirBoissonConsignation>& liste() const { return liste_; }
+    const QList<AvoirBoissonConsignation>& liste() const { return lignes(); }
 
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
     int columnCount(const QModelIndex& = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
@@ -48,7 +47,6 @@ public:
 private:
     Genre genre_;
     const Horloge& horloge_;
-    QList<AvoirBoissonConsignation> liste_;
 };
 
 class AvoirsBoissonsScreen : public QWidget {

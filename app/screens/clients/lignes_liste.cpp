@@ -4,15 +4,9 @@
 
 #include <QPainter>
 
-void LignesListeModel::definir(QList<LigneListe> lignes) {
-    beginResetModel();
-    lignes_ = std::move(lignes);
-    endResetModel();
-}
-
 QVariant LignesListeModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= lignes_.size()) return {};
-    const LigneListe& l = lignes_[index.row()];
+    if (!index.isValid() || index.row() >= lignes().size()) return {};
+    const LigneListe& l = lignes()[index.row()];
     if (role == LigneRole) return QVariant::fromValue(l);
     if (role == Qt::DisplayRole) return l.titre;
     if (role == Qt::ToolTipRole) return l.detail;

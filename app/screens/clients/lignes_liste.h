@@ -4,6 +4,7 @@
 // delegate paints them in the theme in force.
 
 #include "core/widgets/icones.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -19,19 +20,13 @@ struct LigneListe {
     RoleCouleur couleurDroite = RoleCouleur::texte;
 };
 
-class LignesListeModel : public QAbstractListModel {
+class LignesListeModel : public ModeleListe<LigneListe, QAbstractListModel> {
     Q_OBJECT
 public:
     enum Roles { LigneRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
+    using ModeleListe::ModeleListe;
 
-    void definir(QList<LigneListe> lignes);
-    const QList<LigneListe>& lignes() const { return lignes_; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lignes_.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    QList<LigneListe> lignes_;
 };
 
 class LignesListeDelegue : public QStyledItemDelegate {

@@ -133,19 +133,9 @@ QVariant ProduitsServeurModel::data(const QModelIndex& index, int role) const {
 
 // ---- The waiter's orders ----
 
-void MesCommandesModel::definir(QList<CommandeServeur> commandes) {
-    beginResetModel();
-    commandes_ = std::move(commandes);
-    endResetModel();
-}
-
-int MesCommandesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(commandes_.size());
-}
-
 QVariant MesCommandesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= commandes_.size()) return {};
-    const CommandeServeur& c = commandes_.at(index.row());
+    if (!index.isValid() || index.row() >= lignes().size()) return {};
+    const CommandeServeur& c = lignes().at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return titre(c);
     return {};
 }

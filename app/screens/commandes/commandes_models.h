@@ -6,6 +6,7 @@
 
 #include "models/stock.h"
 #include "models/vente_attente.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
@@ -75,25 +76,20 @@ private:
 };
 
 // The waiter's open orders, newest first as the service gives them.
-class MesCommandesModel : public QAbstractListModel {
+class MesCommandesModel : public ModeleListe<CommandeServeur, QAbstractListModel> {
     Q_OBJECT
 public:
-    explicit MesCommandesModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+    explicit MesCommandesModel(QObject* parent = nullptr) : ModeleListe(parent) {}
 
-    void definir(QList<CommandeServeur> commandes);
-    const QList<CommandeServeur>& commandes() const { return commandes_; }
-    const CommandeServeur& commande(int i) const { return commandes_.at(i); }
+    const QList<CommandeServeur>& commandes() const { return lignes(); }
+    const CommandeServeur& commande(int i) const { return ligne(i); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // "F12 — Client de passage"; "12/03/2026 18:40 · 3 produit(s)"; "En attente" or "Imprimée".
     static QString titre(const CommandeServeur& c);
     static QString sousTitre(const CommandeServeur& c);
     static QString statut(const CommandeServeur& c);
-
-private:
-    QList<CommandeServeur> commandes_;
 };
 
 // Every pending sale of the shop as last loaded (oldest first) and those that pass the filters.

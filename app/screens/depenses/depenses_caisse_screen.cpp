@@ -15,6 +15,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/depenses/dialog_depense.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "services/parametres/parametres_service.h"
 #include "services/commun/session_utilisateur.h"
@@ -44,19 +45,15 @@ QColor couleurTypeDepense(const Depense& d) {
 // ---------------------------------------------------------------- model
 
 DepensesModele::DepensesModele(const SessionUtilisateur& session, QObject* parent)
-    : QAbstractTableModel(parent), session_(session) {}
+    : ModeleListe(parent), session_(session) {}
 
-void DepensesModele::definir(const QList<Depense>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
+bool DepensesModele::supprimable(int rang) const {
+    return depenses::peutSupprimer(session_, lignes().at(rang).creePar);
 }
 
-bool DepensesModele::supprimable(int rang) const { return depenses::peutSupprimer(session_, liste_.at(rang).creePar); }
-
 QVariant DepensesModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const Depense& d = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const Depense& d = lignes().at(i.row());
     const int c = i.column();
     switch (role) {
         case Qt::DisplayRole:
@@ -128,16 +125,8 @@ DepensesCaisseScreen::DepensesCaisseScreen(DatabaseService& db, const SessionUti
 }
 
 void DepensesCaisseScreen::construire() {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(construireTitre());
-
-    auto* contenu = new QWidget(this);
-    auto* c = new QVBoxLayout(contenu);
-    c->setContentsMargins(16, 10, 16, 12);
-    c->setSpacing(8);
-    v->addWidget(contenu, 1);
+    QVBoxLayout* c = listeperiode::page(this, construireTitre(), {16, 10, 16, 12});
+    QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
     c->addWidget(construireListe(contenu), 1);
     c->addWidget(construirePied(contenu));
@@ -146,28 +135,22 @@ void DepensesCaisseScreen::construire() {
 
 // The title strip and its refresh button.
 QWidget* DepensesCaisseScreen::construireTitre() {
-    BarreTitre titre = barreTitre(this, icones::argentBarre, QStringLiteral("Gestion des depenses caisse"));
-    auto* rafraichir = miseenpage::bouton(
-        QString(), {.nom = QStringLiteral("rafraichirDepenses"), .variante = "texte", .glyphe = icones::actualiser},
-        titre.barre);
-    connect(rafraichir, &QPushButton::clicked, this, [this] { _charger(); });
-    titre.disposition->addWidget(rafraichir);
-    return titre.barre;
+    return listeperiode::titreActualiser(this, icones::argentBarre, QStringLiteral("Gestion des depenses caisse"),
+                                         QStringLiteral("rafraichirDepenses"), [this] { _charger(); });
 }
 
 // The period, type, category and description filters, then the list's actions.
 QWidget* DepensesCaisseScreen::construireFiltres(QWidget* contenu) {
-    auto* barre = new QWidget(contenu);
-    barre->setObjectName(QStringLiteral("filtresDepenses"));
-    auto* flux = new FluxCentre(barre, 10, 8);
-    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre);
-    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    const listeperiode::Filtres f =
+        listeperiode::filtres(contenu, QStringLiteral("filtresDepenses"), etat_.du, etat_.au, horloge_.aujourdhui());
+    QWidget* barre = f.barre;
+    FluxCentre* flux = f.flux;
+    barrePeriode_ = f.periode;
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
         etat_.du = *du;
         etat_.au = *au;
         afficherPied();
     });
-    flux->addWidget(barrePeriode_);
     type_ = new QComboBox;
     type_->setObjectName(QStringLiteral("filtreType"));
     type_->addItem(QStringLiteral("Tous"), QStringLiteral("tous"));
@@ -223,24 +206,12 @@ QWidget* DepensesCaisseScreen::construireFiltres(QWidget* contenu) {
 // The list: waiting, empty or the table.
 QWidget* DepensesCaisseScreen::construireListe(QWidget* contenu) {
     pile_ = new QStackedWidget(contenu);
-    auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
-    attente->setAlignment(Qt::AlignCenter);
-    vide_ = new QLabel(QStringLiteral("Aucune depense sur cette periode"), pile_);
-    vide_->setObjectName(QStringLiteral("videDepenses"));
-    vide_->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide_, apparence::Ton::secondaire);
-    table_ = new QTableView(pile_);
-    table_->setObjectName(QStringLiteral("tableDepenses"));
+    QLabel* attente = listeperiode::texteAttente(pile_, QStringLiteral("Chargement..."));
+    vide_ = listeperiode::texteVide(pile_, QStringLiteral("Aucune depense sur cette periode"),
+                                    QStringLiteral("videDepenses"));
+    table_ = listeperiode::table(pile_, QStringLiteral("tableDepenses"), nullptr, 44);
     modele_ = new DepensesModele(session_, table_);
     table_->setModel(modele_);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(44);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->setTextElideMode(Qt::ElideRight);
-    table_->setAlternatingRowColors(true);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (!i.isValid()) return;
         if (i.column() == DepensesModele::Supprimer) {

@@ -7,6 +7,7 @@
 #include "core/utils/horloge.h"
 #include "screens/depenses/depenses_etat.h"
 #include "services/depenses/depenses_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -22,22 +23,19 @@ class QStackedWidget;
 class QTableView;
 class SessionUtilisateur;
 
-class DepensesModele : public QAbstractTableModel {
+class DepensesModele : public ModeleListe<Depense> {
     Q_OBJECT
 public:
     enum Colonne { Date, Description, Montant, Type, Operateur, Supprimer, NbColonnes };
     DepensesModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    void definir(const QList<Depense>& l);
-    const Depense& depense(int rang) const { return liste_.at(rang); }
+    const Depense& depense(int rang) const { return ligne(rang); }
     bool supprimable(int rang) const;
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
     const SessionUtilisateur& session_;
-    QList<Depense> liste_;
 };
 
 class DepensesCaisseScreen : public QWidget {

@@ -16,6 +16,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/depenses/versements_pdf.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/filtre_chip.h"
 
 #include <QComboBox>
@@ -182,15 +183,9 @@ private:
 
 // ---------------------------------------------------------------- model
 
-void VersementsModele::definir(const QList<VersementBancaire>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
-
 QVariant VersementsModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const VersementBancaire& v = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const VersementBancaire& v = lignes().at(i.row());
     const int c = i.column();
     if (role == Qt::DisplayRole) {
         switch (c) {
@@ -414,16 +409,8 @@ VersementBancaireScreen::VersementBancaireScreen(DatabaseService& db, const Sess
 }
 
 void VersementBancaireScreen::construire() {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(construireTitre());
-
-    auto* contenu = new QWidget(this);
-    auto* c = new QVBoxLayout(contenu);
-    c->setContentsMargins(16, 10, 16, 12);
-    c->setSpacing(8);
-    v->addWidget(contenu, 1);
+    QVBoxLayout* c = listeperiode::page(this, construireTitre(), {16, 10, 16, 12});
+    QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
     c->addWidget(construireListe(contenu), 1);
     c->addWidget(construirePied(contenu));
@@ -432,27 +419,21 @@ void VersementBancaireScreen::construire() {
 
 // The title strip and its reload button.
 QWidget* VersementBancaireScreen::construireTitre() {
-    BarreTitre titre = barreTitre(this, icones::banque, QStringLiteral("Versement bancaire"));
-    auto* recharger = miseenpage::bouton(
-        QString(), {.nom = QStringLiteral("rechargerVersements"), .variante = "texte", .glyphe = icones::actualiser},
-        titre.barre);
-    connect(recharger, &QPushButton::clicked, this, [this] { _charger(); });
-    titre.disposition->addWidget(recharger);
-    return titre.barre;
+    return listeperiode::titreActualiser(this, icones::banque, QStringLiteral("Versement bancaire"),
+                                         QStringLiteral("rechargerVersements"), [this] { _charger(); });
 }
 
 // The period, the bank and account (shown once banks are loaded), then the list's actions.
 QWidget* VersementBancaireScreen::construireFiltres(QWidget* contenu) {
-    auto* barre = new QWidget(contenu);
-    barre->setObjectName(QStringLiteral("filtresVersements"));
-    auto* flux = new FluxCentre(barre, 10, 8);
-    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre);
-    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    const listeperiode::Filtres f =
+        listeperiode::filtres(contenu, QStringLiteral("filtresVersements"), etat_.du, etat_.au, horloge_.aujourdhui());
+    QWidget* barre = f.barre;
+    FluxCentre* flux = f.flux;
+    barrePeriode_ = f.periode;
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
         etat_.du = *du;
         etat_.au = *au;
     });
-    flux->addWidget(barrePeriode_);
     blocBanque_ = new QWidget(barre);
     auto* hb = new QHBoxLayout(blocBanque_);
     hb->setContentsMargins(0, 0, 0, 0);
@@ -496,23 +477,12 @@ QWidget* VersementBancaireScreen::construireFiltres(QWidget* contenu) {
 // The list: waiting, empty, the table (wide) or the cards (narrow).
 QWidget* VersementBancaireScreen::construireListe(QWidget* contenu) {
     pile_ = new QStackedWidget(contenu);
-    auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
-    attente->setAlignment(Qt::AlignCenter);
-    auto* vide = new QLabel(QStringLiteral("Aucun versement sur cette periode"), pile_);
-    vide->setObjectName(QStringLiteral("videVersements"));
-    vide->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide, apparence::Ton::secondaire);
-    table_ = new QTableView(pile_);
-    table_->setObjectName(QStringLiteral("tableVersements"));
+    QLabel* attente = listeperiode::texteAttente(pile_, QStringLiteral("Chargement..."));
+    QLabel* vide = listeperiode::texteVide(pile_, QStringLiteral("Aucun versement sur cette periode"),
+                                           QStringLiteral("videVersements"));
+    table_ = listeperiode::table(pile_, QStringLiteral("tableVersements"), nullptr, 40);
     modele_ = new VersementsModele(table_);
     table_->setModel(modele_);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(40);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->setAlternatingRowColors(true);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (!i.isValid()) return;
         if (i.column() == VersementsModele::Modifier) _ouvrirModifier(modele_->versement(i.row()));

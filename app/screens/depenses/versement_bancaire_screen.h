@@ -8,6 +8,7 @@
 #include "core/utils/horloge.h"
 #include "screens/depenses/versement_bancaire_etat.h"
 #include "services/depenses/versement_bancaire_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -32,20 +33,15 @@ namespace versementecran {
 QString modeLabel(const QString& mode);
 }  // namespace versementecran
 
-class VersementsModele : public QAbstractTableModel {
+class VersementsModele : public ModeleListe<VersementBancaire> {
     Q_OBJECT
 public:
     enum Colonne { Date, Banque, Compte, Mode, Montant, Reference, Agent, Modifier, Supprimer, NbColonnes };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<VersementBancaire>& l);
-    const VersementBancaire& versement(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    using ModeleListe::ModeleListe;
+    const VersementBancaire& versement(int rang) const { return ligne(rang); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<VersementBancaire> liste_;
 };
 
 // The entry form, for a new deposit (`edite` absent) or an edit.

@@ -105,17 +105,10 @@ QWidget* champVerrouille(const QString& texte, icones::Glyphe g, QWidget* parent
 
 // --- Product list
 
-void ProduitsCommandeModel::definir(QList<StockProduit> produits, std::optional<qint64> selection) {
-    beginResetModel();
-    lignes_ = std::move(produits);
-    selection_ = selection;
-    endResetModel();
-}
-
 QVariant ProduitsCommandeModel::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= lignes_.size()) return {};
-    const StockProduit& p = lignes_.at(i.row());
-    const bool choisi = selection_ && *selection_ == p.id;
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const StockProduit& p = lignes().at(i.row());
+    const bool choisi = choisie(p.id);
     switch (role) {
         case Qt::DisplayRole:
             switch (i.column()) {

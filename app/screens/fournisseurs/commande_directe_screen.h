@@ -8,6 +8,7 @@
 #include "screens/fournisseurs/commandes_etat.h"
 
 #include "core/widgets/dialogue_superpose.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -30,21 +31,14 @@ class QVBoxLayout;
 class SessionUtilisateur;
 
 // The product list of the direct order.
-class ProduitsCommandeModel : public QAbstractTableModel {
+class ProduitsCommandeModel : public ModeleListe<StockProduit> {
     Q_OBJECT
 public:
     enum Colonne { ColDesignation, ColPrixAchat, ColStock, NbColonnes };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(QList<StockProduit> produits, std::optional<qint64> selection);
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
+    using ModeleListe::ModeleListe;
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-    const StockProduit& ligne(int r) const { return lignes_.at(r); }
-
-private:
-    QList<StockProduit> lignes_;
-    std::optional<qint64> selection_;
 };
 
 // What a new direct order hands over.

@@ -33,16 +33,9 @@
 
 using namespace fournisseursetat;
 
-void FournisseursModel::definir(QList<Fournisseur> lignes, std::optional<qint64> selection) {
-    beginResetModel();
-    lignes_ = std::move(lignes);
-    selection_ = selection;
-    endResetModel();
-}
-
 QVariant FournisseursModel::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= lignes_.size()) return {};
-    const Fournisseur& f = lignes_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const Fournisseur& f = lignes().at(i.row());
     switch (role) {
         case Qt::DisplayRole:
             return f.nom;
@@ -55,7 +48,7 @@ QVariant FournisseursModel::data(const QModelIndex& i, int role) const {
         case IdRole:
             return f.id;
         case Qt::UserRole:
-            return selection_ && *selection_ == f.id;
+            return choisie(f.id);
         default:
             return {};
     }

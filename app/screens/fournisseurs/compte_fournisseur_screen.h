@@ -7,6 +7,7 @@
 
 #include "screens/fournisseurs/fournisseurs_etat.h"
 #include "services/fournisseurs/fournisseur_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -26,21 +27,14 @@ class QVBoxLayout;
 class SessionUtilisateur;
 
 // The rows of the supplier list: the name, and the debt / crates / telephone line under it.
-class FournisseursModel : public QAbstractTableModel {
+class FournisseursModel : public ModeleListe<Fournisseur> {
     Q_OBJECT
 public:
     enum Colonne { ColFournisseur, NbColonnes };
     enum Role { SousTitreRole = Qt::UserRole + 1, InitialeRole, EnDebitRole, IdRole };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(QList<Fournisseur> lignes, std::optional<qint64> selection);
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
+    using ModeleListe::ModeleListe;
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role = Qt::DisplayRole) const override;
-    const Fournisseur& ligne(int r) const { return lignes_.at(r); }
-
-private:
-    QList<Fournisseur> lignes_;
-    std::optional<qint64> selection_;
 };
 
 class CompteFournisseurScreen : public QWidget {

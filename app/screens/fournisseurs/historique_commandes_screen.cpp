@@ -124,16 +124,12 @@ public:
 // --- Models
 
 void ApprosModel::definir(QList<StockAppro> lignes, QStringList emballages, std::optional<qint64> selection) {
-    beginResetModel();
-    lignes_ = std::move(lignes);
-    emballages_ = std::move(emballages);
-    selection_ = selection;
-    endResetModel();
+    remplacer(std::move(lignes), selection, [&] { emballages_ = std::move(emballages); });
 }
 
 QVariant ApprosModel::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= lignes_.size()) return {};
-    const StockAppro& a = lignes_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const StockAppro& a = lignes().at(i.row());
     switch (role) {
         case Qt::DisplayRole:
             switch (i.column()) {
@@ -159,7 +155,7 @@ QVariant ApprosModel::data(const QModelIndex& i, int role) const {
         case AnnuleRole:
             return a.statut == QLatin1String("annule");
         case SelectionRole:
-            return selection_ && *selection_ == a.id;
+            return choisie(a.id);
         case TeinteRole:
             return int(statutBadge(a.statut).teinte);
         default:
@@ -193,15 +189,9 @@ QVariant ApprosModel::headerData(int section, Qt::Orientation o, int role) const
     }
 }
 
-void LignesCommandeModel::definir(QList<StockApproLigne> lignes) {
-    beginResetModel();
-    lignes_ = std::move(lignes);
-    endResetModel();
-}
-
 QVariant LignesCommandeModel::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= lignes_.size()) return {};
-    const StockApproLigne& l = lignes_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const StockApproLigne& l = lignes().at(i.row());
     const Quantite q = quantiteAffichee(l);
     if (role == Qt::TextAlignmentRole)
         return int((i.column() == ColProduit ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);

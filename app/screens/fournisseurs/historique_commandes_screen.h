@@ -11,6 +11,7 @@
 
 #include "screens/fournisseurs/historique_commandes_etat.h"
 #include "services/fournisseurs/fournisseur_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -32,42 +33,33 @@ class QVBoxLayout;
 class SessionUtilisateur;
 class BarrePeriode;
 
-class ApprosModel : public QAbstractTableModel {
+class ApprosModel : public ModeleListe<StockAppro> {
     Q_OBJECT
 public:
     // Packaging columns follow the fixed ones.
     enum Colonne { ColNumero, ColDate, ColFournisseur, ColArticles, ColMontant, ColEtat, NbColonnesFixes };
     enum Role { AnnuleRole = Qt::UserRole + 1, SelectionRole, TeinteRole };
-    using QAbstractTableModel::QAbstractTableModel;
+    using ModeleListe::ModeleListe;
     void definir(QList<StockAppro> lignes, QStringList emballages, std::optional<qint64> selection);
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
     int columnCount(const QModelIndex& p = {}) const override {
         return p.isValid() ? 0 : NbColonnesFixes + int(emballages_.size());
     }
     QVariant data(const QModelIndex& i, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-    const StockAppro& ligne(int r) const { return lignes_.at(r); }
 
 private:
-    QList<StockAppro> lignes_;
     QStringList emballages_;
-    std::optional<qint64> selection_;
 };
 
 // The product lines of the order shown in the detail panel.
-class LignesCommandeModel : public QAbstractTableModel {
+class LignesCommandeModel : public ModeleListe<StockApproLigne> {
     Q_OBJECT
 public:
     enum Colonne { ColProduit, ColQte, ColPrix, ColMontant, NbColonnes };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(QList<StockApproLigne> lignes);
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
+    using ModeleListe::ModeleListe;
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<StockApproLigne> lignes_;
 };
 
 // What the tab hands back to the screen; `onModifier` unset: no "Modifier" button.

@@ -169,23 +169,17 @@ QLabel* puceTotalVersements(const QString& nom, QWidget* parent) {
 
 }  // namespace
 
-void VersementsModel::definir(QList<FournisseurTransaction> lignes) {
-    beginResetModel();
-    lignes_ = std::move(lignes);
-    endResetModel();
-}
-
 void VersementsModel::basculer(int r) {
-    if (r < 0 || r >= lignes_.size()) return;
-    const qint64 id = lignes_.at(r).id;
+    if (r < 0 || r >= lignes().size()) return;
+    const qint64 id = lignes().at(r).id;
     if (!ouverts_.remove(id)) ouverts_.insert(id);
     emit dataChanged(index(r, 0), index(r, 0));
     emit layoutChanged();
 }
 
 QVariant VersementsModel::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= lignes_.size()) return {};
-    const FournisseurTransaction& t = lignes_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const FournisseurTransaction& t = lignes().at(i.row());
     switch (role) {
         case Qt::DisplayRole:
             return t.fournisseurNom.isEmpty() ? QStringLiteral("Fournisseur inconnu") : t.fournisseurNom;

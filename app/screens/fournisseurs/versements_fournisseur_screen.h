@@ -6,6 +6,7 @@
 
 #include "screens/fournisseurs/versements_fournisseur_etat.h"
 #include "services/fournisseurs/fournisseur_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -25,23 +26,19 @@ class QTableView;
 class QToolButton;
 class SessionUtilisateur;
 
-class VersementsModel : public QAbstractTableModel {
+class VersementsModel : public ModeleListe<FournisseurTransaction> {
     Q_OBJECT
 public:
     enum Colonne { ColTransaction, NbColonnes };
     enum Role { OuvertRole = Qt::UserRole + 1, PaiementRole, MontantRole, DateRole, DetailRole, RetoursRole };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(QList<FournisseurTransaction> lignes);
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
+    using ModeleListe::ModeleListe;
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role = Qt::DisplayRole) const override;
-    const FournisseurTransaction& ligne(int r) const { return lignes_.at(r); }
     // A tap opens or closes a tile.
     void basculer(int r);
-    bool estOuvert(int r) const { return ouverts_.contains(lignes_.value(r).id); }
+    bool estOuvert(int r) const { return ouverts_.contains(lignes().value(r).id); }
 
 private:
-    QList<FournisseurTransaction> lignes_;
     QSet<qint64> ouverts_;
 };
 

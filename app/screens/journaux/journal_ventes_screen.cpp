@@ -16,6 +16,7 @@
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/facture_vente.h"
 #include "services/commun/droits_session.h"
@@ -127,13 +128,7 @@ void journalventes::choixImpression(QWidget* contexte, const QString& nom, const
 
 // ---------------------------------------------------------------- models
 
-JournalModele::JournalModele(Journal journal, QObject* parent) : QAbstractTableModel(parent), journal_(journal) {}
-
-void JournalModele::definir(const QList<LigneHistorique>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
+JournalModele::JournalModele(Journal journal, QObject* parent) : ModeleListe(parent), journal_(journal) {}
 
 void JournalModele::definirCartes(bool cartes) {
     if (cartes == cartes_) return;
@@ -149,8 +144,8 @@ bool JournalModele::visible(int colonne) const {
 }
 
 QVariant JournalModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const LigneHistorique& h = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const LigneHistorique& h = lignes().at(i.row());
     if (role == AnnuleRole) return h.estAnnule();
     if (role == Qt::BackgroundRole && h.estAnnule()) {
         QColor c = AppTheme::courant().texteSecondaire;
@@ -212,15 +207,14 @@ QVariant JournalModele::headerData(int section, Qt::Orientation o, int role) con
 }
 
 void LignesJournalModele::definir(const QList<LigneDetail>& l) {
-    beginResetModel();
-    liste_.clear();
-    for (const LigneDetail& d : l) liste_.append(journauxecran::afficher(d));
-    endResetModel();
+    QList<journauxecran::LigneAffichee> affichees;
+    for (const LigneDetail& d : l) affichees.append(journauxecran::afficher(d));
+    ModeleListe::definir(std::move(affichees));
 }
 
 QVariant LignesJournalModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const journauxecran::LigneAffichee& l = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const journauxecran::LigneAffichee& l = lignes().at(i.row());
     if (role == JournalModele::TeinteRole && i.column() == Cond)
         return l.lot ? QStringLiteral("violet") : QStringLiteral("gris");
     if (role == Qt::TextAlignmentRole)
@@ -276,9 +270,6 @@ bool JournalVentesScreen::etroit() const { return width() < journauxecran::kLarg
 
 void JournalVentesScreen::construire() {
     const bool enc = etat_.encaissements();
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
     BarreTitre titre =
         barreTitre(this, enc ? icones::recu : icones::liste,
                    enc ? QStringLiteral("Journal d'encaissement") : QStringLiteral("Journal de Commande client"));
@@ -288,14 +279,8 @@ void JournalVentesScreen::construire() {
     recharger->setToolTip(QStringLiteral("Actualiser"));
     connect(recharger, &QPushButton::clicked, this, &JournalVentesScreen::_charger);
     titre.disposition->addWidget(recharger);
-    v->addWidget(titre.barre);
-
-    auto* contenu = new QWidget(this);
-    auto* c = new QVBoxLayout(contenu);
-    c->setContentsMargins(16, 10, 16, 10);
-    c->setSpacing(8);
-    v->addWidget(contenu, 1);
-
+    QVBoxLayout* c = listeperiode::page(this, titre.barre, {16, 10, 16, 10});
+    QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
 
     // Body: the list and the detail pane.
@@ -313,17 +298,16 @@ void JournalVentesScreen::construire() {
 // The filters: the period, the search, the status and mode (or waiter) lists, "Rechercher" and the print.
 QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
     const bool enc = etat_.encaissements();
-    auto* barre = new QWidget(contenu);
-    barre->setObjectName(QStringLiteral("filtresJournal"));
-    auto* flux = new FluxCentre(barre, 10, 8);
-    barrePeriode_ = new BarrePeriode(etat_.du, etat_.au, barre);
-    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    const listeperiode::Filtres f =
+        listeperiode::filtres(contenu, QStringLiteral("filtresJournal"), etat_.du, etat_.au, horloge_.aujourdhui());
+    QWidget* barre = f.barre;
+    FluxCentre* flux = f.flux;
+    barrePeriode_ = f.periode;
     connect(barrePeriode_, &BarrePeriode::changee, this, [this](std::optional<QDate> du, std::optional<QDate> au) {
         etat_.du = *du;
         etat_.au = *au;
         afficher();
     });
-    flux->addWidget(barrePeriode_);
     recherche_ = new QLineEdit;
     recherche_->setObjectName(QStringLiteral("rechercheJournal"));
     recherche_->setPlaceholderText(enc ? QStringLiteral("Rechercher un client…")
@@ -392,28 +376,17 @@ QWidget* JournalVentesScreen::construireFiltres(QWidget* contenu) {
 QWidget* JournalVentesScreen::construireListe(QWidget* corps) {
     const bool enc = etat_.encaissements();
     pileListe_ = new QStackedWidget(corps);
-    auto* attente = new QLabel(QStringLiteral("Chargement…"), pileListe_);
-    attente->setAlignment(Qt::AlignCenter);
-    vide_ = new QLabel(enc ? QStringLiteral("Aucun encaissement sur cette période")
-                           : QStringLiteral("Aucune commande sur cette période"),
-                       pileListe_);
-    vide_->setObjectName(QStringLiteral("videJournal"));
-    vide_->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide_, apparence::Ton::secondaire);
-    table_ = new QTableView(pileListe_);
-    table_->setObjectName(QStringLiteral("tableJournal"));
+    QLabel* attente = listeperiode::texteAttente(pileListe_, QStringLiteral("Chargement…"));
+    vide_ = listeperiode::texteVide(pileListe_,
+                                    enc ? QStringLiteral("Aucun encaissement sur cette période")
+                                        : QStringLiteral("Aucune commande sur cette période"),
+                                    QStringLiteral("videJournal"));
+    table_ = listeperiode::table(pileListe_, QStringLiteral("tableJournal"), nullptr, 38);
     modele_ = new JournalModele(etat_.journal(), table_);
     table_->setModel(modele_);
     table_->setItemDelegate(new DelegueBadge(table_));
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(38);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->setTextElideMode(Qt::ElideRight);
-    table_->setAlternatingRowColors(true);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid()) _chargerDetail(modele_->ligne(i.row()));
     });

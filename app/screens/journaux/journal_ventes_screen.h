@@ -7,6 +7,7 @@
 
 #include "screens/journaux/journal_etat.h"
 #include "services/journaux/historique_vente_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -36,41 +37,34 @@ void choixImpression(QWidget* contexte, const QString& nom, const QString& titre
 
 }  // namespace journalventes
 
-class JournalModele : public QAbstractTableModel {
+class JournalModele : public ModeleListe<LigneHistorique> {
     Q_OBJECT
 public:
     enum Colonne { Numero, Date, Heure, Client, Serveur, Montant, Mode, Statut, NbColonnes };
     enum Role { TeinteRole = Qt::UserRole + 1, AnnuleRole };
     JournalModele(journalpdf::Journal journal, QObject* parent);
-    void definir(const QList<LigneHistorique>& l);
     void definirCartes(bool cartes);
-    const LigneHistorique& ligne(int rang) const { return liste_.at(rang); }
     // The column of the model for a column of the list, or -1 (a journal shows six or seven).
     bool visible(int colonne) const;
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
     int columnCount(const QModelIndex& = {}) const override { return cartes_ ? 1 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
     journalpdf::Journal journal_;
-    QList<LigneHistorique> liste_;
     bool cartes_ = false;
 };
 
-class LignesJournalModele : public QAbstractTableModel {
+class LignesJournalModele : public ModeleListe<journauxecran::LigneAffichee> {
     Q_OBJECT
 public:
     enum Colonne { Produit, Cond, Qte, PU, Montant, NbColonnes };
-    using QAbstractTableModel::QAbstractTableModel;
+    using ModeleListe::ModeleListe;
+    // The lines as they read on the screen.
     void definir(const QList<LigneDetail>& l);
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<journauxecran::LigneAffichee> liste_;
 };
 
 class JournalVentesScreen : public QWidget {

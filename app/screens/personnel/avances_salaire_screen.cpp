@@ -31,7 +31,7 @@
 using namespace personnelecran;
 
 AvancesModele::AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent)
-    : ModeleListePersonnel(parent), session_(session), historique_(historique) {}
+    : ModeleListe(parent), session_(session), historique_(historique) {}
 
 AvancesModele::Colonne AvancesModele::colonne(int c) const {
     if (!historique_) return Colonne(c);
@@ -335,23 +335,11 @@ void HistoriqueAvancesDialog::_charger() {
 
 AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session,
                                            ImprimanteTicket& imprimante, const Horloge& horloge, QWidget* parent)
-    : EcranListePersonnel(QStringLiteral("AvancesSalaireScreen"), icones::billets,
-                          QStringLiteral("Avances sur salaire"), QStringLiteral("Aucune avance ne correspond"), db,
-                          session, imprimante, horloge, parent),
-      _service(db, session),
-      _employesService(db, session),
-      etat_(horloge.maintenant()) {
-    modele_ = new AvancesModele(&session_, false, this);
-    construireCadre(modele_, {2, 3, 3, 2, 2, 2, 2, 2}, 2, etat_.du, etat_.au);
-    surDu = [this](const QDateTime& d) { definirDu(d); };
-    surAu = [this](const QDateTime& d) { definirAu(d); };
-    employe_ = ajouterChoixEmploye(QStringLiteral("filtreEmployeAvances"),
-                                   [this](std::optional<qint64> id) { choisirEmploye(id); });
-    type_ = ajouterChoixTexte(QStringLiteral("filtreTypeAvances"), 140,
-                              [this](const std::optional<QString>& v) { choisirType(v); });
-    ajouterOptions(type_, {{QStringLiteral("Tous les types"), QVariant()},
-                           {QStringLiteral("Caisse"), QStringLiteral("caisse")},
-                           {QStringLiteral("Comptable"), QStringLiteral("comptable")}});
+    : EcranListeAvances(QStringLiteral("AvancesSalaireScreen"), QStringLiteral("Avances sur salaire"),
+                        QStringLiteral("Aucune avance ne correspond"), db, session, imprimante, horloge, parent) {
+    construireFiltres(new AvancesModele(&session_, false, this), {2, 3, 3, 2, 2, 2, 2, 2}, QStringLiteral("Avances"),
+                      {{QStringLiteral("Caisse"), QStringLiteral("caisse")},
+                       {QStringLiteral("Comptable"), QStringLiteral("comptable")}});
     nouveau_ = ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::avancesCreer)), QStringLiteral("Nouvelle avance"),
                               QStringLiteral("nouvelleAvance"), [this] { _ouvrirDialog(); });
     auto* historique = miseenpage::bouton(
@@ -359,20 +347,10 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
         {.nom = QStringLiteral("historiqueAvances"), .variante = "contour", .glyphe = icones::horloge}, this);
     connect(historique, &QPushButton::clicked, this, &AvancesSalaireScreen::_ouvrirHistorique);
     ajouterBouton(historique);
-    caisse_ = ajouterTotal(QStringLiteral("Restant caisse"), QStringLiteral("totalCaisseAvances"), 14,
-                           apparence::Ton::erreur, [this] { return _nf(etat_._totalCaisse()); });
-    comptable_ = ajouterTotal(QStringLiteral("Restant comptable"), QStringLiteral("totalComptableAvances"), 14,
-                              apparence::Ton::avertissement, [this] { return _nf(etat_._totalComptable()); });
-    total_ = ajouterTotal(QStringLiteral("Total restant"), QStringLiteral("totalAvances"), 18, apparence::Ton::accent,
-                          [this] { return _nf(etat_.totalRestant()); });
-    surClic([this](int rang, int colonne) {
-        const AvanceSalaire a = modele_->avance(rang);
-        if (colonne == AvancesModele::Imprimer) _imprimer(a);
-        if (colonne == AvancesModele::Annuler && AvancesEtat::annulable(a, session_)) _annuler(a);
-    });
-    remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
-    afficher();
-    _charger();
+    ajouterTotauxCaisse(QStringLiteral("Restant caisse"), QStringLiteral("Restant comptable"),
+                        QStringLiteral("Avances"));
+    terminer(QStringLiteral("Total restant"), QStringLiteral("totalAvances"),
+             [this] { return _nf(etat_.totalRestant()); });
 }
 
 void AvancesSalaireScreen::afficher() {
@@ -401,14 +379,6 @@ void AvancesSalaireScreen::_charger() {
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
         });
 }
-
-void AvancesSalaireScreen::definirDu(const QDateTime& d) { poserBorne(etat_.du, champDu(), d); }
-
-void AvancesSalaireScreen::definirAu(const QDateTime& d) { poserBorne(etat_.au, champAu(), d); }
-
-void AvancesSalaireScreen::choisirEmploye(std::optional<qint64> id) { choisirFiltre(etat_.employe, employe_, id); }
-
-void AvancesSalaireScreen::choisirType(const std::optional<QString>& type) { choisirFiltre(etat_.type, type_, type); }
 
 void AvancesSalaireScreen::_ouvrirDialog() {
     if (etat_.employes.isEmpty()) {

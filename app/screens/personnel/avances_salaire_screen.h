@@ -6,6 +6,7 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/personnel/avances_salaire_etat.h"
+#include "screens/personnel/ecran_liste_avances.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "services/personnel/avances_salaire_service.h"
 #include "services/personnel/employes_service.h"
@@ -26,7 +27,7 @@ class AvancesModele : public ModeleListePersonnel<AvanceSalaire> {
 public:
     enum Colonne { Date, Salarie, Motif, Mois, Type, Avance, Paye, Restant, Imprimer, Annuler, NbColonnes };
     AvancesModele(const SessionUtilisateur* session, bool historique, QObject* parent = nullptr);
-    const AvanceSalaire& avance(int r) const { return rang(r); }
+    const AvanceSalaire& avance(int r) const { return ligne(r); }
     int columnCount(const QModelIndex& = {}) const override { return historique_ ? 5 : NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
@@ -106,7 +107,7 @@ private:
     AvancesModele* modele_ = nullptr;
 };
 
-class AvancesSalaireScreen : public EcranListePersonnel {
+class AvancesSalaireScreen : public EcranListeAvances<AvancesSalaireScreen, AvancesEtat, AvancesModele> {
     Q_OBJECT
 public:
     AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
@@ -117,29 +118,7 @@ public:
     void _ouvrirHistorique();
     void _annuler(const AvanceSalaire& a);
     void _imprimer(const AvanceSalaire& a);
-    void definirDu(const QDateTime& d);
-    void definirAu(const QDateTime& d);
-    void choisirEmploye(std::optional<qint64> id);
-    void choisirType(const std::optional<QString>& type);
-
-    const AvancesEtat& etat() const { return etat_; }
-    AvancesModele* modele() const { return modele_; }
-    QPushButton* boutonNouveau() const { return nouveau_; }
-    QLabel* texteTotalCaisse() const { return caisse_; }
-    QLabel* texteTotalComptable() const { return comptable_; }
-    QLabel* texteTotal() const { return total_; }
 
 private:
     void afficher() override;
-
-    AvancesSalaireService _service;
-    EmployesService _employesService;
-    AvancesEtat etat_;
-    AvancesModele* modele_ = nullptr;
-    QComboBox* employe_ = nullptr;
-    QComboBox* type_ = nullptr;
-    QPushButton* nouveau_ = nullptr;
-    QLabel* caisse_ = nullptr;
-    QLabel* comptable_ = nullptr;
-    QLabel* total_ = nullptr;
 };

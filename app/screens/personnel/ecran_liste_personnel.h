@@ -12,6 +12,7 @@
 #include "models/personnel.h"
 #include "models/resultat_annulation.h"
 #include "screens/personnel/impression_personnel.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -52,28 +53,9 @@ QVariant celluleModifier(int role, bool permise);
 QVariant celluleAnnuler(int role, bool permise);
 }  // namespace personnelecran
 
-// The rows of one list: its reset and its count; the subclass gives the columns.
+// The rows of one list; the subclass gives the columns.
 template <class T>
-class ModeleListePersonnel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<T>& l) {
-        beginResetModel();
-        liste_ = l;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
-
-protected:
-    // The row of an index, none past the list.
-    const T* ligne(const QModelIndex& i) const {
-        return i.isValid() && i.row() < liste_.size() ? &liste_.at(i.row()) : nullptr;
-    }
-    const T& rang(int r) const { return liste_.at(r); }
-
-private:
-    QList<T> liste_;
-};
+using ModeleListePersonnel = ModeleListe<T>;
 
 class EcranListePersonnel : public QWidget {
     Q_OBJECT

@@ -29,17 +29,11 @@
 using namespace personnelecran;
 
 EmployesModele::EmployesModele(const SessionUtilisateur& session, QObject* parent)
-    : QAbstractTableModel(parent), session_(session) {}
-
-void EmployesModele::definir(const QList<Employe>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
+    : ModeleListe(parent), session_(session) {}
 
 QVariant EmployesModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const Employe& e = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const Employe& e = lignes().at(i.row());
     const int c = i.column();
     const bool modifier = session_.hasSousAccess(codeDroit(Droit::salariesModifier));
     const bool activer = session_.hasSousAccess(codeDroit(Droit::salariesActiver));

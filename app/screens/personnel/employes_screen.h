@@ -7,6 +7,7 @@
 #include "models/personnel.h"
 #include "services/personnel/employes_service.h"
 #include "services/personnel/parametres_salaires_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -23,7 +24,7 @@ class QTableView;
 class SessionUtilisateur;
 class DialogEmploye;
 
-class EmployesModele : public QAbstractTableModel {
+class EmployesModele : public ModeleListe<Employe> {
     Q_OBJECT
 public:
     enum Colonne {
@@ -40,16 +41,13 @@ public:
         NbColonnes
     };
     EmployesModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    void definir(const QList<Employe>& l);
-    const Employe& employe(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    const Employe& employe(int rang) const { return ligne(rang); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
     const SessionUtilisateur& session_;
-    QList<Employe> liste_;
 };
 
 class EmployesScreen : public QWidget {

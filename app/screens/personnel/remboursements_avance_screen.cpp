@@ -38,7 +38,7 @@ QColor couleurRemboursement(const QString& type) {
 }  // namespace
 
 RemboursementsModele::RemboursementsModele(const SessionUtilisateur& session, QObject* parent)
-    : ModeleListePersonnel(parent), session_(session) {}
+    : ModeleListe(parent), session_(session) {}
 
 QVariant RemboursementsModele::data(const QModelIndex& i, int role) const {
     const RemboursementAvance* ligneLue = ligne(i);
@@ -232,44 +232,20 @@ void DialogRemboursement::_sauvegarder() {
 RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session,
                                                        ImprimanteTicket& imprimante, const Horloge& horloge,
                                                        QWidget* parent)
-    : EcranListePersonnel(QStringLiteral("RemboursementsAvanceScreen"), icones::billets,
-                          QStringLiteral("Remboursements"), QStringLiteral("Aucun remboursement ne correspond"), db,
-                          session, imprimante, horloge, parent),
-      _service(db, session),
-      _employesService(db, session),
-      etat_(horloge.maintenant()) {
-    modele_ = new RemboursementsModele(session_, this);
-    construireCadre(modele_, {2, 3, 4, 2, 2}, 2, etat_.du, etat_.au);
-    surDu = [this](const QDateTime& d) { definirDu(d); };
-    surAu = [this](const QDateTime& d) { definirAu(d); };
-    employe_ = ajouterChoixEmploye(QStringLiteral("filtreEmployeRemboursements"),
-                                   [this](std::optional<qint64> id) { choisirEmploye(id); });
-    type_ = ajouterChoixTexte(QStringLiteral("filtreTypeRemboursements"), 140,
-                              [this](const std::optional<QString>& v) { choisirType(v); });
-    ajouterOptions(type_, {{QStringLiteral("Tous les types"), QVariant()},
-                           {QStringLiteral("Caisse"), QStringLiteral("caisse")},
-                           {QStringLiteral("Comptable"), QStringLiteral("comptable")},
-                           {QStringLiteral("Sur salaire"), QStringLiteral("salaire")}});
+    : EcranListeAvances(QStringLiteral("RemboursementsAvanceScreen"), QStringLiteral("Remboursements"),
+                        QStringLiteral("Aucun remboursement ne correspond"), db, session, imprimante, horloge, parent) {
+    construireFiltres(new RemboursementsModele(session_, this), {2, 3, 4, 2, 2}, QStringLiteral("Remboursements"),
+                      {{QStringLiteral("Caisse"), QStringLiteral("caisse")},
+                       {QStringLiteral("Comptable"), QStringLiteral("comptable")},
+                       {QStringLiteral("Sur salaire"), QStringLiteral("salaire")}});
     nouveau_ = ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::remboursementCaisse)) ||
                                   session_.hasSousAccess(codeDroit(Droit::remboursementComptable)),
                               QStringLiteral("Nouveau remboursement"), QStringLiteral("nouveauRemboursement"),
                               [this] { _ouvrirDialog(); });
-    caisse_ = ajouterTotal(QStringLiteral("Caisse"), QStringLiteral("totalCaisseRemboursements"), 14,
-                           apparence::Ton::erreur, [this] { return _nf(etat_._totalCaisse()); });
-    comptable_ = ajouterTotal(QStringLiteral("Comptable"), QStringLiteral("totalComptableRemboursements"), 14,
-                              apparence::Ton::avertissement, [this] { return _nf(etat_._totalComptable()); });
+    ajouterTotauxCaisse(QStringLiteral("Caisse"), QStringLiteral("Comptable"), QStringLiteral("Remboursements"));
     salaire_ = ajouterTotal(QStringLiteral("Sur salaire"), QStringLiteral("totalSalaireRemboursements"), 14,
                             apparence::Ton::secondaire, [this] { return _nf(etat_._totalSalaire()); });
-    total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalRemboursements"), 18, apparence::Ton::accent,
-                          [this] { return _nf(etat_.total()); });
-    surClic([this](int rang, int colonne) {
-        const RemboursementAvance r = modele_->remboursement(rang);
-        if (colonne == RemboursementsModele::Imprimer) _imprimer(r);
-        if (colonne == RemboursementsModele::Annuler && RemboursementsEtat::annulable(r, session_)) _annuler(r);
-    });
-    remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
-    afficher();
-    _charger();
+    terminer(QStringLiteral("Total"), QStringLiteral("totalRemboursements"), [this] { return _nf(etat_.total()); });
 }
 
 void RemboursementsAvanceScreen::afficher() {
@@ -299,18 +275,6 @@ void RemboursementsAvanceScreen::_charger() {
             etat_.soldes = l.soldes;
             remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
         });
-}
-
-void RemboursementsAvanceScreen::definirDu(const QDateTime& d) { poserBorne(etat_.du, champDu(), d); }
-
-void RemboursementsAvanceScreen::definirAu(const QDateTime& d) { poserBorne(etat_.au, champAu(), d); }
-
-void RemboursementsAvanceScreen::choisirEmploye(std::optional<qint64> id) {
-    choisirFiltre(etat_.employe, employe_, id);
-}
-
-void RemboursementsAvanceScreen::choisirType(const std::optional<QString>& type) {
-    choisirFiltre(etat_.type, type_, type);
 }
 
 void RemboursementsAvanceScreen::_ouvrirDialog() {

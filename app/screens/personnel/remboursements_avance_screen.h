@@ -7,6 +7,7 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/personnel/avances_salaire_etat.h"
+#include "screens/personnel/ecran_liste_avances.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "services/personnel/avances_salaire_service.h"
 #include "services/personnel/employes_service.h"
@@ -25,7 +26,7 @@ class RemboursementsModele : public ModeleListePersonnel<RemboursementAvance> {
 public:
     enum Colonne { Date, Salarie, Notes, Type, Montant_, Imprimer, Annuler, NbColonnes };
     RemboursementsModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    const RemboursementAvance& remboursement(int r) const { return rang(r); }
+    const RemboursementAvance& remboursement(int r) const { return ligne(r); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
@@ -74,7 +75,8 @@ private:
     QPushButton* enregistrer_ = nullptr;
 };
 
-class RemboursementsAvanceScreen : public EcranListePersonnel {
+class RemboursementsAvanceScreen
+    : public EcranListeAvances<RemboursementsAvanceScreen, RemboursementsEtat, RemboursementsModele> {
     Q_OBJECT
 public:
     RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
@@ -84,31 +86,11 @@ public:
     void _ouvrirDialog();
     void _annuler(const RemboursementAvance& r);
     void _imprimer(const RemboursementAvance& r);
-    void definirDu(const QDateTime& d);
-    void definirAu(const QDateTime& d);
-    void choisirEmploye(std::optional<qint64> id);
-    void choisirType(const std::optional<QString>& type);
 
-    const RemboursementsEtat& etat() const { return etat_; }
-    RemboursementsModele* modele() const { return modele_; }
-    QPushButton* boutonNouveau() const { return nouveau_; }
-    QLabel* texteTotalCaisse() const { return caisse_; }
-    QLabel* texteTotalComptable() const { return comptable_; }
     QLabel* texteTotalSalaire() const { return salaire_; }
-    QLabel* texteTotal() const { return total_; }
 
 private:
     void afficher() override;
 
-    AvancesSalaireService _service;
-    EmployesService _employesService;
-    RemboursementsEtat etat_;
-    RemboursementsModele* modele_ = nullptr;
-    QComboBox* employe_ = nullptr;
-    QComboBox* type_ = nullptr;
-    QPushButton* nouveau_ = nullptr;
-    QLabel* caisse_ = nullptr;
-    QLabel* comptable_ = nullptr;
     QLabel* salaire_ = nullptr;
-    QLabel* total_ = nullptr;
 };

@@ -31,7 +31,7 @@
 using namespace personnelecran;
 
 SalairesModele::SalairesModele(const SessionUtilisateur& session, QObject* parent)
-    : ModeleListePersonnel(parent), session_(session) {}
+    : ModeleListe(parent), session_(session) {}
 
 QVariant SalairesModele::data(const QModelIndex& i, int role) const {
     const SalairePaiement* ligneLue = ligne(i);

@@ -33,7 +33,7 @@ class SalairesModele : public ModeleListePersonnel<SalairePaiement> {
 public:
     enum Colonne { Date, Salarie, Periode, Brut, Deduction, Net, Mode, Imprimer, Modifier, Annuler, NbColonnes };
     SalairesModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    const SalairePaiement& paiement(int r) const { return rang(r); }
+    const SalairePaiement& paiement(int r) const { return ligne(r); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;

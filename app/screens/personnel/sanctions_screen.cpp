@@ -25,7 +25,7 @@
 using namespace personnelecran;
 
 SanctionsModele::SanctionsModele(const SessionUtilisateur& session, QObject* parent)
-    : ModeleListePersonnel(parent), session_(session) {}
+    : ModeleListe(parent), session_(session) {}
 
 QVariant SanctionsModele::data(const QModelIndex& i, int role) const {
     const Sanction* ligneLue = ligne(i);

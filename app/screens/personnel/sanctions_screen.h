@@ -25,7 +25,7 @@ class SanctionsModele : public ModeleListePersonnel<Sanction> {
 public:
     enum Colonne { Date, Salarie, Type, Motif, Montant_, Statut, Imprimer, Modifier, Annuler, NbColonnes };
     SanctionsModele(const SessionUtilisateur& session, QObject* parent = nullptr);
-    const Sanction& sanction(int r) const { return rang(r); }
+    const Sanction& sanction(int r) const { return ligne(r); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;

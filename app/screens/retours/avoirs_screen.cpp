@@ -73,12 +73,6 @@ QPushButton* actionAvoir(DialogueSuperpose* d, const QString& texte, const char*
 
 // ---------------------------------------------------------------- model
 
-void AvoirsModele::definir(const QList<Avoir>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
-
 QString AvoirsModele::texte(const Avoir& a, const QDateTime& maintenant) {
     QStringList l{a.clientNom, a.numeroTicket()};
     if (!a.motif.isEmpty()) l << a.motif;
@@ -96,8 +90,8 @@ QString AvoirsModele::texte(const Avoir& a, const QDateTime& maintenant) {
 }
 
 QVariant AvoirsModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const Avoir& a = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const Avoir& a = lignes().at(i.row());
     const int c = i.column();
     const QDateTime maintenant = horloge_.maintenant();
     const Montant reste = AvoirsEtat::restant(a);

@@ -7,6 +7,7 @@
 #include "core/utils/horloge.h"
 #include "screens/retours/avoirs_etat.h"
 #include "services/retours/avoirs_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -22,15 +23,13 @@ class QStackedWidget;
 class QTableView;
 class SessionUtilisateur;
 
-class AvoirsModele : public QAbstractTableModel {
+class AvoirsModele : public ModeleListe<Avoir> {
     Q_OBJECT
 public:
     enum Colonne { Avoir_, Total, Regle, Restant, Voir, Imprimer, Payer, Declasser, NbColonnes };
     AvoirsModele(const SessionUtilisateur& session, const Horloge& horloge, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), session_(session), horloge_(horloge) {}
-    void definir(const QList<Avoir>& l);
-    const Avoir& avoir(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+        : ModeleListe(parent), session_(session), horloge_(horloge) {}
+    const Avoir& avoir(int rang) const { return ligne(rang); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
@@ -40,7 +39,6 @@ public:
 private:
     const SessionUtilisateur& session_;
     const Horloge& horloge_;
-    QList<Avoir> liste_;
 };
 
 class AvoirsScreen : public QWidget {

@@ -18,6 +18,7 @@
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/filtre_chip.h"
 #include "services/parametres/parametres_service.h"
 #include "services/commun/session_utilisateur.h"
@@ -86,18 +87,11 @@ QToolButton* boutonOutil(icones::Glyphe g, const char* nom, const QString& info,
 
 // ---------------------------------------------------------------- models
 
-void JournalRetoursModele::definir(const QList<LigneHistoriqueRetour>& l, std::optional<qint64> selection) {
-    beginResetModel();
-    liste_ = l;
-    selection_ = selection;
-    endResetModel();
-}
-
 QVariant JournalRetoursModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const LigneHistoriqueRetour& r = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const LigneHistoriqueRetour& r = lignes().at(i.row());
     const int c = i.column();
-    const bool choisi = selection_ && *selection_ == r.id;
+    const bool choisi = choisie(r.id);
     switch (role) {
         case RetourRole:
             return QVariant::fromValue(i.row());
@@ -171,15 +165,9 @@ QVariant JournalRetoursModele::headerData(int section, Qt::Orientation o, int ro
     return t.value(section);
 }
 
-void DetailRetourModele::definir(const QList<LigneRetour>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
-
 QVariant DetailRetourModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const LigneRetour& l = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const LigneRetour& l = lignes().at(i.row());
     if (role == Qt::DisplayRole) {
         switch (i.column()) {
             case Produit:
@@ -310,9 +298,6 @@ JournalRetourScreen::JournalRetourScreen(DatabaseService& db, const SessionUtili
 }
 
 void JournalRetourScreen::construire() {
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
     BarreTitre titre = barreTitre(this, icones::horlogeRetour, QStringLiteral("Journal des retours"));
     auto* rafraichir =
         boutonOutil(icones::actualiser, "rafraichirJournalRetours", QStringLiteral("Actualiser"), titre.barre);
@@ -330,14 +315,8 @@ void JournalRetourScreen::construire() {
         fermer_->setSizePolicy(sp);
         fermer_->hide();
     }
-    v->addWidget(titre.barre);
-
-    auto* contenu = new QWidget(this);
-    auto* c = new QVBoxLayout(contenu);
-    c->setContentsMargins(14, 10, 14, 10);
-    c->setSpacing(8);
-    v->addWidget(contenu, 1);
-
+    QVBoxLayout* c = listeperiode::page(this, titre.barre, {14, 10, 14, 10});
+    QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
 
     auto* corps = new QWidget(contenu);
@@ -355,18 +334,17 @@ void JournalRetourScreen::construire() {
 
 // The filters: the period, the search, the status, mode and waiter lists, "Rechercher" and the print.
 QWidget* JournalRetourScreen::construireFiltres(QWidget* contenu) {
-    auto* barre = new QWidget(contenu);
-    barre->setObjectName(QStringLiteral("filtresJournalRetours"));
-    auto* flux = new FluxCentre(barre, 10, 8);
-    barrePeriode_ = new BarrePeriode(etat_.debut.date(), etat_.fin, barre);
-    barrePeriode_->definirDernierJour(horloge_.aujourdhui());
+    const listeperiode::Filtres f = listeperiode::filtres(contenu, QStringLiteral("filtresJournalRetours"),
+                                                          etat_.debut.date(), etat_.fin, horloge_.aujourdhui());
+    QWidget* barre = f.barre;
+    FluxCentre* flux = f.flux;
+    barrePeriode_ = f.periode;
     du_ = barrePeriode_->champDu();
     au_ = barrePeriode_->champAu();
     du_->setObjectName(QStringLiteral("duJournalRetours"));
     au_->setObjectName(QStringLiteral("auJournalRetours"));
     connect(du_, &ChampDate::choisie, this, &JournalRetourScreen::definirDu);
     connect(au_, &ChampDate::choisie, this, &JournalRetourScreen::definirAu);
-    flux->addWidget(barrePeriode_);
     recherche_ = new QLineEdit;
     recherche_->setObjectName(QStringLiteral("rechercheJournalRetours"));
     recherche_->setPlaceholderText(QStringLiteral("Client, téléphone ou N°…"));
@@ -429,21 +407,10 @@ QWidget* JournalRetourScreen::construireListe(QWidget* corps) {
     va->addStretch();
     va->addWidget(new Indicateur(28, {}, attente), 0, Qt::AlignCenter);
     va->addStretch();
-    auto* vide = new QLabel(QStringLiteral("Aucun retour sur cette période"), pileListe_);
-    vide->setObjectName(QStringLiteral("videJournalRetours"));
-    vide->setAlignment(Qt::AlignCenter);
-    apparence::ton(vide, apparence::Ton::secondaire);
+    QLabel* vide = listeperiode::texteVide(pileListe_, QStringLiteral("Aucun retour sur cette période"),
+                                           QStringLiteral("videJournalRetours"));
     modele_ = new JournalRetoursModele(this);
-    table_ = new QTableView(pileListe_);
-    table_->setObjectName(QStringLiteral("tableJournalRetours"));
-    table_->setModel(modele_);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(40);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->setTextElideMode(Qt::ElideRight);
+    table_ = listeperiode::table(pileListe_, QStringLiteral("tableJournalRetours"), modele_, 40, false);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid()) _chargerDetail(i.row());
     });

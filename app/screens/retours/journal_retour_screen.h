@@ -8,6 +8,7 @@
 #include "core/utils/horloge.h"
 #include "screens/retours/journal_retour_etat.h"
 #include "services/retours/retour_produit_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -38,37 +39,26 @@ void questionTicket(QWidget* ecran, const QString& texte, std::function<void(con
 
 }  // namespace journalretours
 
-class JournalRetoursModele : public QAbstractTableModel {
+class JournalRetoursModele : public ModeleListe<LigneHistoriqueRetour> {
     Q_OBJECT
 public:
     enum Colonne { Numero, Date, Heure, Client, Serveur, Montant, Mode, Statut, NbColonnes };
     enum Role { RetourRole = Qt::UserRole + 1 };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<LigneHistoriqueRetour>& l, std::optional<qint64> selection);
-    const LigneHistoriqueRetour& retour(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    using ModeleListe::ModeleListe;
+    const LigneHistoriqueRetour& retour(int rang) const { return ligne(rang); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<LigneHistoriqueRetour> liste_;
-    std::optional<qint64> selection_;
 };
 
-class DetailRetourModele : public QAbstractTableModel {
+class DetailRetourModele : public ModeleListe<LigneRetour> {
     Q_OBJECT
 public:
     enum Colonne { Produit, Qte, PrixUnitaire, Montant, NbColonnes };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<LigneRetour>& l);
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    using ModeleListe::ModeleListe;
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<LigneRetour> liste_;
 };
 
 // One card of the narrow list: number, date and status; client; mode and amount.

@@ -70,17 +70,10 @@ int largeurCatalogue(int w) {
 
 // ---------------------------------------------------------------- models
 
-void CatalogueRetourModele::definir(const QList<StockProduit>& l, std::optional<qint64> selection) {
-    beginResetModel();
-    liste_ = l;
-    selection_ = selection;
-    endResetModel();
-}
-
 QVariant CatalogueRetourModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const StockProduit& p = liste_.at(i.row());
-    const bool choisi = selection_ && *selection_ == p.id;
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const StockProduit& p = lignes().at(i.row());
+    const bool choisi = choisie(p.id);
     switch (role) {
         case Qt::DisplayRole:
             switch (i.column()) {
@@ -129,20 +122,9 @@ QVariant CatalogueRetourModele::headerData(int section, Qt::Orientation o, int r
     return titres.value(section);
 }
 
-void PanierRetourModele::definir(const QList<LigneRetour>& l) {
-    beginResetModel();
-    liste_ = l;
-    endResetModel();
-}
-
-void PanierRetourModele::actualiser(const QList<LigneRetour>& l) {
-    liste_ = l;
-    if (!liste_.isEmpty()) Q_EMIT dataChanged(index(0, 0), index(int(liste_.size()) - 1, NbColonnes - 1));
-}
-
 QVariant PanierRetourModele::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || i.row() >= liste_.size()) return {};
-    const LigneRetour& l = liste_.at(i.row());
+    if (!i.isValid() || i.row() >= lignes().size()) return {};
+    const LigneRetour& l = lignes().at(i.row());
     if (role == Qt::DisplayRole) {
         if (i.column() == Produit) return l.produit.nom;
         if (i.column() == Montant) return retoursecran::nf(l.prixUnitaire * l.quantite);

@@ -9,6 +9,7 @@
 #include "core/utils/horloge.h"
 #include "screens/retours/retour_produit_etat.h"
 #include "services/retours/retour_produit_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -37,38 +38,25 @@ void questionTicket(QWidget* ecran, qint64 groupeId, std::function<void(const QS
 
 }  // namespace retoursecran
 
-class CatalogueRetourModele : public QAbstractTableModel {
+class CatalogueRetourModele : public ModeleListe<StockProduit> {
     Q_OBJECT
 public:
     enum Colonne { Designation, Prix, Stock, NbColonnes };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<StockProduit>& l, std::optional<qint64> selection);
-    const StockProduit& produit(int rang) const { return liste_.at(rang); }
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    using ModeleListe::ModeleListe;
+    const StockProduit& produit(int rang) const { return ligne(rang); }
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<StockProduit> liste_;
-    std::optional<qint64> selection_;
 };
 
-class PanierRetourModele : public QAbstractTableModel {
+class PanierRetourModele : public ModeleListe<LigneRetour> {
     Q_OBJECT
 public:
     enum Colonne { Produit, Qte, PrixUnitaire, Montant, Retirer, NbColonnes };
-    using QAbstractTableModel::QAbstractTableModel;
-    void definir(const QList<LigneRetour>& l);
-    // Same lines, new figures: the editors in the rows stay.
-    void actualiser(const QList<LigneRetour>& l);
-    int rowCount(const QModelIndex& = {}) const override { return int(liste_.size()); }
+    using ModeleListe::ModeleListe;
     int columnCount(const QModelIndex& = {}) const override { return NbColonnes; }
     QVariant data(const QModelIndex& i, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<LigneRetour> liste_;
 };
 
 class RetourProduitScreen : public QWidget {

@@ -38,20 +38,16 @@ QString quandTransfert(const QDateTime& d) { return d.toString(QStringLiteral("d
 // --- Models
 
 void TransfertsModel::definir(const QList<Transfert>& t, bool cartes) {
-    beginResetModel();
-    transferts_ = t;
-    cartes_ = cartes;
-    endResetModel();
+    remplacer(t, std::nullopt, [&] { cartes_ = cartes; });
 }
-int TransfertsModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(transferts_.size()); }
 int TransfertsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : cartes_ ? 1 : 5; }
 TransfertsModel::Colonne TransfertsModel::colonne(int section) const {
     return cartes_ ? Colonne::carte : Colonne(section);
 }
 
 QVariant TransfertsModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= transferts_.size()) return {};
-    const Transfert& t = transferts_.at(index.row());
+    if (index.row() < 0 || index.row() >= lignes().size()) return {};
+    const Transfert& t = lignes().at(index.row());
     const Colonne c = colonne(index.column());
     if (role == Qt::TextAlignmentRole)
         return c == Colonne::nbArticles || c == Colonne::quantite ? QVariant(Qt::AlignCenter)

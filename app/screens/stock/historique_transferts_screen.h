@@ -28,20 +28,18 @@ class QToolButton;
 class QVBoxLayout;
 class SessionShell;
 
-class TransfertsModel : public QAbstractTableModel {
+class TransfertsModel : public ModeleListe<Transfert> {
     Q_OBJECT
 public:
     enum class Colonne { date, operation, nbArticles, agent, quantite, carte };
-    using QAbstractTableModel::QAbstractTableModel;
+    using ModeleListe::ModeleListe;
     void definir(const QList<Transfert>& t, bool cartes);
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     Colonne colonne(int section) const;
 
 private:
-    QList<Transfert> transferts_;
     bool cartes_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "core/widgets/tache.h"
 #include "models/resultat_annulation.h"
 #include "models/stock.h"
+#include "screens/shared/modele_liste.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 
 #include <QAbstractTableModel>
@@ -121,13 +122,12 @@ void annulerOperation(QWidget* ecran, const QString& titre, const QString& quest
 
 }  // namespace operationsstock
 
-// The rows of a history's list or of an operation's lines: their reset, their count and the column
-// titles; the subclass gives the cells.
+// The rows of a history's list or of an operation's lines with their column titles; the subclass gives
+// the cells.
 template <class T>
-class ModeleOperation : public QAbstractTableModel {
+class ModeleOperation : public ModeleListe<T> {
 public:
-    ModeleOperation(QStringList titres, QObject* parent) : QAbstractTableModel(parent), titres_(std::move(titres)) {}
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(lignes_.size()); }
+    ModeleOperation(QStringList titres, QObject* parent) : ModeleListe<T>(parent), titres_(std::move(titres)) {}
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(titres_.size()); }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
@@ -138,20 +138,11 @@ protected:
     // The new rows; `aussi` changes what the cells read within the same reset.
     template <class Aussi>
     void remplacer(const QList<T>& lignes, Aussi aussi) {
-        beginResetModel();
-        lignes_ = lignes;
-        aussi();
-        endResetModel();
+        ModeleListe<T>::remplacer(lignes, std::nullopt, aussi);
     }
-    void remplacer(const QList<T>& lignes) {
-        remplacer(lignes, [] {});
-    }
-    const T* ligne(const QModelIndex& i) const {
-        return i.row() >= 0 && i.row() < lignes_.size() ? &lignes_.at(i.row()) : nullptr;
-    }
+    void remplacer(const QList<T>& lignes) { ModeleListe<T>::definir(lignes); }
 
 private:
-    QList<T> lignes_;
     QStringList titres_;
 };
 

@@ -136,17 +136,11 @@ void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& pref
 
 // --- Models
 
-void MouvementsStockModel::definir(const QList<StockMouvement>& m) {
-    beginResetModel();
-    mouvements_ = m;
-    endResetModel();
-}
-int MouvementsStockModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(mouvements_.size()); }
 int MouvementsStockModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
 
 QVariant MouvementsStockModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= mouvements_.size()) return {};
-    const StockMouvement& m = mouvements_.at(index.row());
+    if (index.row() < 0 || index.row() >= lignes().size()) return {};
+    const StockMouvement& m = lignes().at(index.row());
     const Colonne c = Colonne(index.column());
     const bool entree = m.type == QLatin1String("entree");
     const Teinte t = entree                                  ? Teinte::positif

@@ -10,6 +10,7 @@
 #include "core/widgets/tache.h"
 #include "screens/stock/rapports_stock_etat.h"
 #include "services/stock/stock_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -113,20 +114,15 @@ private:
 
 // --- Models
 
-class MouvementsStockModel : public QAbstractTableModel {
+class MouvementsStockModel : public ModeleListe<StockMouvement> {
     Q_OBJECT
 public:
     enum class Colonne { type, produit, detail, stock, quantite, date, par };
     static constexpr int kNbColonnes = 7;
-    explicit MouvementsStockModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-    void definir(const QList<StockMouvement>& m);
-    int rowCount(const QModelIndex& parent = {}) const override;
+    explicit MouvementsStockModel(QObject* parent = nullptr) : ModeleListe(parent) {}
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    QList<StockMouvement> mouvements_;
 };
 
 class FluxProduitsModel : public QAbstractTableModel {

@@ -5,20 +5,9 @@
 
 #include <QFont>
 
-void ClientsSoldeModel::definir(QList<ClientSolde> clients) {
-    beginResetModel();
-    clients_ = std::move(clients);
-    endResetModel();
-}
-
-void ClientsSoldeModel::definirSelection(std::optional<qint64> id) {
-    selection_ = id;
-    if (!clients_.isEmpty()) emit dataChanged(index(0), index(int(clients_.size()) - 1));
-}
-
 QVariant ClientsSoldeModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= clients_.size()) return {};
-    const ClientSolde& c = clients_[index.row()];
+    if (!index.isValid() || index.row() >= lignes().size()) return {};
+    const ClientSolde& c = lignes()[index.row()];
     switch (role) {
         case Qt::DisplayRole:
             return c.nom;
@@ -27,28 +16,22 @@ QVariant ClientsSoldeModel::data(const QModelIndex& index, int role) const {
         case SoldeRole:
             return documentsclients::montantEcran(c.solde);
         case SelectionneRole:
-            return selection_ && *selection_ == c.id;
+            return choisie(c.id);
         case Qt::ForegroundRole:
             return AppTheme::couleur(c.solde > Montant() ? RoleCouleur::erreur : RoleCouleur::succes);
     }
     return {};
 }
 
-void MouvementsModel::definir(QList<MouvementClient> mouvements) {
-    beginResetModel();
-    mouvements_ = std::move(mouvements);
-    endResetModel();
-}
-
 Montant MouvementsModel::totalDebit() const {
     Montant t;
-    for (const MouvementClient& m : mouvements_) t += m.debit;
+    for (const MouvementClient& m : lignes()) t += m.debit;
     return t;
 }
 
 Montant MouvementsModel::totalCreance() const {
     Montant t;
-    for (const MouvementClient& m : mouvements_) t += m.creance;
+    for (const MouvementClient& m : lignes()) t += m.creance;
     return t;
 }
 
@@ -73,8 +56,8 @@ QVariant MouvementsModel::headerData(int section, Qt::Orientation o, int role) c
 }
 
 QVariant MouvementsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= mouvements_.size()) return {};
-    const MouvementClient& m = mouvements_[index.row()];
+    if (!index.isValid() || index.row() >= lignes().size()) return {};
+    const MouvementClient& m = lignes()[index.row()];
     const int col = index.column();
     switch (role) {
         case TypeRole:

@@ -162,12 +162,6 @@ public:
 
 QString PerformanceModel::nf(const Montant& m) { return documentsclients::montantDoc(m); }
 
-void PerformanceModel::definir(QList<PerformanceClient> rangs) {
-    beginResetModel();
-    rangs_ = std::move(rangs);
-    endResetModel();
-}
-
 QVariant PerformanceModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) {
@@ -184,8 +178,8 @@ QVariant PerformanceModel::headerData(int section, Qt::Orientation o, int role) 
 }
 
 QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rangs_.size()) return {};
-    const PerformanceClient& r = rangs_[index.row()];
+    if (!index.isValid() || index.row() >= lignes().size()) return {};
+    const PerformanceClient& r = lignes()[index.row()];
     const int c = index.column();
     switch (role) {
         case RangRole:

@@ -7,6 +7,7 @@
 #include "core/utils/horloge.h"
 #include "models/performance_client.h"
 #include "services/vente/performance_clients_service.h"
+#include "screens/shared/modele_liste.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -25,7 +26,7 @@ class QStackedWidget;
 class QTableView;
 class QToolButton;
 
-class PerformanceModel : public QAbstractTableModel {
+class PerformanceModel : public ModeleListe<PerformanceClient> {
     Q_OBJECT
 public:
     enum Colonne {
@@ -41,20 +42,15 @@ public:
         NbColonnes
     };
     enum Roles { RangRole = Qt::UserRole + 1 };
-    using QAbstractTableModel::QAbstractTableModel;
+    using ModeleListe::ModeleListe;
 
-    void definir(QList<PerformanceClient> rangs);
-    const QList<PerformanceClient>& rangs() const { return rangs_; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rangs_.size()); }
+    const QList<PerformanceClient>& rangs() const { return lignes(); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : NbColonnes; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     // Whole units, half away from zero, U+202F between groups.
     static QString nf(const Montant& m);
-
-private:
-    QList<PerformanceClient> rangs_;
 };
 
 class PerformanceClientsScreen : public QWidget {

@@ -1,0 +1,82 @@
+#include "screens/shared/widgets/cadre_liste_periode.h"
+
+#include "core/widgets/apparence.h"
+#include "screens/shared/widgets/barre_periode.h"
+#include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/filtre_chip.h"
+#include "screens/shared/widgets/mise_en_page.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace listeperiode {
+
+QVBoxLayout* page(QWidget* ecran, QWidget* titre, const QMargins& marges) {
+    auto* v = new QVBoxLayout(ecran);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(titre);
+    auto* contenu = new QWidget(ecran);
+    auto* c = new QVBoxLayout(contenu);
+    c->setContentsMargins(marges);
+    c->setSpacing(8);
+    v->addWidget(contenu, 1);
+    return c;
+}
+
+QWidget* titreActualiser(QWidget* ecran, icones::Glyphe glyphe, const QString& titre, const QString& nom,
+                         std::function<void()> actualiser) {
+    BarreTitre t = barreTitre(ecran, glyphe, titre);
+    auto* bouton =
+        miseenpage::bouton(QString(), {.nom = nom, .variante = "texte", .glyphe = icones::actualiser}, t.barre);
+    QObject::connect(bouton, &QPushButton::clicked, ecran, std::move(actualiser));
+    t.disposition->addWidget(bouton);
+    return t.barre;
+}
+
+Filtres filtres(QWidget* contenu, const QString& nom, std::optional<QDate> du, std::optional<QDate> au,
+                const QDate& dernierJour) {
+    Filtres f;
+    f.barre = new QWidget(contenu);
+    f.barre->setObjectName(nom);
+    f.flux = new FluxCentre(f.barre, 10, 8);
+    f.periode = new BarrePeriode(du, au, f.barre);
+    f.periode->definirDernierJour(dernierJour);
+    f.flux->addWidget(f.periode);
+    return f;
+}
+
+QLabel* texteAttente(QWidget* pile, const QString& texte) {
+    auto* attente = new QLabel(texte, pile);
+    attente->setAlignment(Qt::AlignCenter);
+    return attente;
+}
+
+QLabel* texteVide(QWidget* pile, const QString& texte, const QString& nom) {
+    auto* vide = new QLabel(texte, pile);
+    vide->setObjectName(nom);
+    vide->setAlignment(Qt::AlignCenter);
+    apparence::ton(vide, apparence::Ton::secondaire);
+    return vide;
+}
+
+QTableView* table(QWidget* pile, const QString& nom, QAbstractItemModel* modele, int hauteur, bool alternee) {
+    auto* t = new QTableView(pile);
+    t->setObjectName(nom);
+    if (modele) t->setModel(modele);
+    t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(hauteur);
+    t->setSelectionMode(QAbstractItemView::NoSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setShowGrid(false);
+    t->setWordWrap(false);
+    t->setTextElideMode(Qt::ElideRight);
+    t->setAlternatingRowColors(alternee);
+    return t;
+}
+
+}  // namespace listeperiode
