@@ -3,7 +3,7 @@
 #include "models/lecture_ligne.h"
 #include "models/mouvements_stock.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/ecriture_mouvement.h"
@@ -43,16 +43,18 @@ std::optional<qint64> RetourProduitService::saveRetour(std::optional<qint64> cli
         total += l.prixUnitaire * l.quantite;
     }
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
-    // The day the cashier picked, at the moment of validation (whole seconds, as the column keeps them).
+    // A day earlier than the server's keeps the time of validation on that day (whole seconds, as the
+    // column keeps them); any other is stamped by the server's clock, as the closings are, whatever the
+    // post's clock says: a post running ahead would otherwise put the return after a closing that
+    // counted it, and a post running behind before a closing that did not.
     const QDateTime maintenant = horloge_.maintenant();
     const QTime heure = QTime(maintenant.time().hour(), maintenant.time().minute(), maintenant.time().second());
-    const QDateTime quand(jour.isValid() ? jour : maintenant.date(), heure);
     const QString note = notes.trimmed();
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
+            const QDateTime serveur = caisse::maintenantServeur(c);
+            const QDateTime quand = jour.isValid() && jour < serveur.date() ? QDateTime(jour, heure) : serveur;
             // A cash refund dated at or before the register's latest closing would fall in no session.
             if (mode == QLatin1String(retours::kEspeces) && caisseId)
                 if (const auto arret = CaisseLecture::dernierArret(c, *caisseId); arret && !(quand > *arret))
@@ -134,9 +136,8 @@ ResultatAnnulationRetour RetourProduitService::annulerRetour(qint64 groupeId) {
         Montant total;
         for (const DbLigne& l : groupe.lignes) total += l.montant(QStringLiteral("montant"));
 
-        return db_.transaction([&](SqlExecuteur& c) -> ResultatAnnulationRetour {
-            // The return's register first: a closing either counted the return or comes after this.
-            CaisseLecture::garderCaisseLibre(c, caisse);
+        // The return's register first: a closing either counted the return or comes after this.
+        return caisse::ecrire(db_, caisse, [&](SqlExecuteur& c) -> ResultatAnnulationRetour {
             if (CaisseLecture::operationCouverte(c, caisse, date))
                 return {QStringLiteral(
                             "Ce retour a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé."),
