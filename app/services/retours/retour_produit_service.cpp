@@ -9,6 +9,7 @@
 #include "services/commun/ecriture_mouvement.h"
 #include "services/commun/ecriture_reglement.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -44,24 +45,31 @@ std::optional<qint64> RetourProduitService::saveRetour(std::optional<qint64> cli
     }
     const std::optional<qint64> caisseId = session_.caisseId();
 
-    // A day earlier than the server's keeps the time of validation on that day (whole seconds, as the
-    // column keeps them); any other is stamped by the server's clock, as the closings are, whatever the
-    // post's clock says: a post running ahead would otherwise put the return after a closing that
-    // counted it, and a post running behind before a closing that did not.
+    // The day the cashier picked, at the moment of validation (whole seconds, as the column keeps them).
+    // A return of the server's day is kept inside the server's clock, as the closings are, whatever the
+    // post's clock says: never after the server's now (a post running ahead would put it after a closing
+    // that counted it), never at or before the register's latest closing (a post running behind would
+    // put it before a closing that did not). An earlier day keeps that day.
     const QDateTime maintenant = horloge_.maintenant();
     const QTime heure = QTime(maintenant.time().hour(), maintenant.time().minute(), maintenant.time().second());
     const QString note = notes.trimmed();
     try {
         return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
             const QDateTime serveur = caisse::maintenantServeur(c);
-            const QDateTime quand = jour.isValid() && jour < serveur.date() ? QDateTime(jour, heure) : serveur;
+            QDateTime quand(jour.isValid() ? jour : serveur.date(), heure);
+            const std::optional<QDateTime> arret =
+                caisseId ? CaisseLecture::dernierArret(c, *caisseId) : std::optional<QDateTime>();
+            if (!(quand.date() < serveur.date())) {
+                quand = std::min(quand, serveur);
+                // The gate refused the closing's own second: the one after it is still the server's past.
+                if (arret && !(quand > *arret)) quand = std::min(arret->addSecs(1), serveur);
+            }
             // A cash refund dated at or before the register's latest closing would fall in no session.
-            if (mode == QLatin1String(retours::kEspeces) && caisseId)
-                if (const auto arret = CaisseLecture::dernierArret(c, *caisseId); arret && !(quand > *arret))
-                    throw RetourRefuseException(
-                        QStringLiteral("La caisse a été arrêtée le %1 : un remboursement en espèces ne peut plus "
-                                       "être daté avant cet arrêt. Choisissez une date postérieure.")
-                            .arg(arret->toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"))));
+            if (mode == QLatin1String(retours::kEspeces) && arret && !(quand > *arret))
+                throw RetourRefuseException(
+                    QStringLiteral("La caisse a été arrêtée le %1 : un remboursement en espèces ne peut plus "
+                                   "être daté avant cet arrêt. Choisissez une date postérieure.")
+                        .arg(arret->toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"))));
             std::optional<qint64> groupe;
             for (const LigneRetour& l : lignes) {
                 const DbResultat r = c.executer(
