@@ -46,6 +46,20 @@ IdBloc BlocSql::garderId(const QString& nom) {
     return IdBloc(variable);
 }
 
+IdBloc BlocSql::lireNombre(const QString& nom, const QString& sql, const SqlParams& params) {
+    exigerNom(nom);
+    const QString variable = QStringLiteral("bloc_") + nom;
+    variables_ << QStringLiteral("DECLARE %1 BIGINT DEFAULT NULL;").arg(variable);
+    ecrire(sql.arg(variable), params);
+    return IdBloc(variable);
+}
+
+void BlocSql::refuserSi(const QString& condition, const QString& refus) {
+    exigerNom(refus);
+    instructions_ << QStringLiteral("IF %1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%2%3'; END IF;")
+                         .arg(condition, kPrefixeRefus, refus);
+}
+
 void BlocSql::lire(const QString& sql, const SqlParams& params) { lecture_ = ajouterParametres(sql, params) + u';'; }
 
 QString BlocSql::texte() const {

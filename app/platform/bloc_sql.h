@@ -51,6 +51,12 @@ public:
     void ecrire(const QString& sql, const SqlParams& params, qint64 auMoins, const QString& refus);
     // The id the statement just added generated, under `nom` (letters, digits and '_').
     IdBloc garderId(const QString& nom);
+    // A read of one number into a variable of the block under `nom`, for the statements after it: the
+    // statement's text puts the variable where its INTO goes ("SELECT COUNT(*) INTO %1 FROM …"). A read
+    // that finds no row leaves it NULL.
+    IdBloc lireNombre(const QString& nom, const QString& sql, const SqlParams& params = {});
+    // Stops the block with `refus` when `condition` (a test over the block's variables) holds.
+    void refuserSi(const QString& condition, const QString& refus);
     // The read that ends the block; its rows are what executer() returns.
     void lire(const QString& sql, const SqlParams& params = {});
     bool vide() const { return instructions_.isEmpty() && lecture_.isEmpty(); }

@@ -5,7 +5,7 @@
 #include "models/mouvements_stock.h"
 #include "platform/dates_stockage.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/ecriture_mouvement.h"
@@ -328,13 +328,11 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
         if (l.prixUnitaire < Montant())
             throw ErreurMetier(QStringLiteral("Un prix unitaire ne peut pas être négatif."));
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
     const QString agent = session_.userNomComplet();
     const AuteurEchangeBoisson auteur{userId, agent, caisseId, session_.caisseNom()};
 
     try {
-        return db_.transaction([&](SqlExecuteur& c) -> std::optional<ResultatEchangeBoisson> {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) -> std::optional<ResultatEchangeBoisson> {
             // Then the consignation, locked: a write-off on another post waits for this exchange, or this
             // one sees it.
             const DbResultat cons =

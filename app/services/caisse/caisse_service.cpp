@@ -4,35 +4,12 @@
 #include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/caisse/correction_stock_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/echec_enregistrement.h"
 
 #include <QHash>
-
-namespace {
-// A register is being closed while its lock is younger than 30 minutes. The server's clock decides:
-// posts' clocks may drift.
-const QString kCaisseEnCloture =
-    QStringLiteral("c.verrouillee_par IS NOT NULL AND c.verrouillee_depuis >= NOW() - INTERVAL 30 MINUTE");
-// A closing of the register stored this very second: a row stamped now would tie with it. Read with a
-// lock, as the register's row is: a plain read here would fix the caller's snapshot before the rows
-// it locks next, and hide from it what a post it waited for committed.
-const QString kArretDeLaSeconde = QStringLiteral(
-    "SELECT a.id FROM caisses_arrets a WHERE a.caisse_id = :id AND COALESCE(a.statut, 'actif') <> 'annule' "
-    "AND a.created_at = NOW() LIMIT 1 LOCK IN SHARE MODE");
-
-QString messageVerrou(QString nom) {
-    nom = nom.trimmed();
-    if (nom.isEmpty()) nom = QStringLiteral("un autre utilisateur");
-    return QStringLiteral("Cette caisse est en cours de clôture par %1, veuillez patienter.").arg(nom);
-}
-}  // namespace
-
-QString CaisseLecture::conditionCaisseLibre(const QString& parametre) {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM caisses c WHERE c.id = :%1 AND %2)")
-        .arg(parametre, kCaisseEnCloture);
-}
 
 std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qint64> caisseId) {
     if (!caisseId) return std::nullopt;
@@ -40,10 +17,10 @@ std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qin
         const DbResultat r = db_.query(
             QStringLiteral("SELECT u.nom AS nom FROM caisses c LEFT JOIN utilisateurs u ON u.id = c.verrouillee_par "
                            "WHERE c.id = :id AND %1 LIMIT 1")
-                .arg(kCaisseEnCloture),
+                .arg(caisse::conditionEnCloture()),
             {{QStringLiteral("id"), *caisseId}});
         if (r.vide()) return std::nullopt;
-        return messageVerrou(r.lignes.first().texte(QStringLiteral("nom")));
+        return caisse::texteVerrou(r.lignes.first().texte(QStringLiteral("nom")));
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.caisseVerrouilleeMessage", e);
         return std::nullopt;
@@ -52,28 +29,6 @@ std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qin
 
 void CaisseLecture::exigerCaisseLibre(std::optional<qint64> caisseId) {
     if (auto message = caisseVerrouilleeMessage(caisseId)) throw CaisseVerrouilleeException(*message);
-}
-
-void CaisseLecture::garderCaisseLibre(SqlExecuteur& c, std::optional<qint64> caisseId) {
-    if (!caisseId) return;
-    // Locking reads only: they see the lock and the closings as last committed, and open no snapshot
-    // (the caller's reads after its own locks must see what the posts it waited for committed).
-    const SqlParams p{{QStringLiteral("id"), *caisseId}};
-    const DbResultat verrou = c.executer(
-        QStringLiteral(
-            "SELECT (%1) AS en_cloture, c.verrouillee_par FROM caisses c WHERE c.id = :id LOCK IN SHARE MODE")
-            .arg(kCaisseEnCloture),
-        p);
-    if (verrou.vide()) return;
-    const bool enCloture = verrou.lignes.first().texte(QStringLiteral("en_cloture")) == QLatin1String("1");
-    if (!enCloture && c.executer(kArretDeLaSeconde, p).vide()) return;
-    const DbResultat nom = enCloture
-                               ? c.executer(QStringLiteral("SELECT u.nom FROM caisses c JOIN utilisateurs u ON u.id = "
-                                                           "c.verrouillee_par WHERE c.id = :id"),
-                                            p)
-                               : DbResultat{};
-    throw CaisseVerrouilleeException(
-        messageVerrou(nom.vide() ? QString() : nom.lignes.first().texte(QStringLiteral("nom"))));
 }
 
 // ---------------------------------------------------------------- closing records
@@ -523,8 +478,6 @@ qint64 insererArret(SqlExecuteur& c, const CaisseArretData& data, const Comptage
 
 }  // namespace
 
-void CaisseService::notifierArretCaisse(qint64) {}
-
 ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& caisseNom, const CaisseArretData& data,
                                                 const Montant& cntCarte, const Montant& cntEspeces,
                                                 const Montant& cntMobile, const QString& notes) {
@@ -553,7 +506,6 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
             return id;
         });
         r.success = true;
-        notifierArretCaisse(r.arretId);
     } catch (const DroitRefuseException& e) {
         journal::erreur("CaisseService.fermerCaisseArret", e);
         throw;

@@ -1,7 +1,7 @@
 #pragma once
 // The register service: a light object over the shared DatabaseService, without state of its own.
-// It owns the register lock read that every money operation makes before it writes: while a register
-// is being closed (lock younger than 30 minutes by the server's clock) its money stands still.
+// While a register is being closed (lock younger than 30 minutes by the server's clock) its money
+// stands still: every money operation writes through the gate of services/caisse/ecriture_caisse.h.
 
 #include "models/arret_caisse.h"
 #include "platform/erreurs.h"
@@ -43,18 +43,9 @@ public:
     // The lock text of a register being closed, or nothing when it is free (or when no register is
     // given: nothing is read then). A failing read is logged and answers nothing.
     std::optional<QString> caisseVerrouilleeMessage(std::optional<qint64> caisseId);
-    // Raises CaisseVerrouilleeException when caisseVerrouilleeMessage gives a text.
+    // Raises CaisseVerrouilleeException when caisseVerrouilleeMessage gives a text: the screens' early
+    // answer only; the write itself is refused by its gate (services/caisse/ecriture_caisse.h).
     void exigerCaisseLibre(std::optional<qint64> caisseId);
-    // The same test inside a money write's own statement, on the register bound to :<parametre> (true
-    // when none is given), so that a lock taken after any read still stops the write.
-    static QString conditionCaisseLibre(const QString& parametre);
-    // The guard of a money write that the register's session counts, as the first statement of its
-    // transaction: the register's row is read in share mode (a lock or a closing takes it exclusively),
-    // so the write and a closing of the same register follow one another. Raises
-    // CaisseVerrouilleeException while the register is being closed, or within the second of its latest
-    // closing (rows are stamped to the second: one of that second could not be placed after it).
-    // Nothing is read without a register. Its reads lock and open no snapshot of the transaction.
-    static void garderCaisseLibre(SqlExecuteur& c, std::optional<qint64> caisseId);
 
     // --- Session totals: everything recorded on the register after its last active closing (strictly
     // after). Nothing when any read fails: never partial totals.
@@ -62,7 +53,7 @@ public:
 
     // True when an active closing of the register already covers an operation of that date.
     bool operationDejaArretee(std::optional<qint64> caisseId, const QDateTime& dateOperation);
-    // The same test inside a cancellation's transaction, after garderCaisseLibre on that register:
+    // The same test inside a cancellation's transaction, after the gate's guard on that register:
     // no closing can come between it and the cancellation. A failing read fails the transaction.
     static bool operationCouverte(SqlExecuteur& c, std::optional<qint64> caisseId, const QDateTime& dateOperation);
     // The time of the register's latest active closing, if any.
@@ -120,8 +111,6 @@ public:
     // transaction that holds the register's row, as a closing does: a closing and a cancellation of
     // one register never run side by side. Reserved to its creator, a manager or an administrator.
     ResultatCaisse annulerArret(qint64 id);
-    // Called after a successful closing; the cloud backup hooks in here once it exists.
-    static void notifierArretCaisse(qint64 arretId);
 
 private:
     const SessionUtilisateur& session_;

@@ -2,7 +2,7 @@
 
 #include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/ecriture_reglement.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
@@ -175,11 +175,8 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
     if (mode != u"especes" && mode != u"mobile_money" && mode != u"carte")
         throw ErreurMetier(QStringLiteral("Mode de paiement inconnu : %1").arg(mode));
 
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
-
     try {
-        db_.transaction([&](SqlExecuteur& c) {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
             const SqlParams client{{QStringLiteral("cid"), clientId}};
             c.executer(QStringLiteral("INSERT INTO versements_client (client_id, montant, mode_paiement, notes, "
                                       "cree_par, agent_nom_cache, caisse_id, caisse_texte) VALUES (:cid, :montant, "

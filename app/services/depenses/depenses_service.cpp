@@ -2,8 +2,9 @@
 
 #include "core/utils/bornes_saisie.h"
 #include "platform/dates_stockage.h"
+#include "models/lecture_ligne.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 
@@ -127,37 +128,38 @@ void DepensesService::saveDepense(const QDate& date, const QString& description,
     if (const auto refus = refusMontant(montant)) throw ErreurMetier(*refus);
     if (!date.isValid()) throw ErreurMetier(QStringLiteral("La date de la dépense est invalide."));
 
-    CaisseLecture caisse(db_);
-    caisse.exigerCaisseLibre(caisseId);
-    // One statement: a lock taken between the test above and the write still stops it.
-    const DbResultat r = db_.query(
-        QStringLiteral("INSERT INTO depenses (date, description, categorie, beneficiaire, type, montant, "
-                       "mode_reglement, piece_ref, cree_par, agent_nom_cache, caisse_id, caisse_texte) "
-                       "SELECT :date, :desc, :cat, :benef, :type, :montant, :mode, :ref, :cp, :anom, :caisse, :ctxt "
-                       "FROM DUAL WHERE %1")
-            .arg(CaisseLecture::conditionCaisseLibre(QStringLiteral("caisse"))),
-        {{QStringLiteral("date"), dateTexteDepense(date)},
-         {QStringLiteral("desc"), description},
-         {QStringLiteral("cat"), categorie},
-         {QStringLiteral("benef"), beneficiaire},
-         {QStringLiteral("type"), type},
-         {QStringLiteral("montant"), montant},
-         {QStringLiteral("mode"), mode},
-         {QStringLiteral("ref"), reference},
-         {QStringLiteral("cp"), *userId},
-         {QStringLiteral("anom"), nulSiVide(session_.userNomComplet())},
-         {QStringLiteral("caisse"), caisseId},
-         {QStringLiteral("ctxt"), nulSiVide(caisseId ? session_.caisseNom() : QString())}});
-    if (r.lignesAffectees == 0)
-        throw CaisseVerrouilleeException(caisse.caisseVerrouilleeMessage(caisseId).value_or(
-            QStringLiteral("Cette caisse est en cours de clôture, veuillez patienter.")));
+    // Behind the register's gate for both types: an accounting expense names the register too.
+    try {
+        caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
+            c.executer(
+                QStringLiteral("INSERT INTO depenses (date, description, categorie, beneficiaire, type, montant, "
+                               "mode_reglement, piece_ref, cree_par, agent_nom_cache, caisse_id, caisse_texte) "
+                               "VALUES (:date, :desc, :cat, :benef, :type, :montant, :mode, :ref, :cp, :anom, "
+                               ":caisse, :ctxt)"),
+                {{QStringLiteral("date"), dateTexteDepense(date)},
+                 {QStringLiteral("desc"), description},
+                 {QStringLiteral("cat"), categorie},
+                 {QStringLiteral("benef"), beneficiaire},
+                 {QStringLiteral("type"), type},
+                 {QStringLiteral("montant"), montant},
+                 {QStringLiteral("mode"), mode},
+                 {QStringLiteral("ref"), reference},
+                 {QStringLiteral("cp"), *userId},
+                 {QStringLiteral("anom"), nulSiVide(session_.userNomComplet())},
+                 {QStringLiteral("caisse"), caisseId},
+                 {QStringLiteral("ctxt"), nulSiVide(caisseId ? session_.caisseNom() : QString())}});
+        });
+    } catch (const std::exception& e) {
+        journal::erreur("DepensesService.saveDepense", e);
+        throw;
+    }
 }
 
 void DepensesService::supprimerDepense(qint64 id) {
     if (!session_.userId()) throw DroitRefuseException(QStringLiteral("Aucun utilisateur connecté."));
-    const DbResultat r =
-        db_.query(QStringLiteral("SELECT cree_par, %1 AS type FROM depenses WHERE id = :id").arg(kTypeLu),
-                  {{QStringLiteral("id"), id}});
+    const DbResultat r = db_.query(
+        QStringLiteral("SELECT cree_par, %1 AS type, caisse_id, created_at FROM depenses WHERE id = :id").arg(kTypeLu),
+        {{QStringLiteral("id"), id}});
     if (r.vide()) return;
     // The right of the expense's own type, as for recording it.
     if (r.lignes.first().texte(QStringLiteral("type")) == depenses::kCaisse)
@@ -169,7 +171,24 @@ void DepensesService::supprimerDepense(qint64 id) {
     if (texte) creePar = texte->toLongLong();
     if (!depenses::peutSupprimer(session_, creePar))
         throw DroitRefuseException(QStringLiteral("Vous ne pouvez supprimer que les dépenses que vous avez saisies."));
-    // The creator read above is part of the guard: the row deleted is the row judged.
-    db_.query(QStringLiteral("DELETE FROM depenses WHERE id = :id AND cree_par <=> :cp"),
-              {{QStringLiteral("id"), id}, {QStringLiteral("cp"), creePar}});
+    // A register expense is deleted behind its register's gate: never while that register is being
+    // closed, never once a closing counted it (by its recording time, as the session reads it).
+    const bool enCaisse = r.lignes.first().texte(QStringLiteral("type")) == depenses::kCaisse;
+    const std::optional<qint64> caisseId =
+        enCaisse ? lecture::entierOpt(r.lignes.first(), {"caisse_id"}) : std::nullopt;
+    const QDateTime enregistree = r.lignes.first().dateHeure(QStringLiteral("created_at"));
+    try {
+        caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
+            if (CaisseLecture::operationCouverte(c, caisseId, enregistree))
+                throw ErreurMetier(
+                    QStringLiteral("Cette dépense a déjà été prise en compte par un arrêt de caisse, "
+                                   "elle ne peut plus être supprimée."));
+            // The creator read above is part of the guard: the row deleted is the row judged.
+            c.executer(QStringLiteral("DELETE FROM depenses WHERE id = :id AND cree_par <=> :cp"),
+                       {{QStringLiteral("id"), id}, {QStringLiteral("cp"), creePar}});
+        });
+    } catch (const std::exception& e) {
+        journal::erreur("DepensesService.supprimerDepense", e);
+        throw;
+    }
 }

@@ -62,8 +62,9 @@ public:
     static std::optional<QString> refusMontant(const Montant& montant);
 
     // Deletes one expense for good, after checking again who may (the right of its type, and its
-    // creator or an administrator; DroitRefuseException otherwise). An id that
-    // no longer exists completes without error.
+    // creator or an administrator; DroitRefuseException otherwise). A register expense is refused, with
+    // nothing deleted, while its register is being closed (CaisseVerrouilleeException) and once a closing
+    // counted it (ErreurMetier). An id that no longer exists completes without error.
     void supprimerDepense(qint64 id);
 
 private:

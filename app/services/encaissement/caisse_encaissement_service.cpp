@@ -2,7 +2,7 @@
 
 #include "platform/journal.h"
 #include "services/retours/avoirs_service.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/clients/clients_service.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
@@ -226,12 +226,10 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
     exigerMontantsPositifs(g);
 
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
     try {
-        return db_.transaction([&](SqlExecuteur& c) -> std::optional<qint64> {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) -> std::optional<qint64> {
             SqlParams pIds;
             const QString in = listeParametres(QStringLiteral("v"), ids, pIds);
             fermerVentesGroupe(c, in, pIds, ids.size());

@@ -2,7 +2,7 @@
 
 #include "platform/erreurs.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/ecriture_reglement.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
@@ -478,9 +478,8 @@ ResultatAnnulation HistoriqueVenteService::annulerEncaissement(qint64 encaisseme
             correction -= std::max(Montant(), du - paye);
         }
 
-        db_.transaction([&](SqlExecuteur& c) {
-            // The cashing's register first: a closing either counted it or comes after its cancellation.
-            CaisseLecture::garderCaisseLibre(c, caisse);
+        // The cashing's register first: a closing either counted it or comes after its cancellation.
+        caisse::ecrire(db_, caisse, [&](SqlExecuteur& c) {
             if (CaisseLecture::operationCouverte(c, caisse, quand)) throw RefusAnnulation(couvert);
             // Judged by its rows: of two posts cancelling at once, the second stops here.
             const DbResultat maj = c.executer(QStringLiteral("UPDATE folios SET statut = 'annule' WHERE id = :id "

@@ -2,7 +2,7 @@
 
 #include "models/lecture_ligne.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/personnel/parametres_salaires_service.h"
 #include "services/personnel/personnel_commun.h"
@@ -138,10 +138,8 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
     if (montant <= Montant()) return false;
     const bool caisse = type == QLatin1String("caisse");
     if (caisse) exigerCaisse(session_, QStringLiteral("Une avance en caisse"));
-    if (caisse) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            if (caisse) CaisseLecture::garderCaisseLibre(c, session_.caisseId());
+        return caisse::ecrire(db_, caisse ? session_.caisseId() : std::nullopt, [&](SqlExecuteur& c) {
             const auto base = personnel::verrouillerEmploye(c, employeId);
             if (!base) return false;
             const Montant pct = personnel::lireParametres(c).plafond_avance_pct;
@@ -189,10 +187,8 @@ bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant
     if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
     if (montant <= Montant()) return false;
     if (caisse) exigerCaisse(session_, QStringLiteral("Un remboursement en caisse"));
-    if (caisse) CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            if (caisse) CaisseLecture::garderCaisseLibre(c, session_.caisseId());
+        return caisse::ecrire(db_, caisse ? session_.caisseId() : std::nullopt, [&](SqlExecuteur& c) {
             // Then the employee's row: a second post repaying at the same moment waits here and then
             // counts this repayment in the balance.
             if (!personnel::verrouillerEmploye(c, employeId)) return false;
@@ -241,9 +237,8 @@ ResultatAnnulation AvancesSalaireService::annuler(Table table, qint64 id) const 
         const bool enCaisse = l.texte(QStringLiteral("type")) == QLatin1String("caisse");
         const qint64 employeId = lecture::entier(l, {"employe_id"});
         enum class Issue { supprime, introuvable, couvert };
-        const Issue issue = db_.transaction([&](SqlExecuteur& c) {
-            // The row's register first: a closing either counted the row or comes after its removal.
-            CaisseLecture::garderCaisseLibre(c, enCaisse ? caisse : std::nullopt);
+        // The row's register first: a closing either counted the row or comes after its removal.
+        const Issue issue = caisse::ecrire(db_, enCaisse ? caisse : std::nullopt, [&](SqlExecuteur& c) {
             if (CaisseLecture::operationCouverte(c, caisse, quand)) return Issue::couvert;
             personnel::verrouillerEmploye(c, employeId);
             const QString garde = avance ? QString() : QStringLiteral(" AND salaire_paiement_id IS NULL");

@@ -3,7 +3,7 @@
 #include "core/utils/formatters.h"
 #include "models/lecture_ligne.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/personnel/personnel_commun.h"
 
@@ -13,15 +13,9 @@ bool modeConnu(const QString& mode) {
     return mode == QLatin1String("especes") || mode == QLatin1String("mobile") || mode == QLatin1String("carte");
 }
 
-// The payment row's author test and closing test, shared by editing and cancelling.
-std::optional<QString> refusAuteurOuArret(DatabaseService& db, const SessionUtilisateur& session, const DbLigne& l,
-                                          const QString& texteAuteur, const QString& texteArret) {
-    if (!session.estAdmin() && (!session.userId() || lecture::entierOpt(l, {"cree_par"}) != session.userId()))
-        return texteAuteur;
-    if (CaisseLecture(db).operationDejaArretee(lecture::entierOpt(l, {"caisse_id"}),
-                                               l.dateHeure(QStringLiteral("created_at"))))
-        return texteArret;
-    return std::nullopt;
+// Only its author or an administrator edits or cancels a payment.
+bool auteurOuAdmin(const SessionUtilisateur& session, const DbLigne& l) {
+    return session.estAdmin() || (session.userId() && lecture::entierOpt(l, {"cree_par"}) == session.userId());
 }
 
 }  // namespace
@@ -53,10 +47,8 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
     if (const auto refus = bornes::refusTexte(QStringLiteral("Période"), p.periode, personnel::kLongueurMois))
         throw ErreurMetier(*refus);
     if (brut <= Montant() || p.deductionAvance.estNegatif()) return false;
-    CaisseLecture(db_).exigerCaisseLibre(session_.caisseId());
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            CaisseLecture::garderCaisseLibre(c, session_.caisseId());
+        return caisse::ecrire(db_, session_.caisseId(), [&](SqlExecuteur& c) {
             if (!personnel::verrouillerEmploye(c, p.employeId)) return false;
             if (p.deductionAvance > Montant() &&
                 p.deductionAvance > personnel::soldeAvances(c, p.employeId) + personnel::kTolerance)
@@ -163,28 +155,35 @@ ResultatAnnulation SalairesService::modifierPaiement(qint64 id, const Modificati
         if (l.montant(QStringLiteral("deduction_avance")) > personnel::kTolerance ||
             l.montant(QStringLiteral("deduction_sanction")) > personnel::kTolerance)
             return {texteDeduction, false};
-        if (auto refus = refusAuteurOuArret(
-                db_, session_, l, QStringLiteral("Vous ne pouvez modifier que vos propres opérations."),
+        if (!auteurOuAdmin(session_, l))
+            return {QStringLiteral("Vous ne pouvez modifier que vos propres opérations."), false};
+        const QString couvert = QStringLiteral(
+            "Ce paiement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être modifié.");
+        const std::optional<qint64> caisse = lecture::entierOpt(l, {"caisse_id"});
+        const QDateTime quand = l.dateHeure(QStringLiteral("created_at"));
+        // The row's register first: a closing either covered the payment as it stood or comes after the edit.
+        const DbResultat u = caisse::ecrire(db_, caisse, [&](SqlExecuteur& c) {
+            if (CaisseLecture::operationCouverte(c, caisse, quand)) throw ErreurMetier(couvert);
+            return c.executer(
                 QStringLiteral(
-                    "Ce paiement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être modifié.")))
-            return {*refus, false};
-        const DbResultat u = db_.query(
-            QStringLiteral("UPDATE salaires_paiements SET periode = :periode, salaire_base = :base, primes = :primes, "
-                           "indemnites = :indemnites, montant_brut = :brut, montant_net = :brut, "
-                           "mode_paiement = :mode, date_paiement = :jour, notes = :notes WHERE id = :id "
-                           "AND COALESCE(deduction_avance, 0) <= 0.01 AND COALESCE(deduction_sanction, 0) <= 0.01"),
-            {{QStringLiteral("periode"), m.periode},
-             {QStringLiteral("base"), m.salaireBase},
-             {QStringLiteral("primes"), m.primes},
-             {QStringLiteral("indemnites"), m.indemnites},
-             {QStringLiteral("brut"), brut},
-             {QStringLiteral("mode"), m.modePaiement},
-             {QStringLiteral("jour"), personnel::jour(m.datePaiement)},
-             {QStringLiteral("notes"), m.notes.trimmed()},
-             {QStringLiteral("id"), id}});
+                    "UPDATE salaires_paiements SET periode = :periode, salaire_base = :base, primes = :primes, "
+                    "indemnites = :indemnites, montant_brut = :brut, montant_net = :brut, "
+                    "mode_paiement = :mode, date_paiement = :jour, notes = :notes WHERE id = :id "
+                    "AND COALESCE(deduction_avance, 0) <= 0.01 AND COALESCE(deduction_sanction, 0) <= 0.01"),
+                {{QStringLiteral("periode"), m.periode},
+                 {QStringLiteral("base"), m.salaireBase},
+                 {QStringLiteral("primes"), m.primes},
+                 {QStringLiteral("indemnites"), m.indemnites},
+                 {QStringLiteral("brut"), brut},
+                 {QStringLiteral("mode"), m.modePaiement},
+                 {QStringLiteral("jour"), personnel::jour(m.datePaiement)},
+                 {QStringLiteral("notes"), m.notes.trimmed()},
+                 {QStringLiteral("id"), id}});
+        });
         if (u.lignesAffectees == 0) return {introuvable, false};
         return {std::nullopt, true};
     } catch (const std::exception& e) {
+        // A refusal in its own words: the register being closed, or a closing covering the payment.
         journal::erreur("SalairesService.modifierPaiement", e);
         return {personnel::texteEchec(e, QStringLiteral("Erreur lors de la modification du paiement.")), false};
     }
@@ -198,16 +197,15 @@ ResultatAnnulation SalairesService::annulerPaiement(qint64 id) const {
             db_.query(QStringLiteral("SELECT * FROM salaires_paiements WHERE id = :id"), {{QStringLiteral("id"), id}});
         if (r.vide()) return {introuvable, false};
         const DbLigne& l = r.lignes.first();
-        if (!session_.estAdmin() && (!session_.userId() || lecture::entierOpt(l, {"cree_par"}) != session_.userId()))
+        if (!auteurOuAdmin(session_, l))
             return {QStringLiteral("Vous ne pouvez annuler que vos propres opérations."), false};
         const QString couvert = QStringLiteral(
             "Ce paiement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé.");
         const std::optional<qint64> caisse = lecture::entierOpt(l, {"caisse_id"});
         const QDateTime quand = l.dateHeure(QStringLiteral("created_at"));
         const qint64 employeId = lecture::entier(l, {"employe_id"});
-        const bool annule = db_.transaction([&](SqlExecuteur& c) {
-            // The row's register first: a closing either covered the payment or comes after its removal.
-            CaisseLecture::garderCaisseLibre(c, caisse);
+        // The row's register first: a closing either covered the payment or comes after its removal.
+        const bool annule = caisse::ecrire(db_, caisse, [&](SqlExecuteur& c) {
             if (CaisseLecture::operationCouverte(c, caisse, quand)) throw ErreurMetier(couvert);
             personnel::verrouillerEmploye(c, employeId);
             const SqlParams pid{{QStringLiteral("id"), id}};

@@ -2,7 +2,7 @@
 
 #include "platform/dates_stockage.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 
@@ -23,13 +23,10 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
     const std::optional<qint64> caisseId = session_.caisseId();
     const QString caisseNom = session_.caisseNom();
 
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
-
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
     const std::optional<QDate> expiration = _calculerDateExpiration();
     try {
-        const DbResultat r = db_.transaction([&](SqlExecuteur& c) {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        const DbResultat r = caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
             return c.executer(
                 QStringLiteral(
                     "INSERT INTO avoirs (client_nom, montant, motif, notes, cree_par, agent_nom_cache, caisse_id, "
@@ -73,10 +70,8 @@ bool AvoirsService::payerAvoir(qint64 avoirId, Montant montant, const QString& m
     if (mode != u"especes" && mode != u"mobile" && mode != u"carte") return false;
     const qint64 userId = droits::exiger(session_, Droit::avoirsClients, QStringLiteral("de payer un avoir"));
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
             // Then the credit note's row, locked: a second post waits here and then reads the payouts
             // this one committed.
             const DbResultat a = c.executer(

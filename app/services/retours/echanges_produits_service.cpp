@@ -4,7 +4,7 @@
 #include "models/mouvements_stock.h"
 #include "models/vente.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/ecriture_mouvement.h"
@@ -137,13 +137,11 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
         if (l.prixUnitaire < Montant())
             throw ErreurMetier(QStringLiteral("Un prix unitaire ne peut pas être négatif."));
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
     const AuteurEchangeProduit auteur{userId, session_.userNomComplet(), caisseId, session_.caisseNom()};
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
             ResultatEchangeProduit r;
             r.id = ouvrirEchangeProduits(c, nom, auteur);
             const QString reference = mouvements::referenceEchangeProduit(r.id);

@@ -3,12 +3,13 @@
 #include "models/lecture_ligne.h"
 #include "models/mouvements_stock.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/ecriture_mouvement.h"
 #include "services/commun/ecriture_reglement.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -43,23 +44,32 @@ std::optional<qint64> RetourProduitService::saveRetour(std::optional<qint64> cli
         total += l.prixUnitaire * l.quantite;
     }
     const std::optional<qint64> caisseId = session_.caisseId();
-    CaisseLecture(db_).exigerCaisseLibre(caisseId);
 
     // The day the cashier picked, at the moment of validation (whole seconds, as the column keeps them).
+    // A return of the server's day is kept inside the server's clock, as the closings are, whatever the
+    // post's clock says: never after the server's now (a post running ahead would put it after a closing
+    // that counted it), never at or before the register's latest closing (a post running behind would
+    // put it before a closing that did not). An earlier day keeps that day.
     const QDateTime maintenant = horloge_.maintenant();
     const QTime heure = QTime(maintenant.time().hour(), maintenant.time().minute(), maintenant.time().second());
-    const QDateTime quand(jour.isValid() ? jour : maintenant.date(), heure);
     const QString note = notes.trimmed();
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
-            CaisseLecture::garderCaisseLibre(c, caisseId);
+        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
+            const QDateTime serveur = caisse::maintenantServeur(c);
+            QDateTime quand(jour.isValid() ? jour : serveur.date(), heure);
+            const std::optional<QDateTime> arret =
+                caisseId ? CaisseLecture::dernierArret(c, *caisseId) : std::optional<QDateTime>();
+            if (!(quand.date() < serveur.date())) {
+                quand = std::min(quand, serveur);
+                // The gate refused the closing's own second: the one after it is still the server's past.
+                if (arret && !(quand > *arret)) quand = std::min(arret->addSecs(1), serveur);
+            }
             // A cash refund dated at or before the register's latest closing would fall in no session.
-            if (mode == QLatin1String(retours::kEspeces) && caisseId)
-                if (const auto arret = CaisseLecture::dernierArret(c, *caisseId); arret && !(quand > *arret))
-                    throw RetourRefuseException(
-                        QStringLiteral("La caisse a été arrêtée le %1 : un remboursement en espèces ne peut plus "
-                                       "être daté avant cet arrêt. Choisissez une date postérieure.")
-                            .arg(arret->toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"))));
+            if (mode == QLatin1String(retours::kEspeces) && arret && !(quand > *arret))
+                throw RetourRefuseException(
+                    QStringLiteral("La caisse a été arrêtée le %1 : un remboursement en espèces ne peut plus "
+                                   "être daté avant cet arrêt. Choisissez une date postérieure.")
+                        .arg(arret->toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss"))));
             std::optional<qint64> groupe;
             for (const LigneRetour& l : lignes) {
                 const DbResultat r = c.executer(
@@ -134,9 +144,8 @@ ResultatAnnulationRetour RetourProduitService::annulerRetour(qint64 groupeId) {
         Montant total;
         for (const DbLigne& l : groupe.lignes) total += l.montant(QStringLiteral("montant"));
 
-        return db_.transaction([&](SqlExecuteur& c) -> ResultatAnnulationRetour {
-            // The return's register first: a closing either counted the return or comes after this.
-            CaisseLecture::garderCaisseLibre(c, caisse);
+        // The return's register first: a closing either counted the return or comes after this.
+        return caisse::ecrire(db_, caisse, [&](SqlExecuteur& c) -> ResultatAnnulationRetour {
             if (CaisseLecture::operationCouverte(c, caisse, date))
                 return {QStringLiteral(
                             "Ce retour a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé."),

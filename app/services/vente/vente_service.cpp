@@ -2,7 +2,7 @@
 
 #include "models/mouvements_stock.h"
 #include "platform/journal.h"
-#include "services/caisse/caisse_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/ecriture_lignes_vente.h"
@@ -11,19 +11,16 @@
 
 namespace {
 
-// The payment folio is written only while its register is not being closed: a lock taken after the
-// till's last read still stops the sale.
 const QString kInsererEncaissementVente = QStringLiteral(
     "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
     "caisse_id, statut, type_folio, montant_total, remise, montant_paye, mode_paiement, vers_compte, solde_utilise, "
     "date_fermeture, date_encaissement) SELECT :client, NULL, NULL, NULL, :uid, :agent, :caisse, 'ferme', "
-    "'encaissement', :total, :remise, :paye, :mode, :vers, :solde, NOW(), NOW() FROM DUAL WHERE %1");
+    "'encaissement', :total, :remise, :paye, :mode, :vers, :solde, NOW(), NOW() FROM DUAL");
 const QString kInsererCommande = QStringLiteral(
     "INSERT INTO folios (client_id, client_affinite_id, client_nom_cache, client_tel_cache, cree_par, agent_nom_cache, "
     "serveur_id, serveur_nom_cache, caisse_id, statut, type_folio, encaissement_id, montant_total, remise, "
     "statut_livraison, date_fermeture) VALUES (:client, NULL, NULL, NULL, :uid, :agent, :serveur, :snom, :caisse, "
     "'ferme', 'commande', %1, :total, :remise, 'livre', NOW())");
-constexpr char kRefusVerrou[] = "verrou";
 
 void verifierSaisie(const VenteDirecte& v, const reglement::Reglement& r) {
     for (const LigneVente& l : v.lignes) {
@@ -89,48 +86,47 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
     const std::optional<qint64> caisseId = session_.caisseId();
     const SqlValeur caisse = caisseId;
 
-    // The whole sale is one transaction sent as one block: the two folios, the lines with the stock they
-    // take, the client's balance and the payment rows. Each guarded write stops it, rolled back, when it
-    // found fewer rows than it must.
-    BlocSql b;
-    b.ecrire(kInsererEncaissementVente.arg(CaisseLecture::conditionCaisseLibre(QStringLiteral("caisse"))),
-             {{QStringLiteral("client"), client},
-              {QStringLiteral("uid"), auteur},
-              {QStringLiteral("agent"), agent},
-              {QStringLiteral("caisse"), caisse},
-              {QStringLiteral("total"), r.total},
-              {QStringLiteral("remise"), v.montantRemise},
-              {QStringLiteral("paye"), v.montantPaye},
-              {QStringLiteral("mode"), mode},
-              {QStringLiteral("vers"), avecClient ? v.versCompte : Montant()},
-              {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}},
-             1, QString::fromLatin1(kRefusVerrou));
-    const IdBloc encaissement = b.garderId(QStringLiteral("encaissement"));
-    b.ecrire(kInsererCommande.arg(encaissement.sql()), {{QStringLiteral("client"), client},
-                                                        {QStringLiteral("uid"), auteur},
-                                                        {QStringLiteral("agent"), agent},
-                                                        {QStringLiteral("serveur"), v.serveurId},
-                                                        {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
-                                                        {QStringLiteral("caisse"), caisse},
-                                                        {QStringLiteral("total"), r.total},
-                                                        {QStringLiteral("remise"), v.montantRemise}});
-    const IdBloc commande = b.garderId(QStringLiteral("commande"));
-    ecrireLignesVente(b, commande, v.lignes, QString::fromUtf8(mouvements::kMotifVente));
-    // Credit the client held is a negative balance: using it moves the balance up, only while the
-    // stored credit covers it (the till may show a credit another sale used).
-    if (avecClient)
-        mouvementerSolde(b, *v.clientId,
-                         {.creditUtilise = v.soldeUtilise,
-                          .impaye = r.impaye(v.modePaiement == QLatin1String(vente::kModeCredit)),
-                          .detteReglee = Montant(),
-                          .garde = v.versCompte});
-    ecrirePaiements(b, encaissement, r.total, r.parts);
-    // The stored time, for the receipt.
-    b.lire(QStringLiteral("SELECT %1 AS encaissement, %2 AS commande, created_at FROM folios WHERE id = %1")
-               .arg(encaissement.sql(), commande.sql()));
+    // The whole sale is one transaction sent as one block behind the register's gate: the two folios, the
+    // lines with the stock they take, the client's balance and the payment rows. Each guarded write stops
+    // it, rolled back, when it found fewer rows than it must.
+    const auto remplir = [&](BlocSql& b) {
+        b.ecrire(kInsererEncaissementVente, {{QStringLiteral("client"), client},
+                                             {QStringLiteral("uid"), auteur},
+                                             {QStringLiteral("agent"), agent},
+                                             {QStringLiteral("caisse"), caisse},
+                                             {QStringLiteral("total"), r.total},
+                                             {QStringLiteral("remise"), v.montantRemise},
+                                             {QStringLiteral("paye"), v.montantPaye},
+                                             {QStringLiteral("mode"), mode},
+                                             {QStringLiteral("vers"), avecClient ? v.versCompte : Montant()},
+                                             {QStringLiteral("solde"), avecClient ? v.soldeUtilise : Montant()}});
+        const IdBloc encaissement = b.garderId(QStringLiteral("encaissement"));
+        b.ecrire(kInsererCommande.arg(encaissement.sql()), {{QStringLiteral("client"), client},
+                                                            {QStringLiteral("uid"), auteur},
+                                                            {QStringLiteral("agent"), agent},
+                                                            {QStringLiteral("serveur"), v.serveurId},
+                                                            {QStringLiteral("snom"), nulSiVide(v.serveurNom)},
+                                                            {QStringLiteral("caisse"), caisse},
+                                                            {QStringLiteral("total"), r.total},
+                                                            {QStringLiteral("remise"), v.montantRemise}});
+        const IdBloc commande = b.garderId(QStringLiteral("commande"));
+        ecrireLignesVente(b, commande, v.lignes, QString::fromUtf8(mouvements::kMotifVente));
+        // Credit the client held is a negative balance: using it moves the balance up, only while the
+        // stored credit covers it (the till may show a credit another sale used).
+        if (avecClient)
+            mouvementerSolde(b, *v.clientId,
+                             {.creditUtilise = v.soldeUtilise,
+                              .impaye = r.impaye(v.modePaiement == QLatin1String(vente::kModeCredit)),
+                              .detteReglee = Montant(),
+                              .garde = v.versCompte});
+        ecrirePaiements(b, encaissement, r.total, r.parts);
+        // The stored time, for the receipt.
+        b.lire(QStringLiteral("SELECT %1 AS encaissement, %2 AS commande, created_at FROM folios WHERE id = %1")
+                   .arg(encaissement.sql(), commande.sql()));
+    };
 
     try {
-        const DbResultat ecrit = db_.transactionBloc(b);
+        const DbResultat ecrit = caisse::ecrireBloc(db_, caisseId, remplir);
         if (ecrit.vide()) throw ErreurMetier(QStringLiteral("Folio non créé"));
         const DbLigne& l = ecrit.lignes.first();
         VenteEnregistree ids;
@@ -138,11 +134,11 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
         ids.commandeId = l.entier(QStringLiteral("commande"));
         ids.createdAt = l.dateHeure(QStringLiteral("created_at"));
         return ids;
+    } catch (const CaisseVerrouilleeException& e) {
+        journal::erreur("VenteService.saveVente", e);
+        throw;
     } catch (const RefusBloc& refus) {
         // Rolled back: the refusal is said in the till's words, with what is read now.
-        if (refus.refus() == QLatin1String(kRefusVerrou))
-            throw CaisseVerrouilleeException(CaisseLecture(db_).caisseVerrouilleeMessage(caisseId).value_or(
-                QStringLiteral("Cette caisse est en cours de clôture, veuillez patienter.")));
         if (refus.refus() == QLatin1String(kRefusStock))
             throw StockInsuffisantException(
                 vente::messageStockInsuffisant(produitNonCouvert(db_.executeur(), v.lignes)));

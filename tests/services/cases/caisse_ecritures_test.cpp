@@ -3,7 +3,10 @@
 // running session, to the FCFA.
 
 #include "services/personnel/avances_salaire_service.h"
+#include "services/personnel/salaires_service.h"
 #include "services/avoirs_boissons/avoirs_boissons_service.h"
+#include "services/depenses/depenses_service.h"
+#include "services/vente/vente_service.h"
 #include "services/retours/avoirs_service.h"
 #include "services/encaissement/caisse_encaissement_service.h"
 #include "services/caisse/caisse_service.h"
@@ -15,12 +18,21 @@
 #include "session_de_test.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
+#include "platform/dates_stockage.h"
 
+#include <QElapsedTimer>
+
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <functional>
+#include <iostream>
+#include <map>
+#include <mutex>
 #include <ostream>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace ecritures_caisse {
 namespace {
@@ -33,7 +45,8 @@ constexpr qint64 kEmploye = 1;
 
 // The cashier holds every right the writes below need; the manager closes.
 const SessionDeTest& caissier() {
-    static const SessionDeTest s{1, {101, 104, 110, 111, 112, 116, 117, 1106, 1310, 1311, 1312, 1314}, kCaisse};
+    static const SessionDeTest s{
+        1, {101, 104, 106, 110, 111, 112, 116, 117, 1106, 1310, 1311, 1312, 1314, 1318, 1320}, kCaisse};
     return s;
 }
 const SessionDeTest& gerant() {
@@ -83,13 +96,22 @@ protected:
         return testsupport::attendre(
             [&] { return compter("caisses_arrets", "caisse_id = 2 AND created_at >= NOW()") == 0; }, 3000);
     }
+    // The manager locks, reads, stores and releases a closing of the register.
+    bool fermer() {
+        CaisseService s(db(), gerant());
+        if (!s.bloquerCaisse(kCaisse).success) return false;
+        const auto d = s.getCaisseArret(kCaisse);
+        const bool ok = d && s.fermerCaisseArret(kCaisse, "Caisse 1", *d, {}, {}, {}, {}).success;
+        s.debloquerCaisse(kCaisse);
+        return ok;
+    }
 };
 
 // One write or cancellation: what it moves, where the closing stores it, and how it is done.
 struct CasCourse {
     const char* nom;
     qint64 montant;       // added to the session by a success (negative: taken off by a cancellation)
-    const char* colonne;  // the stored closing's column
+    const char* colonne;  // the stored closing's column (nothing: no closing counts it)
     Montant (*enCours)(const CaisseArretData&);  // the running session's figure
     const char* vivants;                         // what the session must count, read from the rows themselves
     // Before each round, on the test's post: the row a cancellation cancels (nothing for a write).
@@ -133,6 +155,49 @@ qint64 dernierId(DatabaseService& base, const char* table) {
         .lignes.first()
         .entier(QStringLiteral("id"));
 }
+bool venteEspeces(DatabaseService& base) {
+    StockProduit castel;
+    castel.id = 1;
+    castel.nom = QStringLiteral("Castel");
+    VenteDirecte v;
+    v.lignes = {{castel, q(1), Montant::unites(500)}};
+    v.montantEspeces = v.montantPaye = Montant::unites(500);
+    return VenteService(base, caissier()).saveVente(v).has_value();
+}
+std::optional<qint64> depenseCaisse(DatabaseService& base) {
+    DepensesService(base, caissier())
+        .saveDepense(QDate::currentDate(), "Glace", "Divers", "", "caisse", Montant::unites(300), "especes", "");
+    return dernierId(base, "depenses");
+}
+const char* const kDepenseCouverte =
+    "Cette dépense a déjà été prise en compte par un arrêt de caisse, elle ne peut plus être supprimée.";
+// A deletion answers nothing: a refusal other than the lock is its "already covered" sentence.
+bool supprimerDepense(DatabaseService& base, qint64 id) {
+    try {
+        DepensesService(base, caissier()).supprimerDepense(id);
+        return true;
+    } catch (const CaisseVerrouilleeException&) {
+        throw;
+    } catch (const ErreurMetier& e) {
+        if (e.message() == QString::fromUtf8(kDepenseCouverte)) return false;
+        throw;
+    }
+}
+NouveauPaiement salaire() {
+    NouveauPaiement p;
+    p.employeId = kEmploye;
+    p.periode = "2026-03";
+    p.salaireBase = Montant::unites(1000);
+    p.datePaiement = QDate::currentDate();
+    return p;
+}
+std::optional<qint64> paiementSalaire(DatabaseService& base) {
+    if (!SalairesService(base, caissier()).creerPaiement(salaire())) return std::nullopt;
+    return dernierId(base, "salaires_paiements");
+}
+const char* const kSalairesPayes = "SELECT COALESCE(SUM(montant_net), 0) FROM salaires_paiements";
+const char* const kDepensesEspeces =
+    "SELECT COALESCE(SUM(montant), 0) FROM depenses WHERE type = 'caisse' AND mode_reglement = 'especes'";
 
 const CasCourse kCas[] = {
     {"RetourEspeces", 500, "retours_produits_especes",
@@ -239,6 +304,19 @@ const CasCourse kCas[] = {
      [](DatabaseService& b, std::optional<qint64> id) {
          return AvancesSalaireService(b, caissier()).annulerRemboursement(*id).succes;
      }},
+    {"Vente", 500, "sys_especes", [](const CaisseArretData& d) { return d.sysEspeces(); }, kPaiementsEncaissement,
+     nullptr, [](DatabaseService& b, auto) { return venteEspeces(b); }},
+    {"DepenseDeCaisse", 300, "depenses_caisse", [](const CaisseArretData& d) { return d.depensesCaisse; },
+     kDepensesEspeces, nullptr, [](DatabaseService& b, auto) { return depenseCaisse(b).has_value(); }},
+    {"SuppressionDeDepense", -300, "depenses_caisse", [](const CaisseArretData& d) { return d.depensesCaisse; },
+     kDepensesEspeces, depenseCaisse,
+     [](DatabaseService& b, std::optional<qint64> id) { return supprimerDepense(b, *id); }},
+    {"PaiementDeSalaire", 1000, nullptr, nullptr, kSalairesPayes, nullptr,
+     [](DatabaseService& b, auto) { return paiementSalaire(b).has_value(); }},
+    {"AnnulationDePaiementDeSalaire", -1000, nullptr, nullptr, kSalairesPayes, paiementSalaire,
+     [](DatabaseService& b, std::optional<qint64> id) {
+         return SalairesService(b, caissier()).annulerPaiement(*id).succes;
+     }},
 };
 
 class CourseAvecLArret : public CaisseEcritures, public ::testing::WithParamInterface<CasCourse> {};
@@ -284,10 +362,11 @@ TEST_P(CourseAvecLArret, RefuseeOuCompteeUneFois) {
         ASSERT_FALSE(autre) << "tour " << tour;
         const Montant apres = montantDe(cas.vivants);
         ASSERT_EQ(apres, fait ? avant + Montant::unites(cas.montant) : avant) << "tour " << tour;
+        (fait ? faites : refusees) += 1;
+        if (!cas.colonne) continue;
         const auto enCours = CaisseLecture(db()).getCaisseArret(kCaisse);
         ASSERT_TRUE(enCours) << "tour " << tour;
         ASSERT_EQ(cloture(cas.colonne) + cas.enCours(*enCours), apres) << "tour " << tour;
-        (fait ? faites : refusees) += 1;
     }
     // Both roads are taken over the rounds.
     RecordProperty("faites", faites);
@@ -391,6 +470,115 @@ TEST_F(CaisseEcritures, LaSecondeDeLArretEstLaSienne) {
     EXPECT_EQ(cloture("avances_salaire_caisse"), Montant::unites(500));
 }
 
+// Each write and cancellation against the closing's second: before the closing in that second, it is the
+// closing's; asked after it in that second, it is refused with nothing stored; the next second is the next
+// session's, and a cancellation of what the closing counted is refused as covered.
+class LaSecondeDeLArretEstLaSienne : public CaisseEcritures, public ::testing::WithParamInterface<CasCourse> {
+protected:
+    // The stored closings and the running session count what the rows hold.
+    void equilibre(const CasCourse& cas, const char* etape) {
+        if (!cas.colonne) return;
+        const auto d = CaisseLecture(db()).getCaisseArret(kCaisse);
+        ASSERT_TRUE(d) << etape;
+        EXPECT_EQ(cloture(cas.colonne) + cas.enCours(*d), montantDe(cas.vivants)) << etape;
+    }
+    static bool refusee(const CasCourse& cas, std::optional<qint64> cible) {
+        try {
+            return !cas.ecrire(db(), cible);
+        } catch (const CaisseVerrouilleeException&) {
+            return true;
+        }
+    }
+};
+
+TEST_P(LaSecondeDeLArretEstLaSienne, AvantApresEtSecondeSuivante) {
+    const CasCourse& cas = GetParam();
+    const auto preparer = [&] { return cas.preparer ? cas.preparer(db()) : std::nullopt; };
+
+    // Done in the closing's second, before it: counted by that closing, nothing left to the session.
+    std::optional<qint64> cible = preparer();
+    ASSERT_TRUE(!cas.preparer || cible);
+    ASSERT_TRUE(debutDeSeconde());
+    const QString seconde = valeur("SELECT NOW()");
+    const Montant avant = montantDe(cas.vivants);
+    ASSERT_TRUE(cas.ecrire(db(), cible));
+    ASSERT_TRUE(fermer());
+    ASSERT_EQ(compter("caisses_arrets", "created_at = :s", {{"s", seconde}}), 1);  // the same second indeed
+    EXPECT_EQ(montantDe(cas.vivants), avant + Montant::unites(cas.montant));
+    if (cas.colonne) {
+        const auto d = CaisseLecture(db()).getCaisseArret(kCaisse);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(cas.enCours(*d), Montant());
+    }
+    equilibre(cas, "avant l'arrêt");
+
+    // Asked in the closing's second, after it: refused, nothing stored.
+    ASSERT_TRUE(apresLaSecondeDeLArret());
+    const std::optional<qint64> couverte = preparer();
+    ASSERT_TRUE(!cas.preparer || couverte);
+    const Montant avantRefus = montantDe(cas.vivants);
+    ASSERT_TRUE(debutDeSeconde());
+    ASSERT_TRUE(fermer());
+    EXPECT_TRUE(refusee(cas, couverte));
+    ASSERT_EQ(compter("caisses_arrets", "created_at = NOW()"), 1);  // still that second
+    EXPECT_EQ(montantDe(cas.vivants), avantRefus);
+    equilibre(cas, "dans la seconde de l'arrêt");
+
+    // The next second belongs to the next session.
+    ASSERT_TRUE(apresLaSecondeDeLArret());
+    if (cas.preparer) {
+        EXPECT_TRUE(refusee(cas, couverte)) << "déjà compté par l'arrêt";
+    }
+    cible = preparer();
+    ASSERT_TRUE(!cas.preparer || cible);
+    const Montant avantSuivante = montantDe(cas.vivants);
+    ASSERT_TRUE(cas.ecrire(db(), cible));
+    EXPECT_EQ(montantDe(cas.vivants), avantSuivante + Montant::unites(cas.montant));
+    equilibre(cas, "seconde suivante");
+}
+
+std::vector<CasCourse> casDeLaSeconde() {
+    std::vector<CasCourse> v;
+    for (const CasCourse& c : kCas)
+        for (const char* nom : {"Vente", "DepenseDeCaisse", "SuppressionDeDepense", "PaiementDeSalaire",
+                                "AnnulationDePaiementDeSalaire", "RetourEspeces"})
+            if (std::string(c.nom) == nom) v.push_back(c);
+    return v;
+}
+INSTANTIATE_TEST_SUITE_P(Cas, LaSecondeDeLArretEstLaSienne, ::testing::ValuesIn(casDeLaSeconde()),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// A post whose clock runs ahead of the server's or behind it: the return is stamped by the server, so a
+// return recorded just before a closing is that closing's alone, and one recorded just after it is the
+// next session's.
+class RetourEtHorlogeDuPoste : public CaisseEcritures, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RetourEtHorlogeDuPoste, CompteUneSeuleFois) {
+    ASSERT_TRUE(fermer());
+    ASSERT_TRUE(apresLaSecondeDeLArret());
+    const QDateTime serveur = QDateTime::fromString(valeur("SELECT NOW()"), datesstockage::kInstant);
+    ASSERT_TRUE(serveur.isValid());
+    const HorlogeFixe horloge(serveur.addSecs(GetParam()));
+    RetourProduitService retours(db(), caissier(), horloge);
+    const auto groupe =
+        retours.saveRetour(std::nullopt, horloge.maintenant().date(), {ligneRetour(1, 1, 500)}, "especes", "", {}, "");
+    ASSERT_TRUE(groupe);
+    auto d = CaisseLecture(db()).getCaisseArret(kCaisse);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->retoursProduitsEspeces, Montant::unites(500));
+    ASSERT_TRUE(fermer());
+    EXPECT_EQ(cloture("retours_produits_especes"), Montant::unites(500));
+    d = CaisseLecture(db()).getCaisseArret(kCaisse);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->retoursProduitsEspeces, Montant());
+    // Counted by that closing: no longer cancellable.
+    EXPECT_FALSE(retours.annulerRetour(*groupe).succes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decalages, RetourEtHorlogeDuPoste, ::testing::Values(5, -5), [](const auto& info) {
+    return info.param > 0 ? std::string("EnAvance") : std::string("EnRetard");
+});
+
 // A return dated to an earlier day keeps that day; a cash refund dated at or before the register's last
 // closing would be counted by no session, so that day is refused. A refund to the account is no cash.
 TEST_F(CaisseEcritures, UnRemboursementEnEspecesNeSeDatePasAvantLeDernierArret) {
@@ -420,6 +608,446 @@ TEST_F(CaisseEcritures, UnRemboursementEnEspecesNeSeDatePasAvantLeDernierArret) 
     ASSERT_TRUE(d);
     EXPECT_EQ(d->retoursProduitsEspeces, Montant::unites(500));
     EXPECT_TRUE(retours.annulerRetour(*groupe).succes);
+}
+
+// ---------------------------------------------------------------- property: the closings partition the money
+
+// Three posts (two on register 2, one on register 3) run a random mix of every write and cancellation a
+// session counts while a fourth post closes the registers in turn. At the end each closing holds exactly
+// the rows of its own interval, the running session the rest, and every refused operation stored
+// nothing. TOLVANE_GRAINE_ARRETS=<seed> replays a run.
+constexpr qint64 kCaisseB = 3;
+constexpr int kArretsMinimum = 10;
+constexpr int kDureeMs = 2000;
+// Operations done (not refused) between two closings: after a closing its register refuses the rest of
+// that second, so closings one on another would leave nothing to count.
+constexpr int kOperationsParArret = 8;
+
+const SessionDeTest& caissierB() {
+    static const SessionDeTest s{
+        1, {101, 104, 106, 110, 111, 112, 116, 117, 1106, 1310, 1311, 1312, 1314, 1318, 1320}, kCaisseB};
+    return s;
+}
+
+// A figure of the closing: its stored column and the session's field.
+struct ColonneArret {
+    const char* colonne;
+    Montant (*champ)(const CaisseArretData&);
+};
+const ColonneArret kColonnes[] = {
+    {"sys_especes", [](const CaisseArretData& d) { return d.sysEspeces(); }},
+    {"avoirs_crees", [](const CaisseArretData& d) { return d.avoirsCrees; }},
+    {"vers_compte_client", [](const CaisseArretData& d) { return d.versCompte; }},
+    {"avoirs_payes_especes", [](const CaisseArretData& d) { return d.avoirsPayesEspeces; }},
+    {"avoirs_payes_mobile", [](const CaisseArretData& d) { return d.avoirsPayesMobile; }},
+    {"retours_produits_especes", [](const CaisseArretData& d) { return d.retoursProduitsEspeces; }},
+    {"depenses_caisse", [](const CaisseArretData& d) { return d.depensesCaisse; }},
+    {"depenses_caisse_mobile", [](const CaisseArretData& d) { return d.depensesCaisseMobile; }},
+    {"avances_salaire_caisse", [](const CaisseArretData& d) { return d.avancesSalaireCaisse; }},
+    {"remboursements_avance_caisse", [](const CaisseArretData& d) { return d.remboursementsAvanceCaisse; }},
+    {"sys_mobile", [](const CaisseArretData& d) { return d.sysMobile; }},
+    {"sys_carte", [](const CaisseArretData& d) { return d.sysCarte; }},
+    {"echange_ajout_especes", [](const CaisseArretData& d) { return d.echangeAjoutEspeces; }},
+    {"echange_retour_especes", [](const CaisseArretData& d) { return d.echangeRetourEspeces; }},
+    {"nb_transactions", [](const CaisseArretData& d) { return Montant::unites(d.nbTransactions); }},
+};
+
+// What must hold at the end for an operation that was refused: one query and its answer.
+struct TraceRefus {
+    std::string operation;
+    QString requete;
+    SqlParams params;
+    QString attendu;
+};
+
+// One post's run: its own connection, session, random stream and the rows it may cancel.
+struct Poste {
+    DatabaseService db;
+    const SessionUtilisateur* session = nullptr;
+    std::mt19937 alea;
+    int numero = 0;
+    int suivant = 0;
+    std::vector<qint64> retours, encaissements, depenses, avances, remboursements, salaires;
+    std::vector<TraceRefus> refus;
+    std::vector<std::string> imprevus;
+    int faites = 0;
+    std::atomic<int>* faitesEnTout = nullptr;
+
+    QString jeton() { return QStringLiteral("p%1-%2").arg(numero).arg(++suivant); }
+    // A row of the list, taken out of it: a refused cancellation is never tried again.
+    std::optional<qint64> prendre(std::vector<qint64>& v) {
+        if (v.empty()) return std::nullopt;
+        const size_t i = std::uniform_int_distribution<size_t>(0, v.size() - 1)(alea);
+        const qint64 id = v[i];
+        v.erase(v.begin() + qint64(i));
+        return id;
+    }
+};
+
+// Shared pools of rows prepared before the run: pending sales to cash, credit notes of no register to
+// pay, consignation lines to exchange.
+struct Reserves {
+    std::mutex m;
+    std::vector<qint64> ventesEnAttente, avoirs, lignesConsignees;
+    std::optional<qint64> prendre(std::vector<qint64>& v) {
+        std::lock_guard l(m);
+        if (v.empty()) return std::nullopt;
+        const qint64 id = v.back();
+        v.pop_back();
+        return id;
+    }
+};
+
+using Operation = void (*)(Poste&, Reserves&);
+
+// The row a post wrote, found by its own token (posts write side by side).
+qint64 idDuJeton(DatabaseService& base, const char* table, const char* colonne, const QString& jeton) {
+    return base
+        .query(QStringLiteral("SELECT MAX(id) AS id FROM %1 WHERE %2 = :t")
+                   .arg(QLatin1String(table), QLatin1String(colonne)),
+               {{QStringLiteral("t"), jeton}})
+        .lignes.first()
+        .entier(QStringLiteral("id"));
+}
+
+// Runs one call: true done, false refused (a refusal kept its trace).
+template <class F>
+void tenter(Poste& p, const char* nom, TraceRefus trace, F&& appel) {
+    bool fait = false;
+    try {
+        fait = appel();
+    } catch (const CaisseVerrouilleeException&) {
+    } catch (const PlafondAvanceDepasseException&) {
+    } catch (const DbErreur&) {
+        // A failure of the server (a deadlock met twice): refused too, and it must have stored nothing.
+    } catch (const std::exception& e) {
+        p.imprevus.push_back(std::string(nom) + " : " + e.what());
+    }
+    if (fait) {
+        ++p.faites;
+        ++*p.faitesEnTout;
+    } else {
+        trace.operation = nom;
+        p.refus.push_back(std::move(trace));
+    }
+}
+
+Montant au(int n) { return Montant::unites(n); }
+QString modeAuHasard(Poste& p) {
+    static const char* const kModes[] = {"especes", "especes", "mobile"};
+    return QString::fromLatin1(kModes[std::uniform_int_distribution<int>(0, 2)(p.alea)]);
+}
+
+const Operation kOperations[] = {
+    [](Poste& p, Reserves&) {  // a sale
+        const QString t = p.jeton();
+        StockProduit castel;
+        castel.id = 1;
+        castel.nom = QStringLiteral("Castel");
+        VenteDirecte v;
+        v.lignes = {{castel, q(1), au(500)}};
+        v.montantPaye = au(500);
+        (modeAuHasard(p) == u"mobile" ? v.montantMobile : v.montantEspeces) = au(500);
+        v.serveurNom = t;
+        tenter(p, "vente", {{}, "SELECT COUNT(*) FROM folios WHERE serveur_nom_cache = :t", {{"t", t}}, "0"},
+               [&] { return VenteService(p.db, *p.session).saveVente(v).has_value(); });
+    },
+    [](Poste& p, Reserves&) {  // a register expense
+        const QString t = p.jeton();
+        const QString mode = modeAuHasard(p);
+        tenter(p, "dépense", {{}, "SELECT COUNT(*) FROM depenses WHERE description = :t", {{"t", t}}, "0"}, [&] {
+            DepensesService(p.db, *p.session)
+                .saveDepense(QDate::currentDate(), t, "Divers", "", "caisse", au(300), mode, "");
+            p.depenses.push_back(idDuJeton(p.db, "depenses", "description", t));
+            return true;
+        });
+    },
+    [](Poste& p, Reserves&) {  // an expense deleted
+        const auto id = p.prendre(p.depenses);
+        if (!id) return;
+        tenter(p, "suppression de dépense", {{}, "SELECT COUNT(*) FROM depenses WHERE id = :id", {{"id", *id}}, "1"},
+               [&] {
+                   try {
+                       DepensesService(p.db, *p.session).supprimerDepense(*id);
+                       return true;
+                   } catch (const CaisseVerrouilleeException&) {
+                       throw;
+                   } catch (const ErreurMetier& e) {
+                       if (e.message() == QString::fromUtf8(kDepenseCouverte)) return false;
+                       throw;
+                   }
+               });
+    },
+    [](Poste& p, Reserves&) {  // a cash return
+        const QString t = p.jeton();
+        tenter(p, "retour", {{}, "SELECT COUNT(*) FROM retour_produit WHERE notes = :t", {{"t", t}}, "0"}, [&] {
+            const auto g =
+                RetourProduitService(p.db, *p.session)
+                    .saveRetour(std::nullopt, QDate::currentDate(), {ligneRetour(1, 1, 500)}, "especes", t, {}, "");
+            if (g) p.retours.push_back(*g);
+            return g.has_value();
+        });
+    },
+    [](Poste& p, Reserves&) {  // a return cancelled
+        const auto g = p.prendre(p.retours);
+        if (!g) return;
+        tenter(p, "annulation de retour",
+               {{}, "SELECT COUNT(*) FROM retour_produit WHERE groupe_id = :g AND statut = 'annule'", {{"g", *g}}, "0"},
+               [&] { return RetourProduitService(p.db, *p.session).annulerRetour(*g).succes; });
+    },
+    [](Poste& p, Reserves&) {  // a credit note
+        const QString t = p.jeton();
+        tenter(p, "avoir", {{}, "SELECT COUNT(*) FROM avoirs WHERE client_nom = :t", {{"t", t}}, "0"},
+               [&] { return AvoirsService(p.db, *p.session).creerAvoir(t, au(700), "").has_value(); });
+    },
+    [](Poste& p, Reserves& r) {  // a credit note paid out
+        const auto a = r.prendre(r.avoirs);
+        if (!a) return;
+        const QString t = p.jeton();
+        const QString mode = modeAuHasard(p);
+        tenter(p, "paiement d'avoir", {{}, "SELECT COUNT(*) FROM avoirs_paiements WHERE notes = :t", {{"t", t}}, "0"},
+               [&] { return AvoirsService(p.db, *p.session).payerAvoir(*a, au(400), mode, t); });
+    },
+    [](Poste& p, Reserves&) {  // a product exchange, received or refunded
+        const QString t = p.jeton();
+        const bool recu = std::uniform_int_distribution<int>(0, 1)(p.alea) == 1;
+        tenter(p, "échange", {{}, "SELECT COUNT(*) FROM echanges_produits WHERE client_nom = :t", {{"t", t}}, "0"},
+               [&] {
+                   EchangesProduitsService s(p.db, *p.session);
+                   return (recu ? s.echangerProduits(t, {ligneEchange(1, 1, 500)}, {ligneEchange(2, 1, 1500)},
+                                                     {{"especes", au(1000)}}, false)
+                                : s.echangerProduits(t, {ligneEchange(2, 1, 1500)}, {ligneEchange(1, 2, 500)},
+                                                     {{"especes", au(500)}}, false))
+                       .has_value();
+               });
+    },
+    [](Poste& p, Reserves& r) {  // a consignation line exchanged
+        const auto ligne = r.prendre(r.lignesConsignees);
+        if (!ligne) return;
+        tenter(p, "échange de consignation",
+               {{},
+                "SELECT COUNT(*) FROM avoirs_boissons_echange_lignes WHERE avoir_boisson_id = :l",
+                {{"l", *ligne}},
+                "0"},
+               [&] {
+                   const qint64 cons =
+                       p.db.query("SELECT consignation_id FROM avoirs_boissons WHERE id = :id", {{"id", *ligne}})
+                           .lignes.first()
+                           .entier(QStringLiteral("consignation_id"));
+                   return AvoirsBoissonsService(p.db, *p.session)
+                       .echangerLignes(cons, {{2, au(1500), q(1)}}, {{*ligne, q(1)}}, {{"especes", au(1000)}}, false)
+                       .has_value();
+               });
+    },
+    [](Poste& p, Reserves&) {  // a client payment
+        const QString t = p.jeton();
+        tenter(p, "versement", {{}, "SELECT COUNT(*) FROM versements_client WHERE notes = :t", {{"t", t}}, "0"},
+               [&] { return ClientsService(p.db, *p.session).saveVersement(kClient, au(1000), "especes", t); });
+    },
+    [](Poste& p, Reserves& r) {  // a pending sale cashed
+        const auto vente = r.prendre(r.ventesEnAttente);
+        if (!vente) return;
+        tenter(p, "encaissement",
+               {{}, "SELECT COUNT(*) FROM folios WHERE id = :v AND statut <> 'en_attente'", {{"v", *vente}}, "0"}, [&] {
+                   EncaissementGroupe g;
+                   g.venteIds = {*vente};
+                   g.montantEspeces = g.montantPaye = au(1000);
+                   const auto id = CaisseEncaissementService(p.db, *p.session).encaisserGroupe(g);
+                   if (id) p.encaissements.push_back(*id);
+                   return id.has_value();
+               });
+    },
+    [](Poste& p, Reserves&) {  // a cashing cancelled
+        const auto id = p.prendre(p.encaissements);
+        if (!id) return;
+        tenter(p, "annulation d'encaissement",
+               {{}, "SELECT COUNT(*) FROM folios WHERE id = :id AND statut = 'annule'", {{"id", *id}}, "0"},
+               [&] { return HistoriqueVenteService(p.db, *p.session).annulerEncaissement(*id).succes; });
+    },
+    [](Poste& p, Reserves&) {  // a register advance
+        const QString t = p.jeton();
+        tenter(p, "avance", {{}, "SELECT COUNT(*) FROM avances_salaire WHERE motif = :t", {{"t", t}}, "0"}, [&] {
+            if (!AvancesSalaireService(p.db, *p.session)
+                     .creerAvance(kEmploye, au(500), "caisse", QDate::currentDate(), t, ""))
+                return false;
+            p.avances.push_back(idDuJeton(p.db, "avances_salaire", "motif", t));
+            return true;
+        });
+    },
+    [](Poste& p, Reserves&) {  // an advance cancelled
+        const auto id = p.prendre(p.avances);
+        if (!id) return;
+        tenter(p, "annulation d'avance",
+               {{}, "SELECT COUNT(*) FROM avances_salaire WHERE id = :id", {{"id", *id}}, "1"},
+               [&] { return AvancesSalaireService(p.db, *p.session).annulerAvance(*id).succes; });
+    },
+    [](Poste& p, Reserves&) {  // a register repayment
+        const QString t = p.jeton();
+        tenter(p, "remboursement", {{}, "SELECT COUNT(*) FROM remboursements_avance WHERE notes = :t", {{"t", t}}, "0"},
+               [&] {
+                   if (!AvancesSalaireService(p.db, *p.session)
+                            .creerRemboursement(kEmploye, au(100), "caisse", QDate::currentDate(), t))
+                       return false;
+                   p.remboursements.push_back(idDuJeton(p.db, "remboursements_avance", "notes", t));
+                   return true;
+               });
+    },
+    [](Poste& p, Reserves&) {  // a repayment cancelled
+        const auto id = p.prendre(p.remboursements);
+        if (!id) return;
+        tenter(p, "annulation de remboursement",
+               {{}, "SELECT COUNT(*) FROM remboursements_avance WHERE id = :id", {{"id", *id}}, "1"},
+               [&] { return AvancesSalaireService(p.db, *p.session).annulerRemboursement(*id).succes; });
+    },
+    [](Poste& p, Reserves&) {  // a salary payment
+        const QString t = p.jeton();
+        tenter(p, "salaire", {{}, "SELECT COUNT(*) FROM salaires_paiements WHERE notes = :t", {{"t", t}}, "0"}, [&] {
+            NouveauPaiement s = salaire();
+            s.notes = t;
+            if (!SalairesService(p.db, *p.session).creerPaiement(s)) return false;
+            p.salaires.push_back(idDuJeton(p.db, "salaires_paiements", "notes", t));
+            return true;
+        });
+    },
+    [](Poste& p, Reserves&) {  // a salary payment cancelled
+        const auto id = p.prendre(p.salaires);
+        if (!id) return;
+        tenter(p, "annulation de salaire",
+               {{}, "SELECT COUNT(*) FROM salaires_paiements WHERE id = :id", {{"id", *id}}, "1"},
+               [&] { return SalairesService(p.db, *p.session).annulerPaiement(*id).succes; });
+    },
+};
+
+class ProprieteDesArrets : public CaisseEcritures {
+protected:
+    static quint32 graine() {
+        const QByteArray lue = qgetenv("TOLVANE_GRAINE_ARRETS");
+        if (!lue.isEmpty()) return lue.toUInt();
+        return std::random_device{}();
+    }
+    // The sum of a stored column over the register's active closings.
+    Montant stocke(qint64 caisse, const char* colonne, const QString& condition = QStringLiteral("1")) {
+        return Montant::lireOuZero(valeur(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM caisses_arrets WHERE "
+                                                         "caisse_id = :c AND COALESCE(statut, 'actif') <> 'annule' "
+                                                         "AND %2")
+                                              .arg(QLatin1String(colonne), condition),
+                                          {{"c", caisse}}));
+    }
+};
+
+TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
+    const quint32 g = graine();
+    std::cout << "[ graine  ] TOLVANE_GRAINE_ARRETS=" << g << std::endl;
+    RecordProperty("graine", std::to_string(g));
+    SCOPED_TRACE("TOLVANE_GRAINE_ARRETS=" + std::to_string(g));
+
+    sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse 2')");
+    sql("UPDATE tarifs SET stock_actuel = 100000");
+    sql("UPDATE employes SET salaire_base = 100000000");
+    Reserves reserves;
+    for (int i = 0; i < 150; ++i) {
+        // Pending sales of no register: only their cashing is money of a register.
+        reserves.ventesEnAttente.push_back(
+            qint64(sql("INSERT INTO folios (type_folio, statut, montant_total, cree_par) "
+                       "VALUES ('commande', 'en_attente', 1000, 1)")
+                       .dernierId));
+        reserves.avoirs.push_back(
+            qint64(sql("INSERT INTO avoirs (client_nom, montant) VALUES ('Moussa', 400)").dernierId));
+    }
+    for (int i = 0; i < 60; ++i) {
+        const auto c =
+            AvoirsBoissonsService(db(), caissier()).creerConsignation("Awa", {{1, Montant::unites(500), q(1)}}, "");
+        ASSERT_TRUE(c);
+        reserves.lignesConsignees.push_back(c->lignes.first().id);
+    }
+
+    std::array<Poste, 3> postes;
+    for (int i = 0; i < 3; ++i) {
+        postes[i].db.init(testsupport::identifiantsTest().utilisateur);
+        ASSERT_TRUE(postes[i].db.estConnecte());
+        postes[i].session = i < 2 ? &caissier() : &caissierB();
+        postes[i].alea.seed(g + quint32(i));
+        postes[i].numero = i;
+    }
+    DatabaseService posteArret;
+    posteArret.init(testsupport::identifiantsTest().utilisateur);
+    ASSERT_TRUE(posteArret.estConnecte());
+
+    std::atomic<bool> fin{false};
+    std::atomic<int> operations{0};
+    for (Poste& p : postes) p.faitesEnTout = &operations;
+    std::vector<std::thread> fils;
+    for (Poste& p : postes)
+        fils.emplace_back([&] {
+            std::uniform_int_distribution<size_t> choix(0, std::size(kOperations) - 1);
+            while (!fin) {
+                kOperations[choix(p.alea)](p, reserves);
+            }
+        });
+    int arrets = 0;
+    std::vector<std::string> echecsArret;
+    QElapsedTimer duree;
+    duree.start();
+    {
+        CaisseService s(posteArret, gerant());
+        const qint64 caisses[] = {kCaisse, kCaisseB};
+        while ((arrets < kArretsMinimum || duree.elapsed() < kDureeMs) && duree.elapsed() < 30000) {
+            // Some operations between two closings.
+            const int cible = operations + kOperationsParArret;
+            while (operations < cible && duree.elapsed() < 30000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const qint64 caisse = caisses[arrets % 2];
+            const ResultatCaisse verrou = s.bloquerCaisse(caisse);
+            const auto d = verrou.success ? s.getCaisseArret(caisse) : std::nullopt;
+            const ResultatCaisse r = d ? s.fermerCaisseArret(caisse, "Caisse", *d, {}, {}, {}, {}) : ResultatCaisse{};
+            s.debloquerCaisse(caisse);
+            if (r.success)
+                ++arrets;
+            else
+                echecsArret.push_back((verrou.success ? r.message : verrou.message).toStdString());
+        }
+    }
+    fin = true;
+    for (std::thread& f : fils) f.join();
+
+    // Under the lock nothing moves: every closing stored the totals it read.
+    EXPECT_TRUE(echecsArret.empty()) << echecsArret.front();
+    EXPECT_GE(arrets, kArretsMinimum);
+    int faites = 0, refusees = 0;
+    for (const Poste& p : postes) {
+        EXPECT_TRUE(p.imprevus.empty()) << p.imprevus.front();
+        faites += p.faites;
+        refusees += int(p.refus.size());
+        for (const TraceRefus& t : p.refus)
+            EXPECT_EQ(valeur(t.requete, t.params), t.attendu) << t.operation << " refusé(e) a laissé une trace";
+    }
+    std::cout << "[ arrêts  ] " << arrets << " arrêts, " << faites << " opérations faites, " << refusees << " refusées"
+              << std::endl;
+    EXPECT_GT(faites, 0);
+
+    // Each closing holds the rows of its own interval: with the newest closings cancelled one by one, the
+    // session read from the rows grows by exactly what that closing stored.
+    for (const qint64 caisse : {kCaisse, kCaisseB}) {
+        auto courante = CaisseLecture(db()).getCaisseArret(caisse);
+        ASSERT_TRUE(courante);
+        const DbResultat liste =
+            sql("SELECT id FROM caisses_arrets WHERE caisse_id = :c AND COALESCE(statut, 'actif') <> 'annule' "
+                "ORDER BY created_at DESC, id DESC",
+                {{"c", caisse}});
+        for (const DbLigne& l : liste.lignes) {
+            const qint64 id = l.entier(QStringLiteral("id"));
+            std::map<std::string, Montant> stockes;
+            for (const ColonneArret& c : kColonnes)
+                stockes[c.colonne] = stocke(caisse, c.colonne, QStringLiteral("id = %1").arg(id));
+            sql("UPDATE caisses_arrets SET statut = 'annule' WHERE id = :id", {{"id", id}});
+            const auto elargie = CaisseLecture(db()).getCaisseArret(caisse);
+            ASSERT_TRUE(elargie);
+            for (const ColonneArret& c : kColonnes)
+                EXPECT_EQ(c.champ(*elargie), c.champ(*courante) + stockes[c.colonne])
+                    << "caisse " << caisse << ", arrêt " << id << ", " << c.colonne;
+            courante = elargie;
+        }
+    }
 }
 
 }  // namespace
