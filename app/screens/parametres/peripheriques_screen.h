@@ -12,8 +12,8 @@
 
 #include "core/utils/horloge.h"
 #include "screens/parametres/composants_parametres.h"
-#include "services/impression/resultats_peripheriques.h"
-#include "services/impression/ticket_printer_config.h"
+#include "screens/parametres/hote_peripheriques.h"
+#include "screens/parametres/peripheriques_etat.h"
 
 #include <QHash>
 #include <QList>
@@ -35,7 +35,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
-class ImpressionTicketTab : public QWidget {
+class ImpressionTicketTab : public QWidget, private HotePeripheriques {
     Q_OBJECT
 public:
     // `session`: whose sub-rights choose the pages shown; `imprimante`: the post's printer, which the
@@ -54,10 +54,10 @@ public:
     static const QList<Page>& pages();
 
     const QStringList& clesVisibles() const { return _visibleKeys; }
-    bool chargement() const { return _chargement; }
-    const std::optional<TicketPrinterConfig>& config() const { return _config; }
-    const QStringList& imprimantes() const { return _imprimantes; }
-    const QStringList& portsCom() const { return _portsCom; }
+    bool chargement() const { return etat_.chargement; }
+    const std::optional<TicketPrinterConfig>& config() const { return etat_.config; }
+    const QStringList& imprimantes() const { return etat_.imprimantes; }
+    const QStringList& portsCom() const { return etat_.portsCom; }
     // The text field editing a settings field, by its name ("_ipCtrl", "_tpeGabaritCtrl"…).
     QLineEdit* champ(const QString& nom) const;
     // Shows the page of `cle` when it is visible.
@@ -87,36 +87,24 @@ private:
     void _init();
     void construire();
     void redessiner();
-    // Writes into the settings through `f`, then builds the pages again.
-    template <class F>
-    void modifier(F f);
     void copierChampsTexte();
     void copierBoutique();
     // Stores a copy of the settings on a worker, empties the printer's copy, runs `test` with the
     // printer, and shows its outcome.
     template <class Test, class Fin>
-    void stockerPuis(bool ImpressionTicketTab::*drapeau, Test test, Fin fin);
+    void stockerPuis(bool PeripheriquesEtat::*drapeau, Test test, Fin fin);
     void bandeau(const std::optional<QString>& erreur, const QString& succes);
-
-    QWidget* pageImprimante();
-    // The printer page's sections, each built into its column.
-    SectionCard* sectionActivation(QWidget* colonne);
-    SectionCard* sectionConnexion(QWidget* colonne);
-    SectionCard* sectionPapier(QWidget* colonne);
-    SectionCard* sectionMiseEnPage(QWidget* colonne);
-    SectionCard* sectionContenu(QWidget* colonne);
-    SectionCard* sectionFacture(QWidget* colonne);
-    SectionCard* sectionReport(QWidget* colonne);
-    QWidget* pageTiroir();
-    QWidget* pageAfficheur();
-    QWidget* pageCodeBarre();
-    QWidget* pageBalance();
-    QWidget* pageTpe();
     QWidget* construirePage(const QString& cle);
-    QWidget* selecteurPort(const QString& choisi, std::function<void(TicketPrinterConfig&, QString)> poser);
-    ChampTexte* poser(ChampTexte* champ, QWidget* parent);
-    // A tile built again after its choice changed moves from its old look (by its object name).
-    void suivreTuile(peripheriques_ui::Tuile* tuile);
+
+    // What the pages read and ask.
+    const PeripheriquesEtat& etat() const override { return etat_; }
+    void modifier(const std::function<void(TicketPrinterConfig&)>& f) override;
+    void ecrire(const std::function<void(TicketPrinterConfig&)>& f) override;
+    void lancer(ActionPeripherique action) override;
+    ChampTexte* poser(const QString& nom, QWidget* parent) override;
+    QWidget* selecteurPort(const QString& choisi,
+                           std::function<void(TicketPrinterConfig&, QString)> poserPort) override;
+    void suivreTuile(peripheriques_ui::Tuile* tuile) override;
 
     const SessionUtilisateur* session_;
     ImprimanteTicket& imprimante_;
@@ -127,27 +115,8 @@ private:
     const QString deviseBoutique;
 
     QStringList _visibleKeys;
-    std::optional<TicketPrinterConfig> _config;
+    PeripheriquesEtat etat_;
     QHash<QString, bool> tuilesDessinees_;
-    bool _chargement = true;
-    bool _sauvegardeEnCours = false;
-    bool _testImpressionEnCours = false;
-    bool _testFactureEnCours = false;
-    bool _testTiroirEnCours = false;
-    bool _testAfficheurEnCours = false;
-    bool _testBalanceEnCours = false;
-    bool _detectionAfficheurEnCours = false;
-    bool _detectionTpeEnCours = false;
-    bool _scanBluetoothEnCours = false;
-    bool _scanPortsEnCours = false;
-    std::optional<QString> _resultatDetectionAfficheur;
-    std::optional<QString> _resultatTestCodeBarre;
-    std::optional<QString> _resultatDetectionTpe;
-    QList<AppareilBluetooth> _appareilsBluetooth;
-    bool _bluetoothScanne = false;
-    QString _raisonBluetooth;  // why the last scan found nothing, when the channel said
-    QStringList _imprimantes;
-    QStringList _portsCom;
 
     // The 15 text fields, kept across the builds of the pages.
     QHash<QString, ChampTexte*> champs_;
