@@ -123,4 +123,11 @@ QStringList erreursAffichees(const OrvikImportResult& r) {
     return l;
 }
 
+QStringList remarquesAffichees(const OrvikImportResult& r) {
+    QStringList l;
+    for (const auto& [phase, res] : r.parPhase)
+        for (const QString& e : res.remarques) l << QStringLiteral("• [") + phase + QStringLiteral("] ") + e;
+    return l;
+}
+
 }  // namespace textesimportorvik

@@ -61,4 +61,6 @@ QString titreResultat(const OrvikImportResult& r);
 QString detailPhase(const ImportResult& r);
 // The first three errors of each phase, "• [phase] error".
 QStringList erreursAffichees(const OrvikImportResult& r);
+// Every record written otherwise than the file had it (an account's role), "• [phase] remark".
+QStringList remarquesAffichees(const OrvikImportResult& r);
 }  // namespace textesimportorvik

@@ -557,6 +557,20 @@ void OrvikImportTab::afficherResultat(const OrvikImportResult& r) {
             v->addWidget(l);
         }
     }
+    const QStringList remarques = textesimportorvik::remarquesAffichees(r);
+    if (!remarques.isEmpty()) {
+        auto* t = new QLabel(QStringLiteral("Remarques :"), corps);
+        apparence::texte(t, 13, 700);
+        apparence::ton(t, apparence::Ton::avertissement);
+        v->addWidget(t);
+        for (const QString& e : remarques) {
+            auto* l = new QLabel(e, corps);
+            l->setObjectName(QStringLiteral("ligneRemarqueOrvik"));
+            l->setWordWrap(true);
+            apparence::texte(l, 11);
+            v->addWidget(l);
+        }
+    }
     v->addStretch(1);
     defil->setWidget(corps);
     d->contenu()->addWidget(defil);

@@ -41,6 +41,8 @@ public:
     void changerOption(bool OrvikImportOptions::*o, bool valeur);
     void importer();
     void annulerImport();
+    // The dialog that ends a run, with its totals, details, errors and remarks.
+    void afficherResultat(const OrvikImportResult& r);
 
 Q_SIGNALS:
     // A run ended (its result dialog is shown); tests wait for it.
@@ -56,7 +58,6 @@ private:
     void runTermine(const OrvikImportResult& r);
     void demanderGarderOuSupprimer(const OrvikImportResult& r);
     void finaliser(OrvikImportResult r, bool garder);
-    void afficherResultat(const OrvikImportResult& r);
 
     std::shared_ptr<OrvikImportService> service_;
     DialoguesSysteme& dialogues_;

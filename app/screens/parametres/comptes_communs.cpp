@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -29,6 +31,11 @@
 namespace pu = parametres_ui;
 
 namespace comptes {
+
+void signalerEchec(QWidget* editeur, const Enregistrement& issue) {
+    BarreMessage::erreur(editeur,
+                         issue.refus.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : issue.refus);
+}
 
 QString capitaliserMot(const QString& mot) {
     if (mot.isEmpty()) return mot;
@@ -51,21 +58,19 @@ QString capitaliserMot(const QString& mot) {
 
 QString formaterNom(const QString& texte) {
     static const QRegularExpression blancs(QStringLiteral("\\s+"));
-    // The case is the user's own ("de Souza", "KONÉ"): only the spaces are tidied.
-    return texte.trimmed().split(blancs, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    const QStringList mots = texte.trimmed().split(blancs, Qt::SkipEmptyParts);
+    if (mots.isEmpty()) return {};
+    QStringList r{mots.first().toUpper()};
+    for (qsizetype i = 1; i < mots.size(); ++i) r << capitaliserMot(mots[i]);
+    return r.join(QLatin1Char(' '));
 }
 
 QString loginSuggere(const QString& nom) {
     static const QRegularExpression blancs(QStringLiteral("\\s+"));
-    QStringList mots;
-    for (const QString& mot : recherche::cle(nom).split(blancs, Qt::SkipEmptyParts)) {
-        QString garde;
-        for (const QChar c : mot)
-            if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-') garde += c;
-        if (!garde.isEmpty()) mots << garde;
-    }
+    const QStringList mots = nom.trimmed().split(blancs, Qt::SkipEmptyParts);
+    if (mots.isEmpty()) return {};
     // utilisateurs.login: VARCHAR(100)
-    return mots.join(QLatin1Char('.')).left(100);
+    return capitaliserMot(mots.last()).left(100);
 }
 
 QList<Utilisateur> filtrer(const QList<Utilisateur>& comptes, const QString& recherche) {
@@ -192,11 +197,17 @@ namespace comptes_detail {
 
 class SurPerteFocus : public QObject {
 public:
-    SurPerteFocus(QLineEdit* nom, QLineEdit* login) : QObject(nom), nom_(nom), login_(login) {}
+    SurPerteFocus(QLineEdit* nom, QLineEdit* login) : QObject(nom), nom_(nom), login_(login) {
+        if (!login_) return;
+        login_->installEventFilter(this);
+        // Once the user edits the suggestion, it is theirs.
+        QObject::connect(login_, &QLineEdit::textEdited, this, [this] { suggere_.clear(); });
+    }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o == nom_ && e->type() == QEvent::FocusOut) ranger();
+        if (o == login_ && e->type() == QEvent::KeyPress) remplacerSuggestion(static_cast<QKeyEvent*>(e));
         return false;
     }
 
@@ -208,16 +219,24 @@ private:
             nom_->setText(range);
             nom_->setCursorPosition(int(range.size()));
         }
-        if (!login_) return;
-        // An identifier the user typed stays; one this form suggested follows the name.
-        const QString login = login_->text().trimmed();
-        if (!login.isEmpty() && login != suggere_) return;
+        // An identifier already there is never changed.
+        if (!login_ || !login_->text().trimmed().isEmpty()) return;
         suggere_ = comptes::loginSuggere(range);
         login_->setText(suggere_);
     }
+    // A login typed over the suggestion replaces it rather than extending it.
+    void remplacerSuggestion(const QKeyEvent* k) {
+        if (suggere_.isEmpty() || login_->text() != suggere_) return;
+        const bool colle = k->matches(QKeySequence::Paste);
+        const bool lettre = !k->text().isEmpty() && k->text().at(0).isPrint() &&
+                            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!colle && !lettre) return;
+        suggere_.clear();
+        login_->clear();
+    }
     QLineEdit* nom_;
     QPointer<QLineEdit> login_;
-    QString suggere_;
+    QString suggere_;  // the identifier this form suggested, while the user has not edited it
 };
 
 }  // namespace comptes_detail

@@ -25,13 +25,23 @@ class ChampTexte;
 
 namespace comptes {
 
+// What an account editor's save answers: done, or not, with the service's sentence when it refused
+// (empty: the editor says its own).
+struct Enregistrement {
+    bool reussi = false;
+    QString refus;
+    Enregistrement(bool r, QString texte = {}) : reussi(r), refus(std::move(texte)) {}  // NOLINT: from a bool
+};
+using FiniEnregistrement = std::function<void(const Enregistrement&)>;
+// The red bar of a save that failed: the refusal's sentence, or "Erreur lors de l'enregistrement".
+void signalerEchec(QWidget* editeur, const Enregistrement& issue);
+
 // "pAUL" → "Paul"; an empty word stays empty.
 QString capitaliserMot(const QString& mot);
-// The typed name tidied: single spaces, each letter in the case typed. Empty when nothing but spaces was
-// typed.
+// The typed name tidied: the first word in capitals, the others capitalised, single spaces. Empty when
+// nothing but spaces was typed.
 QString formaterNom(const QString& texte);
-// The identifier suggested for a name: its words without accents, in lower case, joined by dots ("Koné Awa"
-// gives "kone.awa"); only letters, digits and hyphens are kept.
+// The identifier suggested for a tidied name: its last word capitalised ("AWA Kone" gives "Kone").
 QString loginSuggere(const QString& nom);
 // The accounts whose lower-cased full name or login contains the lower-cased text (not trimmed).
 QList<Utilisateur> filtrer(const QList<Utilisateur>& comptes, const QString& recherche);
@@ -67,7 +77,8 @@ bool verifierChamps(ChampTexte* nom, ChampTexte* login, ChampTexte* mdp, ChampTe
 }  // namespace comptes
 
 // The name field's tidying when it loses the focus: the name rewritten (caret at the end) and, when
-// the identifier field is empty, the identifier suggested. An identifier already there never changes.
+// the identifier field is empty, the identifier suggested. An identifier already there never changes;
+// typing over the suggestion replaces it.
 void rangerNomEnQuittant(QLineEdit* nom, QLineEdit* login);
 
 // A password field: hidden text with an eye button that shows or hides it.

@@ -257,18 +257,19 @@ void JumelageTab::showEvent(QShowEvent* e) {
 
 void JumelageTab::ouvrir() {
     DatabaseService* db = ctx_.decision.db;
+    const SessionUtilisateur* session = ctx_.decision.session;
     const auto resoudre = ctx_.resoudreAdresse;
     const QString configuree = db ? db->hoteServeur() : QStringLiteral("127.0.0.1");
     tache::lancer(
         this, [resoudre, configuree] { return resoudre(configuree); },
-        [this, db](tache::Issue<QString> a) {
+        [this, db, session](tache::Issue<QString> a) {
             adresse_ = a.ok() ? *a : (db ? db->hoteServeur() : QString());
             majAdresse();
             tache::lancer(
                 this,
-                [db] {
+                [db, session] {
                     try {
-                        if (db) DemandeAccesService(*db, nullptr).nettoyer();
+                        if (db) DemandeAccesService(*db, session).nettoyer();
                     } catch (const std::exception& e) {
                         // Stale requests simply wait for the next opening.
                         journal::erreur("DemandeAccesService.nettoyer", e);

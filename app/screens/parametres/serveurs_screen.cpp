@@ -87,15 +87,16 @@ void ServeurDialog::sauvegarder() {
     valider_->setEnabled(false);
     valider_->setText(QStringLiteral("Enregistrement…"));
     QPointer<ServeurDialog> garde(this);
-    sauver_(construireRecord(), comptes::motDePasseAEnvoyer(!serveur_, mdp_->texte()), [garde](bool reussi) {
-        if (!garde || garde->estFerme()) return;
-        if (reussi) return garde->fermer(1);
-        // The sheet stays open with what was typed, so that the save can be tried again.
-        garde->enregistrement_ = false;
-        garde->valider_->setEnabled(true);
-        garde->valider_->setText(garde->texteValider_);
-        BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
-    });
+    sauver_(construireRecord(), comptes::motDePasseAEnvoyer(!serveur_, mdp_->texte()),
+            [garde](const comptes::Enregistrement& issue) {
+                if (!garde || garde->estFerme()) return;
+                if (issue.reussi) return garde->fermer(1);
+                // The sheet stays open with what was typed, so that the save can be tried again.
+                garde->enregistrement_ = false;
+                garde->valider_->setEnabled(true);
+                garde->valider_->setText(garde->texteValider_);
+                comptes::signalerEchec(garde, issue);
+            });
 }
 
 // ---------------------------------------------------------------- tab
@@ -169,9 +170,11 @@ void ServeursScreen::charger() {
                         serveurs_ = std::move(lus);
                         if (onglet_) onglet_->rafraichir();
                     },
-                    fini);
+                    std::function<void(bool, const QString&)>([fini](bool ok, const QString& refus) {
+                        fini({ok, refus});
+                    }));
             };
-            auto supprimer = [this, svc](qint64 id, FiniCompte fini) {
+            auto supprimer = [this, svc](qint64 id, OngletComptes::Fini fini) {
                 pu::executer(
                     this, [svc, id] { return svc.supprimerUtilisateur(id); },
                     [this, id, fini](bool ok) {
@@ -179,7 +182,7 @@ void ServeursScreen::charger() {
                         fini(ok);
                     });
             };
-            auto activer = [this, svc](qint64 id, bool actif, FiniCompte fini) {
+            auto activer = [this, svc](qint64 id, bool actif, OngletComptes::Fini fini) {
                 pu::executer(
                     this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
             };

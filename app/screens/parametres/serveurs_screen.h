@@ -16,7 +16,7 @@
 class Interrupteur;
 class QPushButton;
 
-using FiniCompte = std::function<void(bool)>;
+using FiniCompte = comptes::FiniEnregistrement;
 using SauverCompte = std::function<void(const Utilisateur&, const std::optional<QString>&, FiniCompte)>;
 
 // The editor of one waiter account, in a sheet rising from the bottom of the window.

@@ -23,9 +23,10 @@ void executer(QObject* garde, Travail travail, std::function<void(bool)> fini) {
 }
 
 // `relu` receives what `relire` read, before `fini`; it is not called when the write failed, so the
-// page keeps what it showed.
+// page keeps what it showed. `fini` is told the service's own sentence when it refused (empty otherwise).
 template <class Ecrire, class Relire, class Relu>
-void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu, std::function<void(bool)> fini) {
+void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu,
+                    std::function<void(bool, const QString&)> fini) {
     struct Resultat {
         bool ok = false;
         std::invoke_result_t<Relire&> lu{};
@@ -41,8 +42,15 @@ void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu, std
         [relu = std::move(relu), fini = std::move(fini)](tache::Issue<Resultat> res) mutable {
             const bool ok = res.ok() && res->ok;
             if (ok) relu(std::move(res->lu));
-            fini(ok);
+            fini(ok, tache::texteEchec(res, QString()));
         });
+}
+
+template <class Ecrire, class Relire, class Relu>
+void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu, std::function<void(bool)> fini) {
+    ecrireEtRelire(
+        garde, std::move(ecrire), std::move(relire), std::move(relu),
+        std::function<void(bool, const QString&)>([fini = std::move(fini)](bool ok, const QString&) { fini(ok); }));
 }
 
 // A fresh read of the configuration replaces the page's copy and reaches the tab editing it. Both

@@ -417,12 +417,13 @@ void UtilisateurDialog::sauvegarder() {
     auto* attente = valider_->findChild<Indicateur*>(QStringLiteral("attente"));
     pu::montrerAttente(valider_, attente);
     QPointer<UtilisateurDialog> garde(this);
-    sauver_(construireRecord(), comptes::motDePasseAEnvoyer(!compte_, mdp_->texte()), [garde, attente](bool reussi) {
-        if (!garde || garde->estFerme()) return;
-        if (reussi) return garde->fermer(1);
-        // The sheet stays open with what was typed, so that the save can be tried again.
-        garde->enregistrement_ = false;
-        pu::cacherAttente(garde->valider_, attente, garde->texteValider_);
-        BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
-    });
+    sauver_(construireRecord(), comptes::motDePasseAEnvoyer(!compte_, mdp_->texte()),
+            [garde, attente](const comptes::Enregistrement& issue) {
+                if (!garde || garde->estFerme()) return;
+                if (issue.reussi) return garde->fermer(1);
+                // The sheet stays open with what was typed, so that the save can be tried again.
+                garde->enregistrement_ = false;
+                pu::cacherAttente(garde->valider_, attente, garde->texteValider_);
+                comptes::signalerEchec(garde, issue);
+            });
 }

@@ -7,6 +7,7 @@
 #include "core/widgets/feuille_bas.h"
 #include "models/parametres.h"
 #include "screens/parametres/catalogue_permissions.h"
+#include "screens/parametres/comptes_communs.h"
 
 #include <QFrame>
 #include <QList>
@@ -73,7 +74,7 @@ private:
 class UtilisateurDialog : public FeuilleBas {
     Q_OBJECT
 public:
-    using Fini = std::function<void(bool)>;
+    using Fini = comptes::FiniEnregistrement;
     using Sauver = std::function<void(const Utilisateur&, const std::optional<QString>&, Fini)>;
 
     UtilisateurDialog(QWidget* contexte, std::optional<Utilisateur> compte, QList<Caisse> caisses, Sauver sauver);

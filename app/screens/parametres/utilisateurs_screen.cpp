@@ -12,6 +12,7 @@
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
 #include "screens/parametres/utilisateur_dialog.h"
+#include "screens/shared/session_shell.h"
 #include "services/commun/database_service.h"
 #include "services/personnel/employes_service.h"
 
@@ -141,11 +142,12 @@ void UtilisateursTab::rafraichir() {
 
 UtilisateurDialog* UtilisateursTab::ouvrirFormulaire(std::optional<Utilisateur> compte) {
     QPointer<UtilisateursTab> garde(this);
-    auto* d = new UtilisateurDialog(this, std::move(compte), *caisses_,
-                                    [garde](const Utilisateur& u, const std::optional<QString>& mdp, Fini fini) {
-                                        if (!garde) return;
-                                        garde->ops_.sauver(u, mdp, fini);
-                                    });
+    auto* d = new UtilisateurDialog(
+        this, std::move(compte), *caisses_,
+        [garde](const Utilisateur& u, const std::optional<QString>& mdp, UtilisateurDialog::Fini fini) {
+            if (!garde) return;
+            garde->ops_.sauver(u, mdp, fini);
+        });
     d->ouvrir();
     return d;
 }
@@ -185,9 +187,11 @@ void UtilisateursTab::ouvrirConvertir() {
 
 // ---------------------------------------------------------------- page
 
-UtilisateursScreen::UtilisateursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
-                                       QWidget* parent, const Horloge& horloge)
-    : EcranParametres(db, session, cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent), horloge_(horloge) {
+UtilisateursScreen::UtilisateursScreen(DatabaseService& db, SessionShell* session, const QString& cle, QWidget* parent,
+                                       const Horloge& horloge)
+    : EcranParametres(db, session, cle, glyphes::personnes, QStringLiteral("Utilisateurs"), parent),
+      horloge_(horloge),
+      shell_(session) {
     setObjectName(QStringLiteral("UtilisateursScreen"));
     connect(
         &db, &DatabaseService::changed, this,
@@ -225,9 +229,17 @@ void UtilisateursScreen::charger() {
             }
             using Fini = UtilisateursTab::Fini;
             UtilisateursTab::Operations ops;
-            ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, Fini fini) {
+            ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp,
+                                     comptes::FiniEnregistrement fini) {
+                // One's own account saved, the session takes its register and names at once.
+                SessionShell* soi = shell_ && shell_->userId() == u.id ? shell_ : nullptr;
                 pu::ecrireEtRelire(
-                    this, [svc, u, mdp] { return svc.sauvegarderUtilisateur(u, mdp); },
+                    this,
+                    [svc, u, mdp, soi] {
+                        const bool ok = svc.sauvegarderUtilisateur(u, mdp);
+                        if (ok && soi) soi->relireCompte();
+                        return ok;
+                    },
                     [svc] { return svc.lireUtilisateurs(); },
                     [this](std::optional<QList<Utilisateur>> lus) {
                         // Saved, but not read back: the list stays as it was rather than empty.
@@ -240,7 +252,9 @@ void UtilisateursScreen::charger() {
                         comptes_ = std::move(*lus);
                         if (onglet_) onglet_->rafraichir();
                     },
-                    fini);
+                    std::function<void(bool, const QString&)>([fini](bool ok, const QString& refus) {
+                        fini({ok, refus});
+                    }));
             };
             ops.supprimer = [this, svc](qint64 id, Fini fini) {
                 pu::executer(

@@ -18,13 +18,14 @@
 class ConvertirDialog;
 class Indicateur;
 class QPushButton;
+class SessionShell;
 class UtilisateurDialog;
 
 class UtilisateursTab : public OngletComptes {
     Q_OBJECT
 public:
     struct Operations {
-        std::function<void(const Utilisateur&, const std::optional<QString>&, Fini)> sauver;
+        std::function<void(const Utilisateur&, const std::optional<QString>&, comptes::FiniEnregistrement)> sauver;
         std::function<void(qint64, Fini)> supprimer;
         std::function<void(qint64, bool, Fini)> activer;
         std::function<void(std::function<void(QList<Utilisateur>)>)> chargerServeurs;
@@ -65,8 +66,9 @@ private:
 class UtilisateursScreen : public EcranParametres {
     Q_OBJECT
 public:
-    UtilisateursScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
-                       QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
+    // `session` is read again once one saved one's own account.
+    UtilisateursScreen(DatabaseService& db, SessionShell* session, const QString& cle, QWidget* parent = nullptr,
+                       const Horloge& horloge = Horloge::systeme());
     UtilisateursTab* onglet() const { return onglet_; }
     const QList<Utilisateur>& comptes() const { return comptes_; }
 
@@ -75,6 +77,7 @@ protected:
 
 private:
     const Horloge& horloge_;
+    SessionShell* shell_;
     QList<Utilisateur> comptes_;
     QList<Caisse> caisses_;
     QPointer<UtilisateursTab> onglet_;

@@ -29,12 +29,7 @@ QString libellePlateforme(const QString& plateforme) {
     return plateforme;
 }
 
-QString decideur(const SessionUtilisateur* session) {
-    const QString nom = session ? session->userNomComplet().trimmed() : QString();
-    if (!nom.isEmpty()) return nom;
-    const auto id = session ? session->userId() : std::nullopt;
-    return QStringLiteral("Utilisateur N° ") + (id ? QString::number(*id) : QStringLiteral("?"));
-}
+QString decideur(const SessionUtilisateur* session) { return DemandeAccesService::nomDecideur(session); }
 
 // ---- decision dialog
 
@@ -131,15 +126,14 @@ void DialogDecision::decider(bool accepter) {
     erreurLabel_->hide();
     const ContexteDecision ctx = ctx_;
     const DemandeAcces demande = demande_;
-    const QString par = decideur(ctx_.session);
     tache::lancer(
         this,
-        [ctx, demande, par, accepter] {
+        [ctx, demande, accepter] {
             DemandeAccesService service(*ctx.db, ctx.session, ctx.credentials);
             if (accepter)
-                service.accepter(demande, par);
+                service.accepter(demande);
             else
-                service.refuser(demande, par);
+                service.refuser(demande);
         },
         [this, accepter](tache::Issue<std::monostate> r) {
             if (r.ok()) {

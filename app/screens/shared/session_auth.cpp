@@ -24,6 +24,7 @@ bool SessionAuth::doitChangerMotDePasse() const { return auth_.doitChangerMotDeP
 QString SessionAuth::boutiqueNom() const { return auth_.boutiqueNom(); }
 QString SessionAuth::roleLabel() const { return auth_.roleLabel(); }
 void SessionAuth::chargerSession() { auth_.chargerSession(); }
+void SessionAuth::relireCompte() { auth_.verifierSession(); }
 ResultatSession SessionAuth::connecter(const QString& login, const QString& motDePasse) {
     return resultat(auth_.connecter(login, motDePasse));
 }

@@ -30,6 +30,7 @@ public:
     void deconnecter() override;
     ResultatSession changerMotDePasse(const QString& actuel, const QString& nouveau) override;
     ResultatSession forcerChangementMdp(const QString& nouveau) override;
+    void relireCompte() override;
 
 private:
     AuthService& auth_;

@@ -32,6 +32,9 @@ public:
     virtual void deconnecter() = 0;
     virtual ResultatSession changerMotDePasse(const QString& actuel, const QString& nouveau) = 0;
     virtual ResultatSession forcerChangementMdp(const QString& nouveau) = 0;
+    // The signed-in account read again from the server (after one saved one's own account: its register
+    // or names changed); a session that no longer matches its account is signed out.
+    virtual void relireCompte() {}
 
 Q_SIGNALS:
     void changed();

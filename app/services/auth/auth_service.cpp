@@ -225,9 +225,14 @@ bool AuthService::hashDuMotDePasseDefaut(const QString& hash) {
 }
 
 // Binds the saved session to its account: the preferences can be edited, the account's hash cannot
-// be read without the database. A changed password or login ends sessions saved before.
-QString AuthService::sceau(qint64 id, const QString& login, const QString& hash) {
-    const QByteArray message = QByteArray::number(id) + '\n' + login.toUtf8();
+// be read without the database. A changed password or login ends sessions saved before, and so does
+// a role, register or permission list edited in the file (the must-change flag is taken again from the
+// account's hash).
+QString AuthService::sceau(const Session& s, const QString& login, const QString& hash) {
+    const QByteArray message = QByteArray::number(s.userId.value_or(0)) + '\n' + login.toUtf8() + '\n' +
+                               s.role.value_or(QString()).toUtf8() + '\n' +
+                               (s.caisseId ? QByteArray::number(*s.caisseId) : QByteArray()) + '\n' +
+                               Utilisateur::permissionsEnJson(s.permissions).toUtf8();
     return QString::fromLatin1(
         QMessageAuthenticationCode::hash(message, hash.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
@@ -307,7 +312,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             // The default password of new accounts is known to the whole shop, as the initial one.
             s.doitChangerMdp = hash == hashPlaceholder() || estMotDePasseDefaut(motDePasse);
             remplacerSession(s);
-            enregistrer(s, sceau(id, l.texte(QStringLiteral("login")), hash));
+            enregistrer(s, sceau(s, l.texte(QStringLiteral("login")), hash));
             notifier();
             return {true, {}};
         }
@@ -381,8 +386,9 @@ AuthService::Verification AuthService::verifierSession() {
 
     const DbLigne* l = r.lignes.isEmpty() ? nullptr : &r.lignes.first();
     const QString hash = l ? l->texte(QStringLiteral("mot_de_passe")) : QString();
-    const bool valable = l && l->drapeau(QStringLiteral("actif")) &&
-                         preferences::texte(authd::kSceau) == sceau(*s.userId, l->texte(QStringLiteral("login")), hash);
+    const QString login = l ? l->texte(QStringLiteral("login")) : QString();
+    const bool valable =
+        l && l->drapeau(QStringLiteral("actif")) && preferences::texte(authd::kSceau) == sceau(s, login, hash);
     if (session().userId != s.userId) return Verification::aucuneSession;  // signed out or in meanwhile
     if (!valable) {
         journal::ecrire(
@@ -401,7 +407,7 @@ AuthService::Verification AuthService::verifierSession() {
     n.permissions = lirePermissions(l->texte(QStringLiteral("permissions")));
     n.doitChangerMdp = hash == hashPlaceholder() || (s.doitChangerMdp && hashDuMotDePasseDefaut(hash));
     remplacerSession(n);
-    enregistrer(n, preferences::texte(authd::kSceau));
+    enregistrer(n, sceau(n, login, hash));
     notifier();
     return Verification::confirmee;
 }
@@ -535,7 +541,7 @@ ResultatAuth AuthService::changerMotDePasse(const QString& actuel, const QString
         if (!hash) return {false, QStringLiteral("Erreur : le mot de passe n'a pas pu être chiffré")};
         db_.query(QStringLiteral("UPDATE utilisateurs SET mot_de_passe = :hash WHERE id = :id"),
                   {{"hash", *hash}, {"id", *s.userId}});
-        preferences::ecrire(authd::kSceau, sceau(*s.userId, l.texte(QStringLiteral("login")), *hash));
+        preferences::ecrire(authd::kSceau, sceau(s, l.texte(QStringLiteral("login")), *hash));
         if (s.doitChangerMdp) {
             {
                 QMutexLocker verrou(&mutex_);
@@ -568,8 +574,7 @@ ResultatAuth AuthService::forcerChangementMdp(const QString& nouveau) {
         const DbResultat lu =
             db_.query(QStringLiteral("SELECT login FROM utilisateurs WHERE id = :id"), {{"id", *s.userId}});
         if (!lu.lignes.isEmpty())
-            preferences::ecrire(authd::kSceau,
-                                sceau(*s.userId, lu.lignes.first().texte(QStringLiteral("login")), *hash));
+            preferences::ecrire(authd::kSceau, sceau(s, lu.lignes.first().texte(QStringLiteral("login")), *hash));
         {
             QMutexLocker verrou(&mutex_);
             if (session_.userId == s.userId) session_.doitChangerMdp = false;

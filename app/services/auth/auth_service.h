@@ -129,7 +129,8 @@ private:
     Session session() const;
     void remplacerSession(const Session& s);
     static void enregistrer(const Session& s, const QString& sceau);
-    static QString sceau(qint64 id, const QString& login, const QString& hash);
+    // The session as saved (id, role, register, rights) under the account's hash.
+    static QString sceau(const Session& s, const QString& login, const QString& hash);
     void notifier();
     void surChangementConnexion();
 

@@ -295,13 +295,23 @@ QList<DemandeAcces> DemandeAccesService::historique() {
 }
 
 void DemandeAccesService::nettoyer() {
-    base().query(QStringLiteral(
+    DatabaseService& db = base();
+    verifierDroit();
+    db.query(QStringLiteral(
         "DELETE FROM demandes_acces WHERE statut = 'en_attente' AND created_at < NOW() - INTERVAL 1 DAY"));
 }
 
-void DemandeAccesService::accepter(const DemandeAcces& demande, const QString& decideur) {
+QString DemandeAccesService::nomDecideur(const SessionUtilisateur* session) {
+    const QString nom = session ? session->userNomComplet().trimmed() : QString();
+    if (!nom.isEmpty()) return nom;
+    const auto id = session ? session->userId() : std::nullopt;
+    return QStringLiteral("Utilisateur N° ") + (id ? QString::number(*id) : QStringLiteral("?"));
+}
+
+void DemandeAccesService::accepter(const DemandeAcces& demande) {
     DatabaseService& db = base();
     verifierDroit();
+    const QString decideur = nomDecideur(session_);
     const std::optional<QString> mdp = credentials_.userPwd();
     if (!mdp || mdp->isEmpty()) throw ErreurMetier(QStringLiteral("Mot de passe local introuvable sur ce poste."));
     const QString chiffre = chiffrerPour(demande.clePublique, *mdp);
@@ -315,9 +325,10 @@ void DemandeAccesService::accepter(const DemandeAcces& demande, const QString& d
     journal::ecrire("DemandeAcces", QStringLiteral("Demande %1 acceptée").arg(demande.id));
 }
 
-void DemandeAccesService::refuser(const DemandeAcces& demande, const QString& decideur) {
+void DemandeAccesService::refuser(const DemandeAcces& demande) {
     DatabaseService& db = base();
     verifierDroit();
+    const QString decideur = nomDecideur(session_);
     const DbResultat r =
         db.query(QStringLiteral("UPDATE demandes_acces SET statut = 'refusee', decide_par = :par, decide_at = NOW() "
                                 "WHERE id = :id AND statut = 'en_attente'"),

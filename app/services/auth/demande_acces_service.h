@@ -131,14 +131,18 @@ public:
     // On the calling thread, whose event loop delivers the results.
     std::unique_ptr<SuiviDemande> suivre(const DemandeEnCours& demande);
 
-    // Deciding post. Reads and the clean-up let the database's error through.
+    // Deciding post. Reads and the clean-up let the database's error through. The clean-up and the
+    // decisions need the pairing right; a decision is recorded in the session's name.
     QList<DemandeAcces> demandesEnAttente(int limite = 20);
     QList<DemandeAcces> historique();
     // Throw ErreurMetier with the text to show.
-    void accepter(const DemandeAcces& demande, const QString& decideur);
-    void refuser(const DemandeAcces& demande, const QString& decideur);
+    void accepter(const DemandeAcces& demande);
+    void refuser(const DemandeAcces& demande);
     void nettoyer();
 
+    // Whose name a decision carries: the session's full name, else "Utilisateur N° <id>" ("?" without a
+    // signed-in user).
+    static QString nomDecideur(const SessionUtilisateur* session);
     // Six digits with a space after the third ("948 671").
     static QString codeVerification(const QString& clePublique);
     static QString chiffrerPour(const QString& clePublique, const QString& texte);

@@ -6,6 +6,7 @@
 #include "platform/caracteres_controle.h"
 #include "platform/installation.h"
 #include "platform/journal.h"
+#include "services/auth/regle_comptes.h"
 #include "services/orvik/orvik_contexte.h"
 #include "services/orvik/orvik_import_service.h"
 
@@ -271,6 +272,17 @@ QString hacherOrvik(const QString& mdp) {
 
 }  // namespace
 
+namespace {
+
+QString libelleRoleOrvik(const QString& role) {
+    if (role == u"admin") return QStringLiteral("Administrateur");
+    if (role == u"gerant") return QStringLiteral("Gérant");
+    if (role == u"comptable") return QStringLiteral("Comptable");
+    return QStringLiteral("Caissier");
+}
+
+}  // namespace
+
 ImportResult OrvikImportService::phaseServeurs(Contexte& c, const QJsonValue& v) {
     const QString defaut = installation::motDePasseDefaut();
     return parcourirOrvik(
@@ -314,15 +326,25 @@ ImportResult OrvikImportService::phaseUtilisateurs(Contexte& c, const QJsonValue
         if (!id.isEmpty()) libelles.insert(id, texteOrvik(n, "SecurityLevel"));
     }
     const QString defaut = installation::motDePasseDefaut();
-    return parcourirOrvik(
+    QStringList remarques;
+    ImportResult r = parcourirOrvik(
         c, _toList(v), [](const QJsonValue& l) { return texteOrvik(l, "UserName"); },
         [&](const QJsonValue& l, const QString& nom) {
             if (!c.sql(QStringLiteral("SELECT 1 FROM utilisateurs WHERE nom = :nom LIMIT 1"), {{"nom", nom}}).vide())
                 return false;
             const QString label = libelles.value(texteOrvik(l, "UserSecurity")).toLower();
-            const QString role = label.contains(u"admin")                              ? QStringLiteral("admin")
-                                 : label.contains(u"gest") || label.contains(u"stock") ? QStringLiteral("gerant")
-                                                                                       : QStringLiteral("caissier");
+            const QString voulu = label.contains(u"admin")                              ? QStringLiteral("admin")
+                                  : label.contains(u"gest") || label.contains(u"stock") ? QStringLiteral("gerant")
+                                                                                        : QStringLiteral("caissier");
+            // The file gives no role nor right that the importer could not give on the users page.
+            const std::optional<QString> permis = reglecomptes::rolePermis(_session, voulu);
+            if (!permis)
+                throw ErreurMetier(QStringLiteral("rôle « %1 » que vous ne pouvez pas donner, compte non importé")
+                                       .arg(libelleRoleOrvik(voulu)));
+            const QString role = *permis;
+            if (role != voulu)
+                remarques << nom + QStringLiteral(" : rôle « %1 » que vous ne pouvez pas donner, importé comme « %2 »")
+                                       .arg(libelleRoleOrvik(voulu), libelleRoleOrvik(role));
             std::optional<qint64> caisse;
             if (role == u"caissier") caisse = _caisseIdParNom(c, texteOrvik(l, "Affectation"));
             const QString login = _loginDisponible(c, texteOrvik(l, "UserLogin"));
@@ -333,6 +355,8 @@ ImportResult OrvikImportService::phaseUtilisateurs(Contexte& c, const QJsonValue
                   {{"nom", nom}, {"login", login}, {"mdp", hacherOrvik(mdp)}, {"role", role}, {"caisse", caisse}});
             return true;
         });
+    r.remarques = remarques;
+    return r;
 }
 
 // ------------------------------------------------------------------------------------------ balances

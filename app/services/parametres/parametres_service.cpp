@@ -5,6 +5,7 @@
 #include "platform/fichier_image.h"
 #include "platform/journal.h"
 #include "services/auth/auth_service.h"
+#include "services/auth/regle_comptes.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/session_utilisateur.h"
@@ -405,43 +406,9 @@ std::optional<QString> ParametresService::gardeCompte(ActionCompte action, bool 
     return std::nullopt;
 }
 
-namespace parametres_service_detail {
-
-// The rights an account holds: its own list, or its role's defaults while the list is empty. The
-// modules every account opens (0, 13) and the waiters' own module (14) are left out.
-QSet<int> droitsDuCompte(const QString& role, const QList<int>& permissions) {
-    QSet<int> droits;
-    for (int code = 1; code < 2000; ++code) {
-        if (code == 13 || code == 14) continue;
-        const bool a = permissions.isEmpty() ? (code < 100 ? AuthService::moduleParDefaut(role, code)
-                                                           : AuthService::sousDroitParDefaut(role, code))
-                                             : permissions.contains(code);
-        if (a) droits.insert(code);
-    }
-    return droits;
-}
-
-}  // namespace parametres_service_detail
-
 bool ParametresService::compteAutorise(const QString& role, const QList<int>& permissions,
                                        const std::optional<CompteStocke>& avant) const {
-    const bool roleAdmin = roles::administrateur(role);
-    const bool etaitAdmin = avant && roles::administrateur(avant->role);
-    // Only an administrator gives the administrator role; the support role is never given here.
-    if (role == u"super_admin" && !(avant && avant->role == u"super_admin")) return false;
-    if (roleAdmin && !etaitAdmin && !session_->estAdmin()) return false;
-    // Nobody changes their own role or rights.
-    if (avant && avant->id == session_->userId() &&
-        (avant->role != role ||
-         ps_detail::droitsDuCompte(avant->role, avant->permissions) != ps_detail::droitsDuCompte(role, permissions)))
-        return false;
-    // Nobody raises an account above their own rights: every right it gains, the editor holds.
-    const QSet<int> deja = avant ? ps_detail::droitsDuCompte(avant->role, avant->permissions) : QSet<int>{};
-    for (const int code : ps_detail::droitsDuCompte(role, permissions)) {
-        if (deja.contains(code)) continue;
-        if (!(code < 100 ? session_->hasAccess(code) : session_->hasSousAccess(code))) return false;
-    }
-    return true;
+    return reglecomptes::compteAutorise(*session_, role, permissions, avant);
 }
 
 QList<Utilisateur> ParametresLecture::getUtilisateurs() const {
@@ -500,13 +467,20 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
     try {
         return db_.transaction([&](SqlExecuteur& c) {
             const DbResultat r = c.executer(
-                QStringLiteral("SELECT role, permissions FROM utilisateurs WHERE id=:id AND %1 FOR UPDATE").arg(*garde),
+                QStringLiteral("SELECT role, permissions, login FROM utilisateurs WHERE id=:id AND %1 FOR UPDATE")
+                    .arg(*garde),
                 {{"id", u.id}});
             if (r.lignes.isEmpty()) return false;
-            const CompteStocke avant{
-                u.id, r.lignes.first().texte(QStringLiteral("role")),
-                Utilisateur::_parsePermissions(r.lignes.first().valeur(QStringLiteral("permissions")))};
+            const DbLigne& l = r.lignes.first();
+            const CompteStocke avant{u.id, l.texte(QStringLiteral("role")),
+                                     Utilisateur::_parsePermissions(l.valeur(QStringLiteral("permissions")))};
             exigerAutorise(nomRole(u.role), u.permissions, avant);
+            // Whoever sets an account's password or login may sign in as it: only over rights one holds.
+            const bool acces = avecMotDePasse || u.login != l.texte(QStringLiteral("login"));
+            if (acces && u.id != *session_->userId() && !reglecomptes::droitsCouverts(*session_, avant))
+                throw DroitRefuseException(
+                    QStringLiteral("Vous ne pouvez pas changer le mot de passe ni l'identifiant d'un compte qui a des "
+                                   "droits que vous n'avez pas."));
             return c.executer(QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p)
                        .lignesAffectees > 0;
         });

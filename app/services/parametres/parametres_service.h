@@ -16,7 +16,8 @@
 //   convert a waiter                914
 // The support account ("super_admin") is never changed here, an administrator's account only by an
 // administrator, who alone gives that role. Nobody gives an account a right they do not hold
-// themselves, nor changes their own role or rights. An account write answers true only when it
+// themselves, nor changes their own role or rights (services/auth/regle_comptes.h), nor sets the
+// password or login of an account holding a right they lack. An account write answers true only when it
 // reached its row.
 // The other writes need: shop record and logo 929 (the configuration's columns go by page: shop 929,
 // sale 902, stock 908, single cashier 905; a save writes only the columns its user may change),
@@ -24,6 +25,7 @@
 // waiters' presence 113 in the signed-in user's own name, the backup's master post 1201.
 
 #include "models/parametres.h"
+#include "services/auth/regle_comptes.h"
 #include "services/commun/droits_session.h"
 
 #include <QByteArray>
@@ -121,11 +123,7 @@ private:
     // The extra WHERE condition that limits an account write to what the session may touch, or
     // nothing when the write is refused.
     std::optional<QString> gardeCompte(ActionCompte action, bool compteServeur) const;
-    struct CompteStocke {
-        qint64 id = 0;
-        QString role;
-        QList<int> permissions;
-    };
+    using CompteStocke = reglecomptes::CompteStocke;
     // Whether the session may give an account that role and those rights (`avant`: what it has).
     bool compteAutorise(const QString& role, const QList<int>& permissions,
                         const std::optional<CompteStocke>& avant) const;

@@ -28,8 +28,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -395,20 +398,17 @@ TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
     EXPECT_EQ(d->titre(), QStringLiteral("Nouvel utilisateur"));
     EXPECT_EQ(d->role(), RoleUtilisateur::caissier);
     EXPECT_EQ(d->listeCaisses()->liste()->count(), 1);  // inactive registers are not offered
-    d->nom()->edit()->setText(QStringLiteral("  Koné   Awa "));
+    d->nom()->edit()->setText(QStringLiteral("  alpha   beta GAMMA "));
     QFocusEvent sortie(QEvent::FocusOut);
     QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
-    EXPECT_EQ(d->nom()->texte(), QStringLiteral("Koné Awa"));
-    EXPECT_EQ(d->login()->texte(), QStringLiteral("kone.awa"));
-    // The suggestion follows a corrected name; an identifier the user typed is never changed.
-    d->nom()->edit()->setText(QStringLiteral("Koné Awa Marie"));
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("ALPHA Beta Gamma"));
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("Gamma"));
+    // A name corrected later leaves an identifier already there as it is.
+    d->nom()->edit()->setText(QStringLiteral("alpha beta delta"));
     QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
-    EXPECT_EQ(d->login()->texte(), QStringLiteral("kone.awa.marie"));
-    d->login()->edit()->setText(QStringLiteral("awak"));
-    d->nom()->edit()->setText(QStringLiteral("Koné A. Marie"));
-    QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
-    EXPECT_EQ(d->nom()->texte(), QStringLiteral("Koné A. Marie"));
-    EXPECT_EQ(d->login()->texte(), QStringLiteral("awak"));
+    EXPECT_EQ(d->nom()->texte(), QStringLiteral("ALPHA Beta Delta"));
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("Gamma"));
+    d->nom()->edit()->setText(QStringLiteral("ALPHA Beta Gamma"));
     d->login()->edit()->setText(QStringLiteral("ab"));
     d->motDePasse()->edit()->setText(QStringLiteral("abc"));
     d->boutonValider()->click();
@@ -425,8 +425,63 @@ TEST_F(OngletsParametres, EditeurChampsEtCaisse) {
     d->boutonValider()->click();
     ASSERT_EQ(e.envois.size(), 1);
     EXPECT_EQ(e.envois[0].first.caisseId, std::nullopt);
-    EXPECT_EQ(e.envois[0].first.nom, QStringLiteral("Koné A. Marie"));
+    EXPECT_EQ(e.envois[0].first.nom, QStringLiteral("ALPHA Beta Gamma"));
     EXPECT_EQ(e.envois[0].first.prenom, QString());
+}
+
+// "Awa Kone" suggests "Kone"; what the user then types in the identifier replaces the suggestion
+// (never "Koneawa"), and an edited suggestion is kept as edited. Both editors share the rule.
+TEST_F(OngletsParametres, UnIdentifiantTapeRemplaceLaSuggestion) {
+    struct Cas {
+        const char* nom;
+        std::function<void(QLineEdit*)> taper;
+        const char* attendu;
+    };
+    const QList<Cas> cas{
+        {"lettres", [](QLineEdit* l) { QTest::keyClicks(l, QStringLiteral("awa")); }, "awa"},
+        {"effacerPuisCompleter",
+         [](QLineEdit* l) {
+             QTest::keyClick(l, Qt::Key_Backspace);
+             QTest::keyClicks(l, QStringLiteral("e2"));
+         },
+         "Kone2"},
+        {"flechesSeulement", [](QLineEdit* l) { QTest::keyClick(l, Qt::Key_Left); }, "Kone"},
+    };
+    for (const Cas& c : cas) {
+        Editeur e;
+        auto* d = e.ouvrir(&fenetre, std::nullopt);
+        fenetre.activateWindow();
+        QTest::keyClicks(d->nom()->edit(), QStringLiteral("Awa Kone"));
+        QFocusEvent sortie(QEvent::FocusOut);
+        QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
+        EXPECT_EQ(d->nom()->texte(), QStringLiteral("AWA Kone")) << c.nom;
+        ASSERT_EQ(d->login()->texte(), QStringLiteral("Kone")) << c.nom;
+        d->login()->edit()->setFocus();
+        d->login()->edit()->end(false);
+        c.taper(d->login()->edit());
+        EXPECT_EQ(d->login()->texte(), QString::fromLatin1(c.attendu)) << c.nom;
+        d->fermer(0);
+    }
+}
+
+// A refusal of the service reaches the editor in its own words; any other failure says the editor's.
+TEST_F(OngletsParametres, UnRefusDitSaPhrase) {
+    for (const QString& refus :
+         {QStringLiteral("Vous ne pouvez pas donner ce rôle ou ces droits, ni changer les vôtres."), QString()}) {
+        auto* d = new UtilisateurDialog(
+            &fenetre, compte(5, QStringLiteral("Awa"), RoleUtilisateur::comptable, true), {},
+            [refus](const Utilisateur&, const std::optional<QString>&, UtilisateurDialog::Fini f) {
+                f({false, refus});
+            });
+        d->ouvrir();
+        d->boutonValider()->click();
+        BarreMessage* b = BarreMessage::courante(&fenetre);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->texte(), refus.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : refus);
+        EXPECT_FALSE(d->estFerme());
+        EXPECT_TRUE(d->boutonValider()->isEnabled());
+        d->fermer(0);
+    }
 }
 
 // A one-account shop sells with its administrator: whoever may sell may be given a register, and only

@@ -57,21 +57,19 @@ TEST(Pluriels, SaufUnEtDesDeux) {
     EXPECT_EQ(plurielDesDeux(2, QStringLiteral("admin")), QStringLiteral("2 admins"));
 }
 
-// The name keeps the case typed, its spaces tidied; the identifier suggested is the name's words without
-// accents, in lower case, joined by dots.
 TEST(Noms, RangementEtIdentifiantSuggere) {
-    EXPECT_EQ(comptes::formaterNom(QStringLiteral("  martin   paul henri ")), QStringLiteral("martin paul henri"));
-    EXPECT_EQ(comptes::loginSuggere(QStringLiteral("MARTIN Paul Henri")), QStringLiteral("martin.paul.henri"));
-    EXPECT_EQ(comptes::formaterNom(QStringLiteral("  alpha beta GAMMA ")), QStringLiteral("alpha beta GAMMA"));
-    EXPECT_EQ(comptes::formaterNom(QStringLiteral("ali")), QStringLiteral("ali"));
-    EXPECT_EQ(comptes::loginSuggere(QStringLiteral("ali")), QStringLiteral("ali"));
+    EXPECT_EQ(comptes::formaterNom(QStringLiteral("  martin   paul henri ")), QStringLiteral("MARTIN Paul Henri"));
+    EXPECT_EQ(comptes::loginSuggere(QStringLiteral("MARTIN Paul Henri")), QStringLiteral("Henri"));
+    EXPECT_EQ(comptes::formaterNom(QStringLiteral("  alpha beta GAMMA ")), QStringLiteral("ALPHA Beta Gamma"));
+    EXPECT_EQ(comptes::formaterNom(QStringLiteral("ali")), QStringLiteral("ALI"));
+    EXPECT_EQ(comptes::loginSuggere(QStringLiteral("ALI")), QStringLiteral("Ali"));
     EXPECT_EQ(comptes::formaterNom(QStringLiteral("   ")), QString());
     EXPECT_EQ(comptes::loginSuggere(QStringLiteral("  ")), QString());
     EXPECT_EQ(comptes::loginSuggere(QString(150, u'a')).size(), 100);  // the column's length
     EXPECT_EQ(comptes::capitaliserMot(QString()), QString());
 }
 
-// Apostrophes, hyphens and accents: the name as typed, the identifier in plain letters.
+// A capital after an apostrophe or a hyphen as after a space; the family name stays in capitals.
 struct CasNom {
     const char* nom;
     const char* tape;
@@ -81,7 +79,7 @@ struct CasNom {
 
 class NomCompose : public ::testing::TestWithParam<CasNom> {};
 
-TEST_P(NomCompose, CasseGardeeEtIdentifiantEnLettresSimples) {
+TEST_P(NomCompose, CapitaleApresApostropheEtTrait) {
     const CasNom& c = GetParam();
     const QString range = comptes::formaterNom(QString::fromUtf8(c.tape));
     EXPECT_EQ(range, QString::fromUtf8(c.range));
@@ -90,14 +88,13 @@ TEST_P(NomCompose, CasseGardeeEtIdentifiantEnLettresSimples) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NomCompose,
-    ::testing::Values(CasNom{"Apostrophe", "Aïcha N'Diaye", "Aïcha N'Diaye", "aicha.ndiaye"},
-                      CasNom{"ApostropheEnMinuscules", "aïcha  n'diaye", "aïcha n'diaye", "aicha.ndiaye"},
-                      CasNom{"ApostropheTypographique", "kouassi d\u2019almeida", "kouassi d\u2019almeida",
-                             "kouassi.dalmeida"},
-                      CasNom{"Trait", "Diallo Marie-Claire", "Diallo Marie-Claire", "diallo.marie-claire"},
-                      CasNom{"Capitales", "KONÉ Awa", "KONÉ Awa", "kone.awa"},
-                      CasNom{"Particule", " Paul de  Souza", "Paul de Souza", "paul.de.souza"},
-                      CasNom{"Chiffre", "ba 2e", "ba 2e", "ba.2e"}),
+    ::testing::Values(CasNom{"Apostrophe", "Aïcha N'Diaye", "AÏCHA N'Diaye", "N'Diaye"},
+                      CasNom{"ApostropheEnMinuscules", "aïcha n'diaye", "AÏCHA N'Diaye", "N'Diaye"},
+                      CasNom{"ApostropheTypographique", "kouassi d\u2019almeida", "KOUASSI D\u2019Almeida",
+                             "D\u2019Almeida"},
+                      CasNom{"Trait", "diallo marie-claire", "DIALLO Marie-Claire", "Marie-Claire"},
+                      CasNom{"TraitEnCapitales", "SOW JEAN-MARC", "SOW Jean-Marc", "Jean-Marc"},
+                      CasNom{"ChiffreNeRelancePas", "ba 2e", "BA 2e", "2e"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(Comptes, RechercheSansCasseNiRognage) {

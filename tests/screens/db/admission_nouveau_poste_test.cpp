@@ -197,7 +197,7 @@ TEST_F(DialogDemandeDb, UneDemandeAccepteeAdmetLePoste) {
     const QList<DemandeAcces> enAttente = DemandeAccesService(db(), &gerant_).demandesEnAttente();
     ASSERT_EQ(enAttente.size(), 1);
     EXPECT_EQ(DemandeAccesService::codeVerification(enAttente.first().clePublique), code);
-    DemandeAccesService(db(), &gerant_, serveur_.credentials()).accepter(enAttente.first(), "Awa Diop");
+    DemandeAccesService(db(), &gerant_, serveur_.credentials()).accepter(enAttente.first());
 
     ASSERT_TRUE(testsupport::attendre([&] { return d.isNull(); }, 20000));
     EXPECT_EQ(nouveau_.credentials().userPwd(), testsupport::identifiantsTest().utilisateur);
@@ -215,8 +215,7 @@ TEST_F(DialogDemandeDb, UneDemandeRefuseePuisUneNouvelle) {
                                       20000));
     const QString premierCode = d->demandeCourante()->codeVerification();
     const QString premierId = d->demandeCourante()->posteId;
-    DemandeAccesService(db(), &gerant_)
-        .refuser(DemandeAccesService(db(), &gerant_).demandesEnAttente().first(), "Awa Diop");
+    DemandeAccesService(db(), &gerant_).refuser(DemandeAccesService(db(), &gerant_).demandesEnAttente().first());
     ASSERT_TRUE(testsupport::attendre([&] { return d->etape() == DialogDemandeAcces::Etape::terminee; }, 20000));
     EXPECT_EQ(d->messageFin(), QStringLiteral("La demande a été refusée."));
     EXPECT_TRUE(d->findChild<QPushButton*>("nouvelleDemande")->isVisible());

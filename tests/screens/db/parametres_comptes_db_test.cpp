@@ -145,8 +145,34 @@ TEST_F(ComptesDb, EnregistrementRefuseGardeLEditeurOuvert) {
     EXPECT_FALSE(d->estFerme());
     EXPECT_TRUE(d->boutonValider()->isEnabled());
     EXPECT_EQ(d->login()->texte(), QStringLiteral("awa"));
-    EXPECT_EQ(messageBarre(), QStringLiteral("Erreur lors de l'enregistrement"));
+    EXPECT_EQ(messageBarre(), QStringLiteral("Vous n'avez pas le droit de créer un compte."));
     EXPECT_EQ(compter(QStringLiteral("utilisateurs"), QStringLiteral("login = 'awa'")), 0);
+}
+
+// A manager may edit accounts but not set the password of one that holds a right he lacks: the editor
+// says why and the stored password stays.
+TEST_F(ComptesDb, LeMotDePasseDUnComptePlusFortEstRefuseAvecSaPhrase) {
+    sql(QStringLiteral("INSERT INTO caisses (id, nom, actif) VALUES (3, 'Bar', 1)"));
+    sql(QStringLiteral("INSERT INTO utilisateurs (id, nom, prenom, login, mot_de_passe, role, caisse_id, permissions, "
+                       "actif) VALUES (8, 'Diop', 'Awa', 'awa', :h, 'caissier', 3, '[1,101,116]', 1)"),
+        {{"h", *bcrypt::hacher(QStringLiteral("ancien1"))}});
+    session.connecterComme(QStringLiteral("gerant"), {9, 903, 915, 1, 101});  // signed in as account 7
+    const QString avant = hash(QStringLiteral("awa"));
+    UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
+    Utilisateur compte;
+    for (const Utilisateur& u : e->comptes())
+        if (u.id == 8) compte = u;
+    ASSERT_EQ(compte.id, 8);
+    QPointer<UtilisateurDialog> d = e->onglet()->ouvrirFormulaire(compte);
+    d->motDePasse()->definirTexte(QStringLiteral("prise-1"));
+    d->confirmation()->definirTexte(QStringLiteral("prise-1"));
+    d->boutonValider()->click();
+    ASSERT_TRUE(attendreTaches());
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_EQ(messageBarre(), QStringLiteral("Vous ne pouvez pas changer le mot de passe ni l'identifiant d'un compte "
+                                             "qui a des droits que vous n'avez pas."));
+    EXPECT_EQ(hash(QStringLiteral("awa")), avant);
 }
 
 TEST_F(ComptesDb, SuppressionEtActivation) {
@@ -217,10 +243,10 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     EXPECT_EQ(t->total()->texte(), QStringLiteral("0 serveur"));
     QPointer<ServeurDialog> d = t->ouvrirFormulaire();
     EXPECT_EQ(d->titre(), QStringLiteral("Nouveau serveur"));
-    d->nom()->definirTexte(QStringLiteral("  MARTIN   Paul henri "));
+    d->nom()->definirTexte(QStringLiteral("  martin   paul henri "));
     QFocusEvent sortie(QEvent::FocusOut);
     QCoreApplication::sendEvent(d->nom()->edit(), &sortie);
-    EXPECT_EQ(d->login()->texte(), QStringLiteral("martin.paul.henri"));
+    EXPECT_EQ(d->login()->texte(), QStringLiteral("Henri"));
     d->motDePasse()->definirTexte(QStringLiteral("abcde"));
     d->boutonValider()->click();
     EXPECT_EQ(d->motDePasse()->erreur(), QStringLiteral("6 caractères minimum"));
@@ -229,17 +255,17 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     d->boutonValider()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
-    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("martin.paul.henri"))));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT_WS('/', nom, prenom, role, permissions) FROM utilisateurs WHERE "
-                                    "login = 'martin.paul.henri'")),
-              QStringLiteral("MARTIN Paul henri//serveur/[]"));
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("482913"), hash(QStringLiteral("Henri"))));
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS('/', nom, prenom, role, permissions) FROM utilisateurs WHERE login = 'Henri'")),
+              QStringLiteral("MARTIN Paul Henri//serveur/[]"));
     EXPECT_EQ(t->total()->texte(), QStringLiteral("1 serveur"));
     EXPECT_EQ(t->actifs()->texte(), QStringLiteral("1 actif"));
 
     // An existing waiter: the name is rewritten as one `nom`, the password trimmed.
     sql(
         QStringLiteral("UPDATE utilisateurs SET nom = 'MARTIN', prenom = 'Paul', caisse_id = 3, permissions = '[14]'"
-                       " WHERE login = 'martin.paul.henri'"));
+                       " WHERE login = 'Henri'"));
     e = ouvrir<ServeursScreen>(6);
     d = e->onglet()->ouvrirFormulaire(e->serveurs().first());
     EXPECT_EQ(d->nom()->texte(), QStringLiteral("Paul MARTIN"));
@@ -248,10 +274,10 @@ TEST_F(ComptesDb, ServeurNouveauEtModifie) {
     d->boutonValider()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
     ASSERT_TRUE(attendreTaches());
-    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("abcdef"), hash(QStringLiteral("martin.paul.henri"))));
+    EXPECT_TRUE(bcrypt::verifier(QStringLiteral("abcdef"), hash(QStringLiteral("Henri"))));
     EXPECT_EQ(valeur(QStringLiteral(
                   "SELECT CONCAT_WS('/', nom, prenom, COALESCE(caisse_id, '-'), permissions) FROM utilisateurs"
-                  " WHERE login = 'martin.paul.henri'")),
+                  " WHERE login = 'Henri'")),
               QStringLiteral("Paul MARTIN//-/[]"));
 }
 

@@ -310,6 +310,24 @@ TEST_P(RenduOrvik, OngletEtResultat) {
     ASSERT_TRUE(testsupport::attendre([&] { return dialogue(f, "dialogueResultatOrvik") != nullptr; }));
     testsupport::attendreRepos();
     capturer(f, QStringLiteral("import_orvik_resultat"));
+    dialogue(f, "dialogueResultatOrvik")->fermer(1);
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue(f, "dialogueResultatOrvik") == nullptr; }));
+
+    // An account brought in under another role than the file's: the report says it under "Remarques".
+    OrvikImportResult r;
+    ImportResult comptes;
+    comptes.inseres = 2;
+    comptes.remarques << QStringLiteral(
+        "Patron : rôle « Administrateur » que vous ne pouvez pas donner, importé comme « Gérant »");
+    r.parPhase.append({QStringLiteral("Utilisateurs"), comptes});
+    t->afficherResultat(r);
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue(f, "dialogueResultatOrvik") != nullptr; }));
+    const auto lignes =
+        dialogue(f, "dialogueResultatOrvik")->findChildren<QLabel*>(QStringLiteral("ligneRemarqueOrvik"));
+    ASSERT_EQ(lignes.size(), 1);
+    EXPECT_EQ(lignes.first()->text(), QStringLiteral("• [Utilisateurs] ") + comptes.remarques.first());
+    testsupport::attendreRepos();
+    capturer(f, QStringLiteral("import_orvik_remarques"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, RenduOrvik, ::testing::ValuesIn(testsupport::casRendu()), testsupport::nomCasRendu);

@@ -504,16 +504,34 @@ TEST_F(AuthSession, UnCompteSupprimeOuUnIdentifiantModifieDansLeFichierEstDeconn
     EXPECT_NE(id, id2);
 }
 
+// Someone at the post gives the saved session another role, more rights or another register: the
+// file no longer matches its seal, and the check against the account signs it out.
+TEST_F(AuthSession, UnRoleDesDroitsOuUneCaisseModifiesDansLeFichierFermentLaSession) {
+    sql("INSERT INTO caisses (id, nom, actif) VALUES (3, 'Comptoir', 1)");
+    const std::pair<const char*, const char*> cas[] = {
+        {"user_role", "admin"}, {"permissions", "[9,901,914,915,916]"}, {"caisse_id", "3"}};
+    for (const auto& [cle, valeurFichier] : cas) {
+        comptes_test::viderSession();
+        ouvrirSession({.login = QStringLiteral("ama-") + QString::fromLatin1(cle), .role = "caissier"});
+        preferences::ecrire(QString::fromLatin1(cle), QString::fromLatin1(valeurFichier));
+        AuthService demarrage(db());
+        demarrage.chargerSession();
+        ASSERT_TRUE(demarrage.estAuthentifie()) << cle;
+        EXPECT_EQ(demarrage.verifierSession(), AuthService::Verification::fermee) << cle;
+        EXPECT_FALSE(demarrage.estAuthentifie()) << cle;
+        EXPECT_FALSE(demarrage.hasSousAccess(914)) << cle;
+        EXPECT_FALSE(preferences::contient(QStringLiteral("user_id"))) << cle;
+    }
+}
+
 TEST_F(AuthSession, LaVerificationReprendLesDroitsDuCompte) {
     sql("INSERT INTO caisses (id, nom, actif) VALUES (3, 'Comptoir', 1)");
     const qint64 id = ouvrirSession({.login = "ama", .role = "caissier", .permissions = "[]"});
-    // The file says administrator with every right; the account says otherwise.
-    preferences::ecrire(QStringLiteral("user_role"), QStringLiteral("admin"));
-    preferences::ecrire(QStringLiteral("permissions"), QStringLiteral("[9,901,914,915,916]"));
+    // The account changed on another post since the session was saved.
     sql("UPDATE utilisateurs SET caisse_id = 3, permissions = '[1,101,11]' WHERE id = :id", {{"id", id}});
     AuthService demarrage(db());
     demarrage.chargerSession();
-    EXPECT_TRUE(demarrage.hasSousAccess(914));
+    EXPECT_FALSE(demarrage.caisseId());
     EXPECT_EQ(demarrage.verifierSession(), AuthService::Verification::confirmee);
     EXPECT_EQ(demarrage.role(), u"caissier");
     EXPECT_FALSE(demarrage.hasSousAccess(914));

@@ -96,7 +96,7 @@ TEST_F(DemandeAccesTest, UneAdmissionComplete) {
     EXPECT_FALSE(a.expiree);
     EXPECT_TRUE(a.createdAt.has_value());
     EXPECT_EQ(DemandeAccesService::codeVerification(a.clePublique), demande.codeVerification());
-    decideur().accepter(a, QStringLiteral("Awa Diallo"));
+    decideur().accepter(a);
 
     ASSERT_TRUE(testsupport::attendre([&] { return fins == 1; }, 20000));
     ASSERT_FALSE(recus.isEmpty());
@@ -215,7 +215,7 @@ TEST_P(CleInvalideTest, LAcceptationEchoueEtLaDemandeResteEnAttente) {
     sql("UPDATE demandes_acces SET cle_publique = :c WHERE poste_id = :p",
         {{"c", GetParam().texte(module)}, {"p", d.posteId}});
     const DemandeAcces a = lue(d);
-    EXPECT_EQ(message([&] { decideur().accepter(a, "Awa Diallo"); }),
+    EXPECT_EQ(message([&] { decideur().accepter(a); }),
               QStringLiteral("Clé de la demande invalide — demande à refuser."));
     EXPECT_EQ(statut(d), "en_attente");
     EXPECT_EQ(valeur("SELECT mdp_chiffre FROM demandes_acces WHERE poste_id = :p", {{"p", d.posteId}}), "");
@@ -238,21 +238,23 @@ TEST_F(DemandeAccesTest, ApresTrenteMinutesLAcceptationEchoueMaisLeRefusPasse) {
     const DemandeAcces a = lue(d);
     EXPECT_TRUE(a.expiree);
     EXPECT_TRUE(decideur().demandesEnAttente(20).isEmpty());
-    EXPECT_EQ(message([&] { decideur().accepter(a, "Awa Diallo"); }),
+    EXPECT_EQ(message([&] { decideur().accepter(a); }),
               QStringLiteral("Cette demande a expiré ou a déjà été traitée."));
     EXPECT_EQ(statut(d), "en_attente");
-    decideur().refuser(a, "Awa Diallo");
+    decideur().refuser(a);
     EXPECT_EQ(statut(d), "refusee");
 }
 
 TEST_F(DemandeAccesTest, UneDemandeNeSeDecideQuUneFois) {
     const DemandeEnCours d = envoyee();
     const DemandeAcces a = lue(d);
-    decideur().accepter(a, "Awa Diallo");
-    // The other post that was looking at it at the same time.
-    EXPECT_EQ(message([&] { decideur().accepter(a, "Moussa"); }),
+    decideur().accepter(a);
+    // The other post that was looking at it at the same time, signed in as someone else.
+    SessionDeTest moussa(3, {907});
+    moussa.nom = QStringLiteral("Moussa");
+    EXPECT_EQ(message([&] { decideur(&moussa).accepter(a); }),
               QStringLiteral("Cette demande a expiré ou a déjà été traitée."));
-    EXPECT_EQ(message([&] { decideur().refuser(a, "Moussa"); }), QStringLiteral("Cette demande a déjà été traitée."));
+    EXPECT_EQ(message([&] { decideur(&moussa).refuser(a); }), QStringLiteral("Cette demande a déjà été traitée."));
     EXPECT_EQ(valeur("SELECT decide_par FROM demandes_acces"), "Awa Diallo");
 }
 
@@ -262,14 +264,16 @@ TEST_F(DemandeAccesTest, DeciderExigeLeDroitDeJumelageEtLeMotDePasseLocal) {
     SessionDeTest personne(std::nullopt, {907});
     for (const SessionUtilisateur* s :
          std::initializer_list<const SessionUtilisateur*>{nullptr, &caissier_, &personne}) {
-        EXPECT_EQ(message([&] { decideur(s).accepter(a, "X"); }),
+        EXPECT_EQ(message([&] { decideur(s).accepter(a); }),
                   QStringLiteral("Vous n'êtes pas autorisé à jumeler des postes"));
-        EXPECT_EQ(message([&] { decideur(s).refuser(a, "X"); }),
+        EXPECT_EQ(message([&] { decideur(s).refuser(a); }),
+                  QStringLiteral("Vous n'êtes pas autorisé à jumeler des postes"));
+        EXPECT_EQ(message([&] { decideur(s).nettoyer(); }),
                   QStringLiteral("Vous n'êtes pas autorisé à jumeler des postes"));
     }
     testsupport::PlacesMemoire vide;
     DemandeAccesService sansMotDePasse(db(), &gerant_, vide.credentials());
-    EXPECT_EQ(message([&] { sansMotDePasse.accepter(a, "Awa Diallo"); }),
+    EXPECT_EQ(message([&] { sansMotDePasse.accepter(a); }),
               QStringLiteral("Mot de passe local introuvable sur ce poste."));
     EXPECT_EQ(statut(d), "en_attente");
     EXPECT_EQ(message([&] { nouveauPoste().demandesEnAttente(); }),
@@ -356,7 +360,7 @@ TEST_F(DemandeAccesTest, ListesDesDemandesEtNettoyage) {
     for (int i = 0; i < 5; ++i) vieillir(d[i], QStringLiteral("%1 MINUTE").arg(10 - i));
     vieillir(d[5], "40 MINUTE");
     vieillir(d[6], "2 DAY");
-    decideur().refuser(lue(d[4]), "Awa Diallo");
+    decideur().refuser(lue(d[4]));
     sql("INSERT INTO demandes_acces (poste_id, nom_poste, plateforme, cle_publique, statut, created_at) "
         "VALUES ('ancienne', 'Ancienne', 'android', 'k', 'acceptee', NOW() - INTERVAL 3 DAY)");
 

@@ -195,6 +195,27 @@ TEST_F(ComptesTest, LaConfigurationNEcritQueLesColonnesDesDroitsDeLaPage) {
 
 // ---------------------------------------------------------------- the rule of account editors
 
+// The account editor's full list, as it writes it out for an administrator whose stored list is empty:
+// every module offered followed by its sub-rights (the sale module without 103, the data one without
+// 1204).
+QList<int> listeCompleteDeLEditeur() {
+    QList<int> l;
+    const auto plage = [&l](int module, std::initializer_list<std::pair<int, int>> plages) {
+        l << module;
+        for (const auto& [de, a] : plages)
+            for (int c = de; c <= a; ++c) l << c;
+    };
+    plage(1, {{101, 102}, {104, 119}});
+    plage(2, {{201, 214}});
+    plage(8, {});
+    plage(9, {{901, 905}, {907, 910}, {914, 918}, {923, 930}});
+    plage(10, {{1001, 1014}});
+    plage(11, {{1101, 1108}});
+    plage(15, {{1301, 1320}});
+    plage(12, {{1201, 1203}, {1205, 1206}});
+    return l;
+}
+
 struct CasCompte {
     const char* nom;
     QString editeurRole;
@@ -337,7 +358,73 @@ INSTANTIATE_TEST_SUITE_P(
                   RoleUtilisateur::gerant,
                   {9, 914, 915, 1, 101},
                   true},
-        CasCompte{"unAdministrateurNeChangePasSonRole", "admin", "[]", "soi", "", RoleUtilisateur::gerant, {}, false}),
+        CasCompte{"unAdministrateurNeChangePasSonRole", "admin", "[]", "soi", "", RoleUtilisateur::gerant, {}, false},
+        // The owner saves his own account as the editor shows it: the empty list written out in full.
+        CasCompte{"lAdministrateurEnregistreSonCompteTel", "admin", "[]", "soi", "", RoleUtilisateur::admin,
+                  listeCompleteDeLEditeur(), true},
+        CasCompte{"lAdministrateurNeRetirePasSesPropresDroits", "admin", "[]", "soi", "", RoleUtilisateur::admin,
+                  listeCompleteDeLEditeur().mid(1), false}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// Whoever sets an account's password or login can sign in as it: an editor does so only for an account
+// whose every right is theirs too; the name alone any editor may change.
+struct CasAcces {
+    const char* nom;
+    QString cibleRole;
+    QString ciblePermissions;
+    enum class Change { motDePasse, login, nom } change;
+    bool accepte;
+};
+void PrintTo(const CasAcces& c, std::ostream* os) { *os << c.nom; }
+
+class AccesDUnCompte : public ComptesTest, public ::testing::WithParamInterface<CasAcces> {};
+
+TEST_P(AccesDUnCompte, SeulementSurDesDroitsQuOnA) {
+    const CasAcces& c = GetParam();
+    AuthService auth(db());
+    connecterComme(auth, QStringLiteral("gerant"), QStringLiteral("[9,914,915,1,101,102]"));
+    const qint64 id = creerCompte({.login = "kofi", .role = c.cibleRole, .permissions = c.ciblePermissions});
+    Utilisateur u;
+    u.id = id;
+    u.nom = c.change == CasAcces::Change::nom ? QStringLiteral("Agbeko Kofi") : QStringLiteral("Mensah");
+    u.prenom = c.change == CasAcces::Change::nom ? QString() : QStringLiteral("Ama");
+    u.login = c.change == CasAcces::Change::login ? QStringLiteral("kofi2") : QStringLiteral("kofi");
+    u.role = roleDepuisTexte(c.cibleRole);
+    u.permissions = Utilisateur::_parsePermissions(c.ciblePermissions);
+    const std::optional<QString> mdp =
+        c.change == CasAcces::Change::motDePasse ? std::optional<QString>(QStringLiteral("nouveau-1")) : std::nullopt;
+    const auto lire = [&] {
+        return valeur("SELECT CONCAT_WS('/', nom, login, mot_de_passe) FROM utilisateurs WHERE id = :id", {{"id", id}});
+    };
+    const QString avant = lire();
+    QString refus;
+    bool accepte = false;
+    try {
+        accepte = ParametresService(db(), auth).sauvegarderUtilisateur(u, mdp);
+    } catch (const DroitRefuseException& e) {
+        refus = e.message();
+    }
+    EXPECT_EQ(accepte, c.accepte);
+    if (c.accepte) {
+        EXPECT_NE(lire(), avant);
+    } else {
+        EXPECT_EQ(refus, QStringLiteral("Vous ne pouvez pas changer le mot de passe ni l'identifiant d'un compte qui a "
+                                        "des droits que vous n'avez pas."));
+        EXPECT_EQ(lire(), avant);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comptes, AccesDUnCompte,
+    ::testing::Values(
+        CasAcces{"motDePasseDUnCompteQuOnCouvre", "caissier", "[1,101]", CasAcces::Change::motDePasse, true},
+        CasAcces{"loginDUnCompteQuOnCouvre", "caissier", "[1,101]", CasAcces::Change::login, true},
+        CasAcces{"motDePasseDUnCompteQuiAUnDroitDePlus", "caissier", "[1,101,116]", CasAcces::Change::motDePasse,
+                 false},
+        CasAcces{"loginDUnCompteQuiAUnDroitDePlus", "caissier", "[1,101,116]", CasAcces::Change::login, false},
+        CasAcces{"nomDUnCompteQuiAUnDroitDePlus", "caissier", "[1,101,116]", CasAcces::Change::nom, true},
+        // The role's defaults count as the account's rights.
+        CasAcces{"motDePasseDUnComptableParDefaut", "comptable", "[]", CasAcces::Change::motDePasse, false}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 }  // namespace parametres_droits_test

@@ -80,6 +80,24 @@ const char* kBoutique = R"({
  "deconsignations":[{"IdOperation":"13","DateOperation":"3/9/2021","HeureOperation":"12/30/1899 08:00:00","Operateur":"Ali"}]
 })";
 
+// Who imports: the shop's administrator holding every right, or a manager with the role's defaults.
+class SessionImporteur : public SessionDeTest {
+public:
+    explicit SessionImporteur(QString role) : SessionDeTest(1, droitsDe(role)), role_(std::move(role)) {}
+    QString role() const override { return role_; }
+    bool estAdmin() const override { return role_ == u"admin"; }
+    bool estGerantOuAdmin() const override { return true; }
+
+private:
+    static QSet<int> droitsDe(const QString& role) {
+        QSet<int> d{codeDroit(Droit::importTolvane)};
+        for (int c = 1; c < 2000; ++c)
+            if (c < 100 ? AuthService::moduleParDefaut(role, c) : AuthService::sousDroitParDefaut(role, c)) d << c;
+        return d;
+    }
+    QString role_;
+};
+
 class OrvikPhasesTest : public BaseDeDonneesTest {
 protected:
     void SetUp() override {
@@ -93,8 +111,9 @@ protected:
         testsupport::effacerFichierInstallation();
         BaseDeDonneesTest::TearDown();
     }
-    OrvikImportResult importer(const OrvikImportOptions& o = {}) {
-        OrvikImportService s(db(), session_, QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+    OrvikImportResult importer(const OrvikImportOptions& o = {}) { return importerPar(session_, o); }
+    OrvikImportResult importerPar(const SessionUtilisateur& session, const OrvikImportOptions& o = {}) {
+        OrvikImportService s(db(), session, QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
         const auto r = s.importer(doc_, o);
         EXPECT_FALSE(r.erreur.has_value()) << r.erreur.value_or(QString()).toStdString();
         return r;
@@ -105,7 +124,7 @@ protected:
         ADD_FAILURE() << libelle.toStdString();
         return {};
     }
-    SessionDeTest session_{1, {codeDroit(Droit::importTolvane)}};
+    SessionImporteur session_{QStringLiteral("admin")};
     QJsonObject doc_;
 };
 
@@ -355,6 +374,44 @@ TEST_F(OrvikPhasesTest, UnCompteImporteAvecLeMotDePasseParDefautDoitLeChanger) {
     AuthService auth2(db());
     ASSERT_TRUE(auth2.connecter(QStringLiteral("gerant"), QStringLiteral("secret1")).success);
     EXPECT_FALSE(auth2.doitChangerMotDePasse());
+}
+
+// The file's accounts go through the users page's rule: a manager importing it cannot make an
+// administrator, so "Patron" comes in as a manager and the report says so; nothing else changes.
+TEST_F(OrvikPhasesTest, UnGerantNeCreePasDAdministrateur) {
+    OrvikImportOptions seuls = OrvikImportOptions::tous(false);
+    seuls.utilisateurs = true;
+    const auto r = importerPar(SessionImporteur(QStringLiteral("gerant")), seuls);
+    EXPECT_EQ(valeur("SELECT CONCAT(role, '/', login) FROM utilisateurs WHERE nom = 'Patron'"),
+              QStringLiteral("gerant/admin2"));
+    EXPECT_EQ(valeur("SELECT role FROM utilisateurs WHERE login = 'gerant'"), QStringLiteral("gerant"));
+    EXPECT_EQ(valeur("SELECT role FROM utilisateurs WHERE nom = 'Caisse Une'"), QStringLiteral("caissier"));
+    EXPECT_EQ(compter("utilisateurs", "role = 'admin' AND nom <> 'Administrateur'"), 0);
+    const ImportResult u = phase(r, "Utilisateurs");
+    EXPECT_EQ(
+        u.remarques,
+        (QStringList{
+            QStringLiteral("Koffi : rôle « Administrateur » que vous ne pouvez pas donner, importé comme « Gérant »"),
+            QStringLiteral(
+                "Patron : rôle « Administrateur » que vous ne pouvez pas donner, importé comme « Gérant »")}));
+    EXPECT_TRUE(u.erreurs.isEmpty());
+    EXPECT_EQ(u.inseres, 4);
+}
+
+// An importer who may give no role at all (the import right alone) creates no account: each is an
+// error of the report, and the rest of the run goes on.
+TEST_F(OrvikPhasesTest, SansRoleADonnerAucunCompteNEstCree) {
+    OrvikImportOptions seuls = OrvikImportOptions::tous(false);
+    seuls.utilisateurs = true;
+    seuls.categories = true;
+    const auto r = importerPar(SessionDeTest(1, {codeDroit(Droit::importTolvane)}), seuls);
+    EXPECT_EQ(compter("utilisateurs", "nom IN ('Patron', 'Gérant Principal', 'Caisse Une', 'Koffi')"), 0);
+    const ImportResult u = phase(r, "Utilisateurs");
+    EXPECT_EQ(u.inseres, 0);
+    ASSERT_EQ(u.erreurs.size(), 4);
+    EXPECT_EQ(u.erreurs.first(),
+              QStringLiteral("Gérant Principal : rôle « Gérant » que vous ne pouvez pas donner, compte non importé"));
+    EXPECT_GT(phase(r, "Catégories").inseres, 0);
 }
 
 // Only sales: one header sale and orphan lines, for the batching of the history phase.
