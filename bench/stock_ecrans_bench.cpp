@@ -61,7 +61,7 @@ BENCHMARK(BM_FrappeModele)->Unit(benchmark::kMillisecond);
 // A keystroke as the user makes it: the field changes, the tab filters, redraws its toolbar and
 // the table paints the rows in view.
 void BM_FrappeOnglet(benchmark::State& etat) {
-    StockActuelTab tab(nullptr, nullptr, {});
+    StockActuelTab tab(nullptr, nullptr, {}, nullptr, DialoguesSysteme::systeme(), Horloge::systeme());
     DonneesStockTab d;
     d.produits = catalogue(5000);
     d.magasinActif = true;

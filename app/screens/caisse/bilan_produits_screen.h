@@ -53,8 +53,7 @@ class BilanProduitsScreen : public QWidget {
     Q_OBJECT
 public:
     // The clock gives "today" of the date choices and of the printed file's name.
-    BilanProduitsScreen(DatabaseService* db, ImprimanteTicket& imprimante, QWidget* parent = nullptr,
-                        const Horloge& horloge = Horloge::systeme());
+    BilanProduitsScreen(DatabaseService* db, ImprimanteTicket& imprimante, QWidget* parent, const Horloge& horloge);
 
     void _charger();
     void definirJourConcerne(std::optional<QDate> j);

@@ -29,7 +29,7 @@ class CorrectionStockScreen : public QWidget {
 public:
     // The clock gives the verification dialog its "now".
     CorrectionStockScreen(DatabaseService* db, const SessionUtilisateur* session, VerifierMotDePasse verifier,
-                          QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
+                          QWidget* parent, const Horloge& horloge);
 
     void _charger();
     void _rafraichirCaisse();

@@ -31,8 +31,8 @@ class EnCoursScreen : public QWidget {
     Q_OBJECT
 public:
     // The clock dates the closing it stores and prints.
-    EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
-                  QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
+    EnCoursScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante, QWidget* parent,
+                  const Horloge& horloge);
     ~EnCoursScreen() override;
     // Run after each closing stored from this screen, without waiting for it.
     void definirApresArret(std::function<void()> f) { apresArret_ = std::move(f); }

@@ -35,7 +35,7 @@ public:
 
     // The clock gives the period shown at opening and the printing date of the list.
     HistoriqueArretsScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
-                           QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
+                           QWidget* parent, const Horloge& horloge);
     ~HistoriqueArretsScreen() override;
 
     void _chargerCaisses();

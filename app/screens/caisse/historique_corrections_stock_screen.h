@@ -23,8 +23,7 @@ class HistoriqueCorrectionsStockScreen : public QWidget {
     Q_OBJECT
 public:
     // The clock gives the period shown at opening.
-    explicit HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent = nullptr,
-                                              const Horloge& horloge = Horloge::systeme());
+    explicit HistoriqueCorrectionsStockScreen(DatabaseService* db, QWidget* parent, const Horloge& horloge);
 
     void _charger();
     void definirPeriode(const QDate& debut, const QDate& fin);

@@ -32,8 +32,8 @@ class ClientsScreen : public QWidget {
 public:
     // The clock dates the printed documents.
     // The payment dialog opens the drawer of the post's printer `imprimante`.
-    ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
-                  QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
+    ClientsScreen(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante, QWidget* parent,
+                  const Horloge& horloge);
 
     // `fini` runs once the list read is shown.
     void _charger(bool silent = false, std::function<void()> fini = {});

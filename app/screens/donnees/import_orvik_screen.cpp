@@ -483,37 +483,10 @@ void OrvikImportTab::finaliser(OrvikImportResult r, bool garder) {
         });
 }
 
-void OrvikImportTab::afficherResultat(const OrvikImportResult& r) {
-    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
-    d->setObjectName(QStringLiteral("dialogueResultatOrvik"));
-    const bool succes = r.totalInseres() >= 1;
-    d->definirTitre(succes ? icones::coche : icones::info, textesimportorvik::titreResultat(r),
-                    succes ? RoleCouleur::succes : RoleCouleur::avertissement);
-    auto* defil = miseenpage::zoneDefilante(nullptr, d, Qt::ScrollBarAsNeeded);
-    defil->setFixedHeight(std::max(200, int(window()->height() * 0.6) - 140));
-    auto* corps = new QWidget;
-    auto* v = new QVBoxLayout(corps);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
-    if (r.erreur) v->addWidget(boiteErreurOrvik(QStringLiteral("Erreur : ") + *r.erreur, corps, "erreurResultatOrvik"));
-    auto* totaux = new QFrame(corps);
-    totaux->setObjectName(QStringLiteral("totauxOrvik"));
-    auto* th = new QHBoxLayout(totaux);
-    auto* ins = new QLabel(QString::number(r.totalInseres()) + QStringLiteral(" importés"), totaux);
-    ins->setObjectName(QStringLiteral("totalInseresOrvik"));
-    apparence::texte(ins, 14, 700);
-    apparence::ton(ins, apparence::Ton::succes);
-    auto* ign = new QLabel(QString::number(r.totalIgnores()) + QStringLiteral(" ignorés"), totaux);
-    ign->setObjectName(QStringLiteral("totalIgnoresOrvik"));
-    apparence::texte(ign, 14, 700);
-    apparence::ton(ign, apparence::Ton::avertissement);
-    th->addWidget(iconeOrvik(totaux, icones::coche, 16, RoleCouleur::succes));
-    th->addWidget(ins);
-    th->addSpacing(16);
-    th->addWidget(iconeOrvik(totaux, icones::flechesCote, 16, RoleCouleur::avertissement));
-    th->addWidget(ign);
-    th->addStretch(1);
-    v->addWidget(totaux);
+namespace {
+
+// One line per phase: what it imported, ignored and failed.
+void ajouterDetailPhases(QVBoxLayout* v, QWidget* corps, const OrvikImportResult& r) {
     auto* det = new QLabel(QStringLiteral("Détail par phase :"), corps);
     apparence::texte(det, 13, 700);
     v->addWidget(det);
@@ -545,6 +518,42 @@ void OrvikImportTab::afficherResultat(const OrvikImportResult& r) {
         ligne->addStretch(1);
         v->addLayout(ligne);
     }
+}
+
+}  // namespace
+
+void OrvikImportTab::afficherResultat(const OrvikImportResult& r) {
+    auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
+    d->setObjectName(QStringLiteral("dialogueResultatOrvik"));
+    const bool succes = r.totalInseres() >= 1;
+    d->definirTitre(succes ? icones::coche : icones::info, textesimportorvik::titreResultat(r),
+                    succes ? RoleCouleur::succes : RoleCouleur::avertissement);
+    auto* defil = miseenpage::zoneDefilante(nullptr, d, Qt::ScrollBarAsNeeded);
+    defil->setFixedHeight(std::max(200, int(window()->height() * 0.6) - 140));
+    auto* corps = new QWidget;
+    auto* v = new QVBoxLayout(corps);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    if (r.erreur) v->addWidget(boiteErreurOrvik(QStringLiteral("Erreur : ") + *r.erreur, corps, "erreurResultatOrvik"));
+    auto* totaux = new QFrame(corps);
+    totaux->setObjectName(QStringLiteral("totauxOrvik"));
+    auto* th = new QHBoxLayout(totaux);
+    auto* ins = new QLabel(QString::number(r.totalInseres()) + QStringLiteral(" importés"), totaux);
+    ins->setObjectName(QStringLiteral("totalInseresOrvik"));
+    apparence::texte(ins, 14, 700);
+    apparence::ton(ins, apparence::Ton::succes);
+    auto* ign = new QLabel(QString::number(r.totalIgnores()) + QStringLiteral(" ignorés"), totaux);
+    ign->setObjectName(QStringLiteral("totalIgnoresOrvik"));
+    apparence::texte(ign, 14, 700);
+    apparence::ton(ign, apparence::Ton::avertissement);
+    th->addWidget(iconeOrvik(totaux, icones::coche, 16, RoleCouleur::succes));
+    th->addWidget(ins);
+    th->addSpacing(16);
+    th->addWidget(iconeOrvik(totaux, icones::flechesCote, 16, RoleCouleur::avertissement));
+    th->addWidget(ign);
+    th->addStretch(1);
+    v->addWidget(totaux);
+    ajouterDetailPhases(v, corps, r);
     const QStringList erreurs = textesimportorvik::erreursAffichees(r);
     if (!erreurs.isEmpty()) {
         auto* t = new QLabel(QStringLiteral("Erreurs :"), corps);

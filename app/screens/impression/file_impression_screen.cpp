@@ -356,7 +356,7 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                         arret_caisse_document::arretDocumentEnA4(boutique), automate->horloge().maintenant());
                 a.boutique = boutique;
             } else if (job.estRetour()) {
-                a.retour = RetourProduitService(*db, *session)
+                a.retour = RetourProduitService(*db, *session, automate->horloge())
                                .getTicketPourReimpression(job.folioId, boutique, session->userNomComplet());
                 if (!a.retour) a.erreur = QStringLiteral("Retour introuvable (N°%1)").arg(job.folioId);
             } else if (job.estAvoir()) {

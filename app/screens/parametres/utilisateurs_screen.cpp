@@ -202,6 +202,76 @@ UtilisateursScreen::UtilisateursScreen(DatabaseService& db, SessionShell* sessio
     charger();
 }
 
+UtilisateursTab::Operations UtilisateursScreen::operationsOnglet(const ParametresService& svc) {
+    using Fini = UtilisateursTab::Fini;
+    UtilisateursTab::Operations ops;
+    ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp,
+                             comptes::FiniEnregistrement fini) {
+        // One's own account saved, the session takes its register and names at once.
+        SessionShell* soi = shell_ && shell_->userId() == u.id ? shell_ : nullptr;
+        pu::ecrireEtRelire(
+            this,
+            [svc, u, mdp, soi] {
+                const bool ok = svc.sauvegarderUtilisateur(u, mdp);
+                if (ok && soi) soi->relireCompte();
+                return ok;
+            },
+            [svc] { return svc.lireUtilisateurs(); },
+            [this](std::optional<QList<Utilisateur>> lus) {
+                // Saved, but not read back: the list stays as it was rather than empty.
+                if (!lus) {
+                    lectureEchouee_ = true;
+                    BarreMessage::erreur(this, QStringLiteral("Enregistré, mais la liste n'a pas pu être relue."));
+                    return;
+                }
+                comptes_ = std::move(*lus);
+                if (onglet_) onglet_->rafraichir();
+            },
+            std::function<void(bool, const QString&)>([fini](bool ok, const QString& refus) {
+                fini({ok, refus});
+            }));
+    };
+    ops.supprimer = [this, svc](qint64 id, Fini fini) {
+        pu::executer(
+            this, [svc, id] { return svc.supprimerUtilisateur(id); },
+            [this, id, fini](bool ok) {
+                if (ok) comptes_.removeIf([id](const Utilisateur& u) { return u.id == id; });
+                fini(ok);
+            });
+    };
+    ops.activer = [this, svc](qint64 id, bool actif, Fini fini) {
+        pu::executer(
+            this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
+    };
+    ops.chargerServeurs = [this, svc](std::function<void(QList<Utilisateur>)> fini) {
+        tache::lancer(
+            this, [svc] { return svc.getServeurs(); },
+            [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
+    };
+    DatabaseService* db = &this->db();
+    const SessionUtilisateur* sess = session();
+    ops.convertir = [this, svc, db, sess](const Utilisateur& u, RoleUtilisateur role, std::optional<qint64> caisse,
+                                          const QList<int>& perms, Fini fini) {
+        const qint64 id = u.id;
+        tache::lancer(
+            this,
+            [svc, db, sess, id, role, caisse, perms] {
+                const bool ok = svc.convertirUtilisateur(id, role, caisse, perms);
+                // The linked employee takes the new role's label; its outcome changes nothing here
+                // (the conversion passed, so the session holds the account right it asks).
+                if (ok && sess)
+                    EmployesService(*db, *sess).mettreAJourPostePourUtilisateur(id, permissions::libelleRole(role));
+                return ok;
+            },
+            [this, fini](tache::Issue<bool> res) {
+                const bool ok = res.ok() && *res;
+                fini(ok);
+                if (ok) charger();
+            });
+    };
+    return ops;
+}
+
 void UtilisateursScreen::charger() {
     montrerChargement();
     struct Lecture {
@@ -227,75 +297,7 @@ void UtilisateursScreen::charger() {
                     QStringLiteral("La liste des utilisateurs n'a pas pu être lue : la liaison avec le serveur est "
                                    "perdue. Nouvel essai dès son retour, ou touchez « Actualiser ».")));
             }
-            using Fini = UtilisateursTab::Fini;
-            UtilisateursTab::Operations ops;
-            ops.sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp,
-                                     comptes::FiniEnregistrement fini) {
-                // One's own account saved, the session takes its register and names at once.
-                SessionShell* soi = shell_ && shell_->userId() == u.id ? shell_ : nullptr;
-                pu::ecrireEtRelire(
-                    this,
-                    [svc, u, mdp, soi] {
-                        const bool ok = svc.sauvegarderUtilisateur(u, mdp);
-                        if (ok && soi) soi->relireCompte();
-                        return ok;
-                    },
-                    [svc] { return svc.lireUtilisateurs(); },
-                    [this](std::optional<QList<Utilisateur>> lus) {
-                        // Saved, but not read back: the list stays as it was rather than empty.
-                        if (!lus) {
-                            lectureEchouee_ = true;
-                            BarreMessage::erreur(this,
-                                                 QStringLiteral("Enregistré, mais la liste n'a pas pu être relue."));
-                            return;
-                        }
-                        comptes_ = std::move(*lus);
-                        if (onglet_) onglet_->rafraichir();
-                    },
-                    std::function<void(bool, const QString&)>([fini](bool ok, const QString& refus) {
-                        fini({ok, refus});
-                    }));
-            };
-            ops.supprimer = [this, svc](qint64 id, Fini fini) {
-                pu::executer(
-                    this, [svc, id] { return svc.supprimerUtilisateur(id); },
-                    [this, id, fini](bool ok) {
-                        if (ok) comptes_.removeIf([id](const Utilisateur& u) { return u.id == id; });
-                        fini(ok);
-                    });
-            };
-            ops.activer = [this, svc](qint64 id, bool actif, Fini fini) {
-                pu::executer(
-                    this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
-            };
-            ops.chargerServeurs = [this, svc](std::function<void(QList<Utilisateur>)> fini) {
-                tache::lancer(
-                    this, [svc] { return svc.getServeurs(); },
-                    [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
-            };
-            DatabaseService* db = &this->db();
-            const SessionUtilisateur* sess = session();
-            ops.convertir = [this, svc, db, sess](const Utilisateur& u, RoleUtilisateur role,
-                                                  std::optional<qint64> caisse, const QList<int>& perms, Fini fini) {
-                const qint64 id = u.id;
-                tache::lancer(
-                    this,
-                    [svc, db, sess, id, role, caisse, perms] {
-                        const bool ok = svc.convertirUtilisateur(id, role, caisse, perms);
-                        // The linked employee takes the new role's label; its outcome changes nothing here
-                        // (the conversion passed, so the session holds the account right it asks).
-                        if (ok && sess)
-                            EmployesService(*db, *sess)
-                                .mettreAJourPostePourUtilisateur(id, permissions::libelleRole(role));
-                        return ok;
-                    },
-                    [this, fini](tache::Issue<bool> res) {
-                        const bool ok = res.ok() && *res;
-                        fini(ok);
-                        if (ok) charger();
-                    });
-            };
-            onglet_ = new UtilisateursTab(session(), &comptes_, &caisses_, ops, nullptr, horloge_);
+            onglet_ = new UtilisateursTab(session(), &comptes_, &caisses_, operationsOnglet(svc), nullptr, horloge_);
             if (!lectureEchouee_) return montrerContenu(onglet_);
             auto* page = new QWidget;
             auto* v = new QVBoxLayout(page);

@@ -35,7 +35,7 @@ public:
 
     // `session`: whose rights allow adding, editing and deleting; the clock is that of the last-login labels.
     UtilisateursTab(const SessionUtilisateur* session, QList<Utilisateur>* comptes, const QList<Caisse>* caisses,
-                    Operations ops, QWidget* parent = nullptr, const Horloge& horloge = Horloge::systeme());
+                    Operations ops, QWidget* parent, const Horloge& horloge);
     void rafraichir() override;
 
     UtilisateurDialog* ouvrirFormulaire(std::optional<Utilisateur> compte = std::nullopt);
@@ -67,8 +67,8 @@ class UtilisateursScreen : public EcranParametres {
     Q_OBJECT
 public:
     // `session` is read again once one saved one's own account.
-    UtilisateursScreen(DatabaseService& db, SessionShell* session, const QString& cle, QWidget* parent = nullptr,
-                       const Horloge& horloge = Horloge::systeme());
+    UtilisateursScreen(DatabaseService& db, SessionShell* session, const QString& cle, QWidget* parent,
+                       const Horloge& horloge);
     UtilisateursTab* onglet() const { return onglet_; }
     const QList<Utilisateur>& comptes() const { return comptes_; }
 
@@ -76,6 +76,9 @@ protected:
     void charger() override;
 
 private:
+    // What the tab's buttons do, each write read back into `comptes_`.
+    UtilisateursTab::Operations operationsOnglet(const ParametresService& svc);
+
     const Horloge& horloge_;
     SessionShell* shell_;
     QList<Utilisateur> comptes_;

@@ -49,9 +49,8 @@ public:
     // The session's changes redraw the rights; the dialogs and the clock are those of the list tab;
     // the post's printer gives the device settings (the scale).
     StockActuelScreen(DatabaseService* db, const SessionShell* session, HistoriqueSuppressions& historique,
-                      ImprimanteTicket& imprimante, QWidget* parent = nullptr,
-                      DialoguesSysteme& dialogues = DialoguesSysteme::systeme(),
-                      const Horloge& horloge = Horloge::systeme(), FabriqueTransfert fabriqueTransfert = {});
+                      ImprimanteTicket& imprimante, QWidget* parent, DialoguesSysteme& dialogues,
+                      const Horloge& horloge, FabriqueTransfert fabriqueTransfert = {});
     ~StockActuelScreen() override;
 
     void _charger(bool silent = false);

@@ -77,9 +77,8 @@ class StockActuelTab : public QWidget {
 public:
     // The session's changes redraw the rights. The dialogs answer the menus and the file choices; the
     // clock dates the printed list and its file names.
-    StockActuelTab(DatabaseService* db, const SessionShell* session, OperationsStock operations,
-                   QWidget* parent = nullptr, DialoguesSysteme& dialogues = DialoguesSysteme::systeme(),
-                   const Horloge& horloge = Horloge::systeme());
+    StockActuelTab(DatabaseService* db, const SessionShell* session, OperationsStock operations, QWidget* parent,
+                   DialoguesSysteme& dialogues, const Horloge& horloge);
     ~StockActuelTab() override;
 
     // Each rebuild by the screen: new inputs, the view state kept.

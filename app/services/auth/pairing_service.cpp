@@ -73,8 +73,7 @@ PairingResult PairingService::recupererMotDePasse(const QString& hote, const QSt
         const DbLigne& ligne = r.lignes.first();
         if (ligne.texte(QStringLiteral("utilise")) == u"1")
             return PairingResult::echec(QStringLiteral("Ce code a déjà été utilisé"));
-        const QDateTime expire =
-            QDateTime::fromString(ligne.texte(QStringLiteral("expire_at")), datesstockage::kInstant);
+        const QDateTime expire = ligne.dateHeure(QStringLiteral("expire_at"));
         // The server withholds the password of a code expired by its own clock.
         if (!expire.isValid() || expire < dep_.maintenant() || ligne.texte(QStringLiteral("mdp_chiffre")).isEmpty())
             return PairingResult::echec(QStringLiteral("Ce code a expiré"));

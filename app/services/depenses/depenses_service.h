@@ -39,8 +39,7 @@ bool peutSupprimer(const SessionUtilisateur& session, std::optional<qint64> cree
 
 class DepensesService {
 public:
-    DepensesService(DatabaseService& db, const SessionUtilisateur& session,
-                    const Horloge& horloge = Horloge::systeme());
+    DepensesService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
     // Expenses dated from `du` through `au` (whole days), by date then recording time, newest first.
     // `typeFiltre` "tous" lists every type; an empty category and a blank search set no condition

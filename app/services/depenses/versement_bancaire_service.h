@@ -24,8 +24,7 @@ struct ResultatVersement {
 
 class VersementBancaireService {
 public:
-    VersementBancaireService(DatabaseService& db, const SessionUtilisateur& session,
-                             const Horloge& horloge = Horloge::systeme());
+    VersementBancaireService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
     // Deposits dated from `du` through `au` (calendar days), newest first. A failing read is logged
     // and gives an empty list.

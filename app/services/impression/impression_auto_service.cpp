@@ -269,7 +269,7 @@ ImpressionAutoService::DocumentJob ImpressionAutoService::reconstruireDocument(c
         else
             d.manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
     } else if (job.estRetour()) {
-        if (auto retour = RetourProduitService(db_, auth_)
+        if (auto retour = RetourProduitService(db_, auth_, *dep_.horloge)
                               .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
             d.ticket.emplace(std::move(*retour));
         else

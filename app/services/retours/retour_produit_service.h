@@ -33,8 +33,7 @@ class RetourProduitService {
 public:
     static constexpr int kTaillePage = 100;
 
-    RetourProduitService(DatabaseService& db, const SessionUtilisateur& session,
-                         const Horloge& horloge = Horloge::systeme());
+    RetourProduitService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
     // Records a return by the signed-in user on their register, dated `jour` at the current time (so a
     // cash refund falls after the register's last closing). `mode` is "especes" or "compte"; the

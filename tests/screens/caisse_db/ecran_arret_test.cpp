@@ -333,7 +333,7 @@ protected:
     }
     ImprimantePoste imprimante;
     void creer(const SessionUtilisateur* s) {
-        ecran = new EnCoursScreen(&db(), s, imprimante, &fenetre);
+        ecran = new EnCoursScreen(&db(), s, imprimante, &fenetre, Horloge::systeme());
         ecran->resize(fenetre.size());
         ecran->show();
     }
@@ -472,7 +472,7 @@ TEST_P(EcranArret, UnCaissierArreteUneJourneeSansEcart) {
     ecran->hide();
 
     CorrectionStockScreen verification(
-        &db(), &s, [](qint64, const QString&) { return ResultatAuth{}; }, &fenetre);
+        &db(), &s, [](qint64, const QString&) { return ResultatAuth{}; }, &fenetre, Horloge::systeme());
     verification.resize(fenetre.size());
     verification.show();
     ASSERT_TRUE(testsupport::attendre(

@@ -46,7 +46,7 @@ protected:
         sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, montant) VALUES (1, :p, 3, 1800)",
             {{"p", flag}});
         fenetre.resize(GetParam().taille);
-        ecran = new BilanProduitsScreen(&db(), imprimante, &fenetre);
+        ecran = new BilanProduitsScreen(&db(), imprimante, &fenetre, Horloge::systeme());
         ecran->resize(fenetre.size());
         fenetre.show();
     }

@@ -63,7 +63,9 @@ TEST_P(ListeDeroulante, EntreeSurligneeLisible) {
     const QModelIndex i = vue->model()->index(1, 0);
     vue->setCurrentIndex(i);
     QTest::mouseMove(vue->viewport(), vue->visualRect(i).center());
-    QTest::qWait(50);
+    // The pointer reaches the list through the display server: wait for it, not for a time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vue->viewport()->underMouse(); }));
+    QCoreApplication::processEvents();
     const QImage image = vue->viewport()->grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     const QRect r = vue->visualRect(i);

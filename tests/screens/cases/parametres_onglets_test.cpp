@@ -126,7 +126,7 @@ TEST_P(DroitsUtilisateurs, BoutonsSelonLesSousDroits) {
     QList<Utilisateur> comptes{compte(1, QStringLiteral("Chef"), RoleUtilisateur::admin, true),
                                compte(2, QStringLiteral("Yao"), RoleUtilisateur::gerant, true)};
     const QList<Caisse> caisses;
-    UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre);
+    UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre, Horloge::systeme());
     EXPECT_EQ(t.boutonAjouter() != nullptr, c.ajouter);
     EXPECT_EQ(t.boutonConvertir() != nullptr, c.ajouter);
     for (auto* carte : t.findChildren<CarteCompte*>()) {
@@ -157,7 +157,7 @@ TEST_F(OngletsParametres, CompteursEtPermissionsDesUtilisateurs) {
     QList<Utilisateur> comptes{compte(1, QStringLiteral("Awa"), RoleUtilisateur::caissier, false, {101})};
     const QList<Caisse> caisses;
     {
-        UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre);
+        UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre, Horloge::systeme());
         EXPECT_EQ(t.total()->texte(), QStringLiteral("1 utilisateur"));
         EXPECT_EQ(t.actifs()->texte(), QStringLiteral("0 actif"));
         EXPECT_EQ(t.admins()->texte(), QStringLiteral("0 admin"));
@@ -166,7 +166,7 @@ TEST_F(OngletsParametres, CompteursEtPermissionsDesUtilisateurs) {
     comptes = {compte(1, QStringLiteral("Chef"), RoleUtilisateur::admin, true, vingtDeux),
                compte(2, QStringLiteral("Sous-chef"), RoleUtilisateur::admin, true),
                compte(3, QStringLiteral("Awa"), RoleUtilisateur::caissier, true)};
-    UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre);
+    UtilisateursTab t(&session, &comptes, &caisses, {}, &fenetre, Horloge::systeme());
     EXPECT_EQ(t.admins()->texte(), QStringLiteral("2 admins"));
     const auto nombres = t.findChildren<QLabel*>(QStringLiteral("nombrePermissions"));
     ASSERT_EQ(nombres.size(), 1);  // empty lists show no count

@@ -252,7 +252,7 @@ TEST_F(DialoguesComptes, LaFicheRelitLeClientEtSesListesApresUnVersement) {
 // of the address alone keeps the payment.
 TEST_F(DialoguesComptes, ModifierApresUnVersementDeLaFicheGardeLeVersement) {
     const qint64 id = client("Awa Koné", "10000", "standard", "0701020304");
-    ClientsScreen ecran(&db(), &session, poste, &fenetre);
+    ClientsScreen ecran(&db(), &session, poste, &fenetre, Horloge::systeme());
     ecran.resize(1280, 800);
     ecran.show();
     const Client ouvert = lire(id);

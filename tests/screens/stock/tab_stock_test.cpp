@@ -63,7 +63,7 @@ protected:
         testsupport::attendreRepos();
     }
     StockActuelTab* creer() {
-        tab = new StockActuelTab(nullptr, &session, ops, &fenetre, dialogues);
+        tab = new StockActuelTab(nullptr, &session, ops, &fenetre, dialogues, Horloge::systeme());
         tab->resize(fenetre.size());
         tab->definirDonnees(donnees);
         fenetre.show();
@@ -374,7 +374,7 @@ TEST_F(Onglet, LesColonnesMasqueesSeGardentDansLesPreferences) {
     preferences::ecrire(
         QStringLiteral("stock_colonnes_masquees"),
         QStringList{QStringLiteral("categorie"), QStringLiteral("categorie"), QStringLiteral("inconnue")});
-    StockActuelTab autre(nullptr, &session, ops);
+    StockActuelTab autre(nullptr, &session, ops, nullptr, dialogues, Horloge::systeme());
     EXPECT_EQ(autre.colonnesMasquees(), (QSet<QString>{QStringLiteral("categorie"), QStringLiteral("inconnue")}));
     EXPECT_EQ(autre.colonnesPdfMasquees(), QSet<QString>{QStringLiteral("pa")});
 }

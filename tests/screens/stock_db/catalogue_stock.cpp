@@ -169,7 +169,7 @@ void CatalogueStock::configurerBoutique(const QString& nom, bool magasin) {
 
 StockActuelScreen* CatalogueStock::ouvrirEcran(QSize taille) {
     fenetre.resize(taille);
-    auto* e = new StockActuelScreen(&db(), &session, historique, imprimante, &fenetre, dialogues);
+    auto* e = new StockActuelScreen(&db(), &session, historique, imprimante, &fenetre, dialogues, Horloge::systeme());
     e->setProperty("cle", QStringLiteral("nav_10_0_1"));
     e->resize(taille);
     fenetre.show();

@@ -136,7 +136,7 @@ const char* const kPaiementsEncaissement =
     "WHERE f.statut <> 'annule'";
 
 std::optional<qint64> retourEspeces(DatabaseService& base) {
-    return RetourProduitService(base, caissier())
+    return RetourProduitService(base, caissier(), Horloge::systeme())
         .saveRetour(std::nullopt, QDate::currentDate(), {ligneRetour(1, 1, 500)}, "especes", "", {}, "");
 }
 std::optional<qint64> encaissement(DatabaseService& base, qint64 vente) {
@@ -206,7 +206,7 @@ const CasCourse kCas[] = {
     {"AnnulationDeRetour", -500, "retours_produits_especes",
      [](const CaisseArretData& d) { return d.retoursProduitsEspeces; }, kRetoursEspeces, retourEspeces,
      [](DatabaseService& b, std::optional<qint64> id) {
-         return RetourProduitService(b, caissier()).annulerRetour(*id).succes;
+         return RetourProduitService(b, caissier(), Horloge::systeme()).annulerRetour(*id).succes;
      }},
     {"NouvelAvoir", 700, "avoirs_crees", [](const CaisseArretData& d) { return d.avoirsCrees; },
      "SELECT COALESCE(SUM(montant), 0) FROM avoirs WHERE caisse_id = 2", nullptr,

@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(SessionDesRetours, RemboursementPaiementDAvoirEtDifferencesDEchange) {
-    RetourProduitService retours(db(), caissier);
+    RetourProduitService retours(db(), caissier, Horloge::systeme());
     const auto especes =
         retours.saveRetour(std::nullopt, QDate::currentDate(), {ligne(1, 2, 500)}, "especes", "", {}, "");
     ASSERT_TRUE(especes);

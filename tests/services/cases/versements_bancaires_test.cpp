@@ -46,7 +46,7 @@ protected:
         return r;
     }
     SessionDeTest ali{20, {kDroit1104}};
-    VersementBancaireService service{db(), ali};
+    VersementBancaireService service{db(), ali, Horloge::systeme()};
 };
 
 TEST_F(VersementsBase, BornesInclusesInverseesVidesEtOrdre) {
@@ -122,7 +122,7 @@ TEST_F(VersementsBase, EnregistrerPuisModifierGardeLAuteur) {
     EXPECT_EQ(valeur("SELECT date FROM versements_bancaires"), "2026-03-05");
     EXPECT_EQ(valeur("SELECT agent_nom_cache FROM versements_bancaires"), "Awa Diallo");
     SessionDeTest autre{21, {kDroit1104}};
-    VersementBancaireService s2(db(), autre);
+    VersementBancaireService s2(db(), autre, Horloge::systeme());
     ASSERT_TRUE(
         s2.updateVersement(id, 2, std::nullopt, QDate(2026, 3, 6), "especes", Montant::unites(90000), "", "").success);
     const DbLigne l = sql("SELECT * FROM versements_bancaires").lignes.value(0);
@@ -141,7 +141,7 @@ TEST_F(VersementsBase, EnregistrerPuisModifierGardeLAuteur) {
 TEST_F(VersementsBase, SansLeDroitRienNEstEcrit) {
     const qint64 id = versement("2026-03-05", 1, 10, 100);
     SessionDeTest sans{20, {101}};
-    VersementBancaireService s(db(), sans);
+    VersementBancaireService s(db(), sans, Horloge::systeme());
     EXPECT_THROW(s.saveVersement(1, 10, QDate(2026, 3, 5), Montant::unites(10), "especes", "", ""),
                  DroitRefuseException);
     EXPECT_THROW(s.updateVersement(id, 2, std::nullopt, QDate(2026, 3, 5), "especes", Montant::unites(10), "", ""),

@@ -183,7 +183,7 @@ protected:
                               .dernierId);
         // What the cancellations and receptions act on, made by the same user holding every right.
         const SessionDroits tout(kUtilisateur, toutSauf({}), true);
-        const auto retour = RetourProduitService(db(), tout)
+        const auto retour = RetourProduitService(db(), tout, Horloge::systeme())
                                 .saveRetour(std::nullopt, QDate::currentDate(), {ligneRetour(o_.produit)},
                                             QStringLiteral("especes"), {}, std::nullopt, {});
         ASSERT_TRUE(retour);
@@ -356,14 +356,16 @@ const CasEcriture kCas[] = {
     {"retour",
      {Droit::retourProduit},
      [](const Contexte& c) {
-         exigerVrai(RetourProduitService(c.db, c.session)
+         exigerVrai(RetourProduitService(c.db, c.session, Horloge::systeme())
                         .saveRetour(std::nullopt, QDate::currentDate(), {ligneRetour(c.o.produit)},
                                     QStringLiteral("especes"), {}, std::nullopt, {})
                         .has_value());
      }},
     {"retourAnnuler",
      {Droit::annulerRetour},
-     [](const Contexte& c) { exigerVrai(RetourProduitService(c.db, c.session).annulerRetour(c.o.retour).succes); }},
+     [](const Contexte& c) {
+         exigerVrai(RetourProduitService(c.db, c.session, Horloge::systeme()).annulerRetour(c.o.retour).succes);
+     }},
     {"produitsDuJour",
      {Droit::venteEncaisser},
      [](const Contexte& c) { exigerVrai(VenteService(c.db, c.session).definirProduitsDuJour({})); }},
@@ -407,17 +409,17 @@ const CasEcriture kCas[] = {
     {"depenseComptable",
      {Droit::depensesComptables},
      [](const Contexte& c) {
-         DepensesService(c.db, c.session)
+         DepensesService(c.db, c.session, Horloge::systeme())
              .saveDepense(QDate(2024, 6, 3), QStringLiteral("Glace"), QStringLiteral("Divers"), {},
                           QStringLiteral("comptable"), Montant::unites(300), QStringLiteral("especes"), {});
      }},
     {"depenseSupprimer",
      {Droit::depensesComptables},
-     [](const Contexte& c) { DepensesService(c.db, c.session).supprimerDepense(c.o.depense); }},
+     [](const Contexte& c) { DepensesService(c.db, c.session, Horloge::systeme()).supprimerDepense(c.o.depense); }},
     {"versementBancaire",
      {Droit::versementBancaire},
      [](const Contexte& c) {
-         exigerVrai(VersementBancaireService(c.db, c.session)
+         exigerVrai(VersementBancaireService(c.db, c.session, Horloge::systeme())
                         .saveVersement(c.o.banque, c.o.compte, QDate(2024, 6, 3), Montant::unites(5000),
                                        QStringLiteral("especes"), {}, {})
                         .success);
