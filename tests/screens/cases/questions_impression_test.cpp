@@ -4,6 +4,7 @@
 // The cases name only the fields they set.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "core/utils/horloge.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/impression_liste.h"
 #include "models/avoir.h"
@@ -124,21 +125,21 @@ const CasQuestion kQuestions[] = {
     {"ArretDeCaisse",
      "impressionArret",
      [](QWidget* e, Contexte& c) {
-         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretHistorique({});
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArretHistorique({});
      },
      {"Annuler", "Facture A4/A5", "Aperçu", "Imprimer"}},
     {"ArretDeCaisseA4A5", "impressionArretA4A5",
      [](QWidget* e, Contexte& c) {
-         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretHistoriqueA4A5({}, {});
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArretHistoriqueA4A5({}, {});
      },
      kAnnulerApercuImprimer},
     {"ArretEnCours",
      "impressionArret",
-     [](QWidget* e, Contexte& c) { (new EnCoursScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArret({}); },
+     [](QWidget* e, Contexte& c) { (new EnCoursScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArret({}); },
      {"Fermer", "Facture A4/A5", "Aperçu", "Imprimer"}},
     {"ArretEnCoursA4A5", "factureArretA4A5",
      [](QWidget* e, Contexte& c) {
-         (new EnCoursScreen(nullptr, &c.session, c.imprimante, e))->_imprimerArretA4A5({}, {});
+         (new EnCoursScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArretA4A5({}, {});
      },
      kAnnulerApercuImprimer},
     {"Vente",

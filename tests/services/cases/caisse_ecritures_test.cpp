@@ -165,7 +165,7 @@ bool venteEspeces(DatabaseService& base) {
     return VenteService(base, caissier()).saveVente(v).has_value();
 }
 std::optional<qint64> depenseCaisse(DatabaseService& base) {
-    DepensesService(base, caissier())
+    DepensesService(base, caissier(), Horloge::systeme())
         .saveDepense(QDate::currentDate(), "Glace", "Divers", "", "caisse", Montant::unites(300), "especes", "");
     return dernierId(base, "depenses");
 }
@@ -174,7 +174,7 @@ const char* const kDepenseCouverte =
 // A deletion answers nothing: a refusal other than the lock is its "already covered" sentence.
 bool supprimerDepense(DatabaseService& base, qint64 id) {
     try {
-        DepensesService(base, caissier()).supprimerDepense(id);
+        DepensesService(base, caissier(), Horloge::systeme()).supprimerDepense(id);
         return true;
     } catch (const CaisseVerrouilleeException&) {
         throw;
@@ -756,7 +756,7 @@ const Operation kOperations[] = {
         const QString t = p.jeton();
         const QString mode = modeAuHasard(p);
         tenter(p, "dépense", {{}, "SELECT COUNT(*) FROM depenses WHERE description = :t", {{"t", t}}, "0"}, [&] {
-            DepensesService(p.db, *p.session)
+            DepensesService(p.db, *p.session, Horloge::systeme())
                 .saveDepense(QDate::currentDate(), t, "Divers", "", "caisse", au(300), mode, "");
             p.depenses.push_back(idDuJeton(p.db, "depenses", "description", t));
             return true;
@@ -768,7 +768,7 @@ const Operation kOperations[] = {
         tenter(p, "suppression de dépense", {{}, "SELECT COUNT(*) FROM depenses WHERE id = :id", {{"id", *id}}, "1"},
                [&] {
                    try {
-                       DepensesService(p.db, *p.session).supprimerDepense(*id);
+                       DepensesService(p.db, *p.session, Horloge::systeme()).supprimerDepense(*id);
                        return true;
                    } catch (const CaisseVerrouilleeException&) {
                        throw;
@@ -782,7 +782,7 @@ const Operation kOperations[] = {
         const QString t = p.jeton();
         tenter(p, "retour", {{}, "SELECT COUNT(*) FROM retour_produit WHERE notes = :t", {{"t", t}}, "0"}, [&] {
             const auto g =
-                RetourProduitService(p.db, *p.session)
+                RetourProduitService(p.db, *p.session, Horloge::systeme())
                     .saveRetour(std::nullopt, QDate::currentDate(), {ligneRetour(1, 1, 500)}, "especes", t, {}, "");
             if (g) p.retours.push_back(*g);
             return g.has_value();
@@ -793,7 +793,7 @@ const Operation kOperations[] = {
         if (!g) return;
         tenter(p, "annulation de retour",
                {{}, "SELECT COUNT(*) FROM retour_produit WHERE groupe_id = :g AND statut = 'annule'", {{"g", *g}}, "0"},
-               [&] { return RetourProduitService(p.db, *p.session).annulerRetour(*g).succes; });
+               [&] { return RetourProduitService(p.db, *p.session, Horloge::systeme()).annulerRetour(*g).succes; });
     },
     [](Poste& p, Reserves&) {  // a credit note
         const QString t = p.jeton();
