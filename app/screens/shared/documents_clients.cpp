@@ -7,18 +7,9 @@
 
 namespace documentsclients {
 
-QString montantDoc(const Montant& m) {
-    const int64_t u = m.arrondiUnites();
-    const QString chiffres = QString::number(u < 0 ? -u : u);
-    QString r;
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QChar(0x202F);
-        r += chiffres[i];
-    }
-    return u < 0 ? QStringLiteral("-") + r : r;
-}
+QString montantDoc(const Montant& m) { return texteMontant(m, StyleMontant::document); }
 
-QString montantEcran(const Montant& m) { return montantDoc(m) + QChar(0x00A0) + QStringLiteral("FCFA"); }
+QString montantEcran(const Montant& m) { return texteMontant(m, StyleMontant::ecran); }
 
 QString libelleType(const QString& t) {
     if (t == u"ordinaire") return QStringLiteral("Ordinaire");

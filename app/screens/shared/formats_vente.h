@@ -11,9 +11,8 @@
 
 namespace vente {
 
-// "12 500 FCFA": rounded to a whole unit, U+202F between groups, U+00A0 before "FCFA".
+// "12 500 FCFA" and "12 500": `texteMontant` in the screen and document styles.
 QString nf(Montant m);
-// "12 500": rounded to a whole unit.
 QString nfM(Montant m);
 // "1 234,5": at most two decimals (half away from zero), no trailing zeros.
 QString nfQ(Quantite q);

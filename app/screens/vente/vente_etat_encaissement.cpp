@@ -1,5 +1,6 @@
 // The till's payment fields, the cashing of a direct sale, the pending sale, the waiters and the
 // client choice: the parts of VenteEtat that finish a basket.
+#include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/shared/formats_vente.h"
@@ -26,19 +27,6 @@
 namespace paiement {
 
 namespace {
-
-// "#,##0" of a whole number: U+202F between groups of three.
-QString grouperEntier(qint64 v) {
-    const bool negatif = v < 0;
-    QString d = QString::number(v);
-    if (negatif) d.remove(0, 1);
-    QString r;
-    for (int i = 0; i < d.size(); ++i) {
-        if (i > 0 && (d.size() - i) % 3 == 0) r.append(QChar(0x202F));
-        r.append(d[i]);
-    }
-    return negatif ? QStringLiteral("-") + r : r;
-}
 
 std::optional<qint64> entier(const QString& chiffres) {
     bool ok = false;
@@ -68,7 +56,7 @@ std::optional<QString> filtrerSaisie(const QString& texte) {
     if (d.isEmpty()) return QString();
     const auto v = entier(d);
     if (!v) return std::nullopt;
-    return grouperEntier(*v);
+    return grouperMilliers(*v, QChar(0x202F));
 }
 
 }  // namespace paiement
