@@ -42,10 +42,6 @@ QString remplacerChiffres(const QString& texte, const char16_t (&table)[10]) {
 
 }  // namespace
 
-QString nfM(Montant m) { return texteMontant(m, StyleMontant::document); }
-
-QString nf(Montant m) { return texteMontant(m, StyleMontant::ecran); }
-
 QString nfQ(Quantite q) { return ecrireMilliemes(q.enMilliemes()); }
 QString nfQ(Montant m) { return texteMontant(m, StyleMontant::decimales); }
 
@@ -65,12 +61,6 @@ std::optional<Montant> lireMontantAvoir(const QString& texte) {
     return m;
 }
 
-Quantite lireQuantite(const QString& texte) {
-    QString t = texte.trimmed();
-    // Only the decimal comma is read here; a space inside the number makes it unreadable.
-    if (t.contains(u' ')) return {};
-    t.replace(u',', u'.');
-    return Quantite::lireOuZero(t);
-}
+Quantite lireQuantite(const QString& texte) { return Quantite::lireDecimalVirgule(texte).value_or(Quantite()); }
 
 }  // namespace vente

@@ -11,9 +11,6 @@
 
 namespace vente {
 
-// "12 500 FCFA" and "12 500": `texteMontant` in the screen and document styles.
-QString nf(Montant m);
-QString nfM(Montant m);
 // "1 234,5": at most two decimals (half away from zero), no trailing zeros.
 QString nfQ(Quantite q);
 QString nfQ(Montant m);

@@ -25,8 +25,6 @@ QString fmtQ(const Quantite& q) {
 
 QString fmtQ(double v) { return fmtQ(Quantite::depuisDouble(v)); }
 
-QString formatPrix(const Montant& m) { return texteMontant(m, StyleMontant::document); }
-
 QString nfPdf(const Montant& m) { return texteMontant(m, StyleMontant::decimales); }
 
 // Hundredths are the amounts' decimals: a quantity rounded to them is written as one.

@@ -50,9 +50,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
-    // Whole units, half away from zero, U+202F between groups.
-    static QString nf(const Montant& m);
-
 private:
     QList<PerformanceClient> rangs_;
 };

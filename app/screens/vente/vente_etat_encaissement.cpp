@@ -108,7 +108,7 @@ Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
 void VenteEtat::_recalculerEspeces() {
     if (_recalculEnCours) return;
     _recalculEnCours = true;
-    _especesController = vente::nfM(auMoinsZero(_montantPaye() - _mobileVal() - _carteVal()));
+    _especesController = texteMontant(auMoinsZero(_montantPaye() - _mobileVal() - _carteVal()), StyleMontant::document);
     _recalculEnCours = false;
     Q_EMIT change();
 }
@@ -116,7 +116,7 @@ void VenteEtat::_recalculerEspeces() {
 void VenteEtat::_recalculerMobileDepuisEspeces() {
     if (_recalculEnCours) return;
     _recalculEnCours = true;
-    _mobileController = vente::nfM(auMoinsZero(_montantPaye() - _especesVal() - _carteVal()));
+    _mobileController = texteMontant(auMoinsZero(_montantPaye() - _especesVal() - _carteVal()), StyleMontant::document);
     _recalculEnCours = false;
     Q_EMIT change();
 }
@@ -229,7 +229,8 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
                     Q_EMIT avertissement(**r, QStringLiteral("Caisse verrouillée"));
                     return finir();
                 }
-                Q_EMIT tpeEnvoi(QStringLiteral("Envoi de ") + vente::nf(carte) + QStringLiteral(" au TPE…"));
+                Q_EMIT tpeEnvoi(QStringLiteral("Envoi de ") + texteMontant(carte, StyleMontant::ecran) +
+                                QStringLiteral(" au TPE…"));
                 tache::lancer(
                     this, [periph, carte] { return periph ? periph->envoyerMontantTpe(carte) : ResultatTpe{}; },
                     [this, enregistrer, finir](tache::Issue<ResultatTpe> t) {
@@ -318,9 +319,9 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             if (!issue.avoir) {
                 erreur(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"));
             } else {
-                Q_EMIT message(
-                    QStringLiteral("Avoir de ") + vente::nf(issue.avoir->montant) + QStringLiteral(" enregistré"),
-                    GenreMessage::info);
+                Q_EMIT message(QStringLiteral("Avoir de ") + texteMontant(issue.avoir->montant, StyleMontant::ecran) +
+                                   QStringLiteral(" enregistré"),
+                               GenreMessage::info);
                 avoir = *issue.avoir;
             }
         }
