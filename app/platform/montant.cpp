@@ -182,6 +182,23 @@ std::optional<Quantite> Quantite::lire(const QString& texte) {
     return milliemes(*v);
 }
 
+std::optional<Quantite> Quantite::lireDecimalVirgule(const QString& texte) {
+    QString t = texte.trimmed();
+    t.replace(u',', u'.');
+    const auto v = lireNombre(t, 3);
+    if (!v) return std::nullopt;
+    return milliemes(*v);
+}
+
+std::optional<double> lireReel(const QString& texte) {
+    QString t = texte.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
 Quantite Quantite::operator*(const Quantite& o) const { return milliemes(arrondiDivision(__int128(m_) * o.m_, 1000)); }
 
 Quantite Quantite::operator/(const Quantite& o) const { return milliemes(arrondiDivision(__int128(m_) * 1000, o.m_)); }

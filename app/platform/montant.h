@@ -97,6 +97,9 @@ public:
     static constexpr Quantite entiere(int64_t n) { return milliemes(n * 1000); }
     static Quantite depuisDouble(double v);
     static std::optional<Quantite> lire(const QString& texte);
+    // A typed quantity as `Montant::lireDecimalVirgule` reads an amount: the trimmed text with "," read
+    // as "." (a blank inside does not read); nothing when it is not a decimal number.
+    static std::optional<Quantite> lireDecimalVirgule(const QString& texte);
     static Quantite lireOuZero(const QString& texte) { return lire(texte).value_or(Quantite()); }
     // The largest quantity a DECIMAL(precision, 3) column stores: 10^(precision − 3) − 0.001.
     static constexpr Quantite maximumColonne(int precision) {
@@ -136,6 +139,10 @@ public:
 private:
     int64_t m_ = 0;
 };
+
+// A typed decimal number kept as a real (settings, thresholds, quantities of the stock forms): the
+// trimmed text with "," read as "."; nothing when it is not a finite number.
+std::optional<double> lireReel(const QString& texte);
 
 // A percentage held exactly, as the fraction of the whole it stands for (50 % is 1/2): typed by a
 // cashier as a decimal, or the share one amount is of another. A discount thus turns from percent to

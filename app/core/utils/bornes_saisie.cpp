@@ -1,6 +1,7 @@
 #include "core/utils/bornes_saisie.h"
 
 #include "platform/caracteres_controle.h"
+#include "core/utils/formatters.h"
 
 #include <cmath>
 
@@ -9,15 +10,7 @@ namespace bornes {
 namespace {
 
 // Grouped by three with no-break spaces, so that the figure never breaks over two lines.
-QString groupe(qint64 n) {
-    const QString chiffres = QString::number(n);
-    QString r;
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QChar(0x00A0);
-        r += chiffres[i];
-    }
-    return r;
-}
+QString groupe(qint64 n) { return grouperMilliers(n, QChar(0x00A0)); }
 
 }  // namespace
 

@@ -12,17 +12,6 @@ QString chiffresSeuls(const QString& t) {
     return r;
 }
 
-// "#,##0" of the French locale, its narrow and ordinary no-break spaces turned into plain spaces.
-QString grouperParTrois(qint64 n) {
-    const QString chiffres = QString::number(n);
-    QString r;
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QLatin1Char(' ');
-        r += chiffres[i];
-    }
-    return r;
-}
-
 }  // namespace
 
 ValeurSaisie MontantFormatter::filtrer(const ValeurSaisie& ancienne, const ValeurSaisie& nouvelle) const {
@@ -32,7 +21,7 @@ ValeurSaisie MontantFormatter::filtrer(const ValeurSaisie& ancienne, const Valeu
     const qint64 n = chiffres.toLongLong(&ok);
     if (!ok) return ancienne;
     if (chiffres_ > 0 && QString::number(n).size() > chiffres_) return ancienne;
-    const QString t = grouperParTrois(n);
+    const QString t = grouperMilliers(n, QLatin1Char(' '));
     return {t, int(t.size())};
 }
 

@@ -4,27 +4,60 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <cmath>
-
 namespace {
 
-// The French currency layout, assembled here so that the bytes never depend on the locale data of the
-// machine: groups split by U+202F, U+00A0 before the symbol.
-QString texteFcfaEntier(qint64 entier) {
-    QString chiffres = QString::number(entier < 0 ? -entier : entier);
-    QString groupe;
+const QChar kEspaceFine(0x202F);
+
+QString grouperPositif(quint64 n, QChar separateur) {
+    const QString chiffres = QString::number(n);
+    QString r;
+    r.reserve(chiffres.size() + chiffres.size() / 3);
     for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) groupe += QChar(0x202F);
-        groupe += chiffres[i];
+        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += separateur;
+        r += chiffres[i];
     }
-    return (entier < 0 ? QStringLiteral("-") : QString()) + groupe + QChar(0x00A0) + QStringLiteral("FCFA");
+    return r;
 }
 
+// The magnitude without overflow at the smallest 64-bit value.
+quint64 valeurAbsolue(qint64 n) { return n < 0 ? quint64(-(n + 1)) + 1 : quint64(n); }
+
 }  // namespace
+
+QString grouperMilliers(qint64 n, QChar separateur) {
+    const QString g = grouperPositif(valeurAbsolue(n), separateur);
+    return n < 0 ? QStringLiteral("-") + g : g;
+}
+
+QString texteMontant(const Montant& m, StyleMontant style, SigneMontant signe) {
+    QString t;
+    switch (style) {
+        case StyleMontant::ecran:
+            t = grouperMilliers(m.arrondiUnites(), kEspaceFine) + QChar(0x00A0) + QStringLiteral("FCFA");
+            break;
+        case StyleMontant::document:
+            t = grouperMilliers(m.arrondiUnites(), kEspaceFine);
+            break;
+        case StyleMontant::decimales: {
+            const quint64 a = valeurAbsolue(m.enCentimes());
+            t = (m.estNegatif() ? QStringLiteral("-") : QString()) + grouperPositif(a / 100, kEspaceFine);
+            if (a % 100 != 0) {
+                QString f = QString::number(a % 100).rightJustified(2, u'0');
+                if (f.endsWith(u'0')) f.chop(1);
+                t += u',' + f;
+            }
+            break;
+        }
+        case StyleMontant::ticket:
+            t = grouperMilliers(m.enCentimes() / 100, QLatin1Char(' '));
+            break;
+    }
+    if (signe == SigneMontant::ecart && !m.estNegatif()) t.prepend(u'+');
+    return t;
+}
 
 QString Formatters::moisAnneeActuelAffichage(const QDate& d) {
     return QStringLiteral("%1-%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
@@ -54,9 +87,7 @@ QString Formatters::prenom(const QString& texte) {
 
 QString Formatters::nomFamille(const QString& texte) { return texte.trimmed().toUpper(); }
 
-QString Formatters::nombre(const Montant& m) {
-    return QLocale(QLocale::French, QLocale::France).toString(qlonglong(m.arrondiUnites()));
-}
+QString Formatters::nombre(const Montant& m) { return texteMontant(m, StyleMontant::document); }
 
 QString Formatters::nombreFcfa(const Montant& m) { return nombre(m) + QStringLiteral(" FCFA"); }
 
@@ -64,9 +95,7 @@ QString Formatters::date(const QDate& d) { return d.toString(QStringLiteral("dd/
 
 QString Formatters::dateHeure(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
 
-QString Formatters::montant(double valeur) { return texteFcfaEntier(static_cast<qint64>(std::round(valeur))); }
-
-QString Formatters::fcfa(const Montant& m) { return texteFcfaEntier(m.arrondiUnites()); }
+QString Formatters::fcfa(const Montant& m) { return texteMontant(m, StyleMontant::ecran); }
 
 QString grouperParDeux(const QString& chiffres) {
     QString r;

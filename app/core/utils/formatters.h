@@ -23,12 +23,9 @@ public:
     static QString prenom(const QString& texte);
     // Trimmed, upper case.
     static QString nomFamille(const QString& texte);
-    // Whole FCFA in the French currency format: groups split by U+202F, U+00A0 before "FCFA".
-    static QString montant(double valeur);
-    // The same for an exact amount, rounded to whole FCFA (halves away from zero).
+    // `texteMontant` in the screen style: "12 345 FCFA".
     static QString fcfa(const Montant& m);
-    // Whole units grouped by thousands as the French locale writes them ("12 345"), the figure of
-    // the printed documents.
+    // `texteMontant` in the document style: "12 345", the figure of the printed documents.
     static QString nombre(const Montant& m);
     // The same followed by " FCFA".
     static QString nombreFcfa(const Montant& m);
@@ -36,6 +33,23 @@ public:
     static QString date(const QDate& d);
     static QString dateHeure(const QDateTime& d);
 };
+
+// How an amount is written as text. Every style assembles its bytes itself, so that they never depend
+// on the locale data of the machine.
+enum class StyleMontant {
+    ecran,      // "12 345 FCFA": whole units rounded half away from zero, U+202F between groups, U+00A0
+                // before "FCFA"
+    document,   // "12 345": the same figure without the currency (lists and printed documents)
+    decimales,  // "12 345,5": to the hundredth, a decimal comma, no trailing zero, U+202F between groups
+    ticket,     // "12 345": whole units toward zero, plain spaces (what a receipt printer's code page holds)
+};
+// Which amounts carry a sign: `moins` only the negative ones, `ecart` also "+" in front of 0 and above
+// (the gaps of a closing).
+enum class SigneMontant { moins, ecart };
+QString texteMontant(const Montant& m, StyleMontant style, SigneMontant signe = SigneMontant::moins);
+// The digits of a whole number grouped by three with `separateur`, "-" in front of a negative one:
+// the grouping of every amount, and of the counts and typed figures that are no amount.
+QString grouperMilliers(qint64 n, QChar separateur);
 
 // Digits of a stored telephone number grouped by two ("70 41 58 9"); "" without digits.
 QString formatTelephoneAffichage(const QString& texte);

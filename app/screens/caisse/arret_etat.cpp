@@ -72,9 +72,7 @@ _ArretSnapshot ArretEtat::snapshot(const EnvoiArret& envoi, const QString& agent
 
 namespace arretecran {
 
-QString texteEcartMode(const Montant& e) {
-    return (e.estNegatif() ? QString() : QStringLiteral("+")) + Formatters::fcfa(e);
-}
+QString texteEcartMode(const Montant& e) { return texteMontant(e, StyleMontant::ecran, SigneMontant::ecart); }
 
 const char* sensEcartMode(const Montant& e) { return e.estNegatif() ? "negatif" : "positif"; }
 

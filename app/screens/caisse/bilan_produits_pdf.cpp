@@ -1,5 +1,6 @@
 #include "screens/caisse/bilan_produits_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
@@ -248,8 +249,9 @@ QByteArray _construireTicketPdf(const ConfigCave& config, const TicketPrinterCon
     const pdf::Style g8 = pdf::Style{.taille = 8, .gras = true};
     doc.ajouter({pdf::espace(3), pdf::filet(0.7),
                  pdf::ligneTotal(QStringLiteral("MONTANT TOTAL VENDU"), g8,
-                                 _nfM(totalVenduDeduit(d.lignes)) + QLatin1Char(' ') + config.devise, g8,
-                                 {.ecart = 4, .etire = true})});
+                                 texteMontant(totalVenduDeduit(d.lignes), StyleMontant::document) + QLatin1Char(' ') +
+                                     config.devise,
+                                 g8, {.ecart = 4, .etire = true})});
     if (!c.piedTicket.trimmed().isEmpty())
         doc.ajouter({pdf::espace(4), pdf::filet(0.5), pdf::texte(c.piedTicket, centre.deTaille(7))});
     return doc.generer();

@@ -1,5 +1,6 @@
 #include "screens/caisse/colonnes_bilan.h"
 
+#include "core/utils/formatters.h"
 #include "screens/shared/stock_regles.h"
 
 namespace bilanproduits {
@@ -9,12 +10,11 @@ namespace {
 const QString kTiret = QStringLiteral("—");
 
 QString ouTiret(const std::optional<Quantite>& q) { return q ? _nfQ(*q) : kTiret; }
-QString ouTiret(const std::optional<Montant>& m) { return m ? _nfM(*m) : kTiret; }
+QString ouTiret(const std::optional<Montant>& m) { return m ? texteMontant(*m, StyleMontant::document) : kTiret; }
 
 }  // namespace
 
 QString _nfQ(const Quantite& q) { return stockecran::nfPdf(q); }
-QString _nfM(const Montant& m) { return stockecran::formatPrix(m); }
 QString _fmtQte(const Quantite& q) { return q.estNulle() ? kTiret : _nfQ(q); }
 
 QString _fmtEcart(const std::optional<Quantite>& q) {
@@ -24,7 +24,7 @@ QString _fmtEcart(const std::optional<Quantite>& q) {
 
 QString _fmtEcart(const std::optional<Montant>& m) {
     if (!m || m->estNul()) return kTiret;
-    return (m->estNegatif() ? QString() : QStringLiteral("+")) + _nfM(*m);
+    return (m->estNegatif() ? QString() : QStringLiteral("+")) + texteMontant(*m, StyleMontant::document);
 }
 
 QSet<QString> masquesTicketInitiaux() {
@@ -87,7 +87,8 @@ QList<ColonneBilan> _colonnesActives(const QSet<QString>& m, bool pourEcran) {
             "qte_defectueux");
     if (montre("montant_vendu"))
         ajouter(
-            QStringLiteral("Vendu"), 1.1, 1.1, [](const auto& l) { return _nfM(l.montantVendu); }, montant,
+            QStringLiteral("Vendu"), 1.1, 1.1,
+            [](const auto& l) { return texteMontant(l.montantVendu, StyleMontant::document); }, montant,
             "montant_vendu");
     if (montre("montant_vendu_deduit"))
         ajouter(
@@ -122,9 +123,9 @@ QString _totalMontantTexte(const QString& entete, const QString& rubrique, const
     Montant t;
     if (entete == QLatin1String("Vendu")) {
         for (const auto& l : lignes) t += l.montantVendu;
-        return _nfM(t);
+        return texteMontant(t, StyleMontant::document);
     }
-    if (entete == QStringLiteral("Vendu déduit")) return _nfM(totalVenduDeduit(lignes));
+    if (entete == QStringLiteral("Vendu déduit")) return texteMontant(totalVenduDeduit(lignes), StyleMontant::document);
     if (entete == QStringLiteral("Écart")) {
         for (const auto& l : lignes) t += l.ecartMontant().value_or(Montant());
         return _fmtEcart(std::optional<Montant>(t));

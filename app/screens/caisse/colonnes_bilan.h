@@ -32,7 +32,6 @@ QList<ColonneBilan> _colonnesActives(const QSet<QString>& masques, bool pourEcra
 QString _totalMontantTexte(const QString& entete, const QString& rubrique, const QList<RapportStockLigne>& lignes);
 
 QString _nfQ(const Quantite& q);     // "#,##0.##"
-QString _nfM(const Montant& m);      // "#,##0"
 QString _fmtQte(const Quantite& q);  // "—" for 0
 // "—" when absent or 0; "+" before a positive value.
 QString _fmtEcart(const std::optional<Quantite>& q);

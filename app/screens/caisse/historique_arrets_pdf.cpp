@@ -24,10 +24,6 @@ constexpr TaillesListeArrets kListeA5{15, 10, 11, 9, 8, 7};
 const QColor kVertListe(0x2E, 0x7D, 0x32);
 const QColor kRougeListe(0xC6, 0x28, 0x28);
 
-QString ecartListe(const Montant& m) {
-    return (m.estNegatif() ? QString() : QStringLiteral("+")) + Formatters::nombre(m);
-}
-
 // The weights of the columns; the amount columns grow to their widest text or heading word, so that
 // no number or heading is broken on the narrow page, and the others share what is left.
 QList<pdf::ColonneTableau> colonnesListe(const pdf::Theme& theme, double largeur, const QList<QStringList>& textes,
@@ -124,8 +120,8 @@ QByteArray _construireListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, 
         const Montant e = a.manqueSurplusGeneral();
         rangs.push_back(
             {{a.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), Formatters::nombre(a.netSystemeGlobal()),
-              Formatters::nombre(a.totalCompte()), ecartListe(e), Formatters::nombre(a.sysEspeces),
-              Formatters::nombre(a.sysMobile), Formatters::nombre(a.sysCarte),
+              Formatters::nombre(a.totalCompte()), texteMontant(e, StyleMontant::document, SigneMontant::ecart),
+              Formatters::nombre(a.sysEspeces), Formatters::nombre(a.sysMobile), Formatters::nombre(a.sysCarte),
               a.agentNom && !a.agentNom->isEmpty() ? *a.agentNom : QStringLiteral("-"),
               a.caisseNom.isEmpty() ? QStringLiteral("-") : a.caisseNom},
              e});
@@ -139,7 +135,7 @@ QByteArray _construireListePdf(const ConfigCave& b, const pdf::PolicePtr& gras, 
     const QStringList totaux{"TOTAUX",
                              Formatters::nombre(net),
                              Formatters::nombre(compte),
-                             ecartListe(ecart),
+                             texteMontant(ecart, StyleMontant::document, SigneMontant::ecart),
                              Formatters::nombre(especes),
                              Formatters::nombre(mobile),
                              Formatters::nombre(carte),

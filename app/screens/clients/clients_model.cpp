@@ -101,7 +101,7 @@ QVariant ClientsModel::data(const QModelIndex& index, int role) const {
             case ColContact:
                 return QStringLiteral("%1 clients").arg(filtres_.size());
             case ColCreance:
-                return documentsclients::montantEcran(solde);
+                return texteMontant(solde, StyleMontant::ecran);
             default:
                 return QString();
         }
@@ -124,7 +124,7 @@ QVariant ClientsModel::data(const QModelIndex& index, int role) const {
         case ColContact:
             return c.telephone.isEmpty() ? QStringLiteral("—") : formatTelephoneAffichage(c.telephone);
         case ColCreance:
-            return documentsclients::montantEcran(c.solde);
+            return texteMontant(c.solde, StyleMontant::ecran);
         case ColType:
             return c.labelType();
     }

@@ -36,17 +36,17 @@ namespace fiche {
 
 LigneAchat ligneAchat(const FolioResume& f) {
     LigneAchat l;
-    l.titre = QStringLiteral("Folio #%1  —  %2").arg(f.id).arg(documentsclients::montantEcran(f.montantTotal));
+    l.titre = QStringLiteral("Folio #%1  —  %2").arg(f.id).arg(texteMontant(f.montantTotal, StyleMontant::ecran));
     l.detail = Formatters::dateHeure(f.createdAt) + kPoint + QStringLiteral("Payé : ") +
-               documentsclients::montantEcran(f.montantPaye);
+               texteMontant(f.montantPaye, StyleMontant::ecran);
     if (f.resteAPayer() > Montant()) {
-        l.reste = documentsclients::montantEcran(f.resteAPayer());
+        l.reste = texteMontant(f.resteAPayer(), StyleMontant::ecran);
         l.detail += kPoint + QStringLiteral("Reste : ") + l.reste;
     }
     return l;
 }
 
-QString titreVersement(const VersementClient& v) { return documentsclients::montantEcran(v.montant); }
+QString titreVersement(const VersementClient& v) { return texteMontant(v.montant, StyleMontant::ecran); }
 
 QString detailVersement(const VersementClient& v) {
     QString mode = QStringLiteral("Espèces");
@@ -209,7 +209,7 @@ void DialogFicheClient::afficherEntete() {
     telephone_->setText(formatTelephoneAffichage(_client.telephone));
     telephone_->setVisible(!_client.telephone.isEmpty());
     libelleSolde_->setText(fiche::libelleSolde(_client.solde));
-    montantSolde_->setText(documentsclients::montantEcran(_client.solde.abs()));
+    montantSolde_->setText(texteMontant(_client.solde.abs(), StyleMontant::ecran));
     apparence::proprieteStyle(montantSolde_, "du", _client.solde > Montant());
 }
 

@@ -1,5 +1,6 @@
 #include "screens/commandes/commande_serveur_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/barre_message.h"
@@ -474,7 +475,7 @@ void CommandeServeurScreen::rafraichirPanier() {
     for (const LigneVente& l : panier_->lignes()) ids.insert(l.produit.id);
     produits_->definirPanier(ids);
     pilePanier_->setCurrentWidget(panier_->estVide() ? static_cast<QWidget*>(panierVide_) : listePanier_);
-    total_->setText(vente::nfM(_totalPanier()));
+    total_->setText(texteMontant(_totalPanier(), StyleMontant::document));
     envoyer_->setEnabled(!envoi_);
     if (envoi_) {
         envoyer_->setIcon(QIcon());

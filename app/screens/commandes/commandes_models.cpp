@@ -123,7 +123,7 @@ QVariant ProduitsServeurModel::data(const QModelIndex& index, int role) const {
         case produitIdRole:
             return p.id;
         case prixRole:
-            return vente::nfM(p.pvStandard);
+            return texteMontant(p.pvStandard, StyleMontant::document);
         case dansPanierRole:
             return panier_.contains(p.id);
         default:
@@ -238,7 +238,7 @@ QVariant CommandesNonEncaisseesModel::data(const QModelIndex& index, int role) c
                 case client:
                     return v.clientNom;
                 case montant:
-                    return vente::nfM(v.montantTotal);
+                    return texteMontant(v.montantTotal, StyleMontant::document);
                 case serveur:
                     return v.serveurNom && !v.serveurNom->isEmpty() ? *v.serveurNom : tiret;
                 case vendeur:

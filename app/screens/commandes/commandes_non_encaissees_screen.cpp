@@ -53,7 +53,7 @@ public:
         const QString tiret = QStringLiteral("—");
         commandes::CarteCommande c;
         c.titre = QStringLiteral("%1 · %2").arg(v.id).arg(v.clientNom);
-        c.montant = vente::nfM(v.montantTotal);
+        c.montant = texteMontant(v.montantTotal, StyleMontant::document);
         c.lignes = {Formatters::dateHeure(v.createdAt),
                     QStringLiteral("Serveur : %1   Vendeur : %2")
                         .arg(v.serveurNom && !v.serveurNom->isEmpty() ? *v.serveurNom : tiret,
@@ -357,7 +357,7 @@ QString CommandesNonEncaisseesScreen::texteVide() const { return vide_->text(); 
 void CommandesNonEncaisseesScreen::rafraichir() {
     const int n = modele_->compte();
     titre_->setText(QStringLiteral("Commandes non encaissées (%1)").arg(n));
-    total_->setText(QStringLiteral("Total : ") + vente::nfM(modele_->total()));
+    total_->setText(QStringLiteral("Total : ") + texteMontant(modele_->total(), StyleMontant::document));
     total_->setVisible(n > 0);
     actualiser_->setEnabled(!chargement_);
     reinitialiser_->setVisible(_filtresActifs());

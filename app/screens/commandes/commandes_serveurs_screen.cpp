@@ -137,7 +137,7 @@ QWidget* CommandesServeursScreen::_ligneCommande(const CommandeServeur& c, QWidg
     cc.sousTitre = Formatters::dateHeure(c.createdAt) + QStringLiteral(" · ") + QString::number(c.nbLignes) +
                    QStringLiteral(" produit(s)");
     if (!c.creeParNom.isEmpty()) cc.sousTitre += QStringLiteral(" · ") + c.creeParNom;
-    cc.montant = vente::nf(c.montantTotal);
+    cc.montant = texteMontant(c.montantTotal, StyleMontant::ecran);
     QToolButton* imprimer = nullptr;
     CarteTouchable* carte = creerCarte(cc, parent, &imprimer);
     carte->setProperty("commandeId", c.id);

@@ -42,7 +42,7 @@ public:
         const CommandeServeur& c = m->commande(i.row());
         commandes::CarteCommande carte;
         carte.titre = MesCommandesModel::titre(c);
-        carte.montant = vente::nfM(c.montantTotal);
+        carte.montant = texteMontant(c.montantTotal, StyleMontant::document);
         carte.lignes = {MesCommandesModel::sousTitre(c)};
         // Orange while waiting for its slip, green once printed.
         carte.etat = MesCommandesModel::statut(c);

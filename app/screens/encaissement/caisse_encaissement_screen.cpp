@@ -1,5 +1,6 @@
 #include "screens/encaissement/caisse_encaissement_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/confirmation.h"
 #include "screens/shared/widgets/apercu_tickets.h"
@@ -182,10 +183,10 @@ public:
         QString droite;
         QColor couleur;
         if (solde > Montant()) {
-            droite = QStringLiteral("Doit ") + vente::nf(solde);
+            droite = QStringLiteral("Doit ") + texteMontant(solde, StyleMontant::ecran);
             couleur = rougeEnc(t);
         } else if (solde < Montant()) {
-            droite = QStringLiteral("Avoir ") + vente::nf(solde.abs());
+            droite = QStringLiteral("Avoir ") + texteMontant(solde.abs(), StyleMontant::ecran);
             couleur = vertEnc(t);
         } else {
             droite = QStringLiteral("Soldé");
@@ -662,7 +663,7 @@ void CaisseEncaissementScreen::rafraichirFile() {
     titreFile_->setText(QStringLiteral("Ventes en attente (%1)").arg(listees.size()));
     Montant somme;
     for (const VenteAEncaisser& v : listees) somme += v.montantTotal;
-    sommeFile_->setText(vente::nf(somme));
+    sommeFile_->setText(texteMontant(somme, StyleMontant::ecran));
     sommeFile_->setVisible(encaissement::rechercheParNom(e.recherche()));
     viderRangees(lignesFile_);
     if (listees.isEmpty()) {
@@ -716,7 +717,7 @@ void CaisseEncaissementScreen::rafraichirFile() {
             milieu->addLayout(lp);
         }
         h->addLayout(milieu, 1);
-        auto* montant = new QLabel(vente::nf(v.montantTotal), ligne);
+        auto* montant = new QLabel(texteMontant(v.montantTotal, StyleMontant::ecran), ligne);
         apparence::texte(montant, 0, 700);
         h->addWidget(montant);
         auto* suppr = new QToolButton(ligne);
@@ -748,7 +749,7 @@ void CaisseEncaissementScreen::rafraichirChoisies() {
     viderRangees(lignesChoisies_);
     pileChoisies_->setCurrentIndex(choisies.isEmpty() ? 0 : 1);
     piedChoisies_->setVisible(!choisies.isEmpty());
-    totalChoisies_->setText(vente::nf(etat_->totalCommandesChoisies()));
+    totalChoisies_->setText(texteMontant(etat_->totalCommandesChoisies(), StyleMontant::ecran));
     for (const VenteAEncaisser& v : choisies) {
         auto* ligne = new QFrame;
         ligne->setObjectName(QStringLiteral("ligneChoisie"));
@@ -761,7 +762,7 @@ void CaisseEncaissementScreen::rafraichirChoisies() {
         auto* haut = new QHBoxLayout();
         auto* numero = new QLabel(QString::number(v.id), ligne);
         apparence::texte(numero, 0, 800);
-        auto* montant = new QLabel(vente::nf(v.montantTotal), ligne);
+        auto* montant = new QLabel(texteMontant(v.montantTotal, StyleMontant::ecran), ligne);
         haut->addWidget(numero);
         haut->addStretch(1);
         haut->addWidget(montant);
@@ -797,11 +798,11 @@ void CaisseEncaissementScreen::rafraichirDetail() {
     if (client) {
         const Montant s = client->solde;
         if (s > Montant()) {
-            soldeClient_->setText(QStringLiteral("Doit : ") + vente::nf(s));
+            soldeClient_->setText(QStringLiteral("Doit : ") + texteMontant(s, StyleMontant::ecran));
             apparence::texte(soldeClient_, 0, 700);
             apparence::ton(soldeClient_, apparence::Ton::erreur);
         } else if (s < Montant()) {
-            soldeClient_->setText(QStringLiteral("Avoir : ") + vente::nf(s.abs()));
+            soldeClient_->setText(QStringLiteral("Avoir : ") + texteMontant(s.abs(), StyleMontant::ecran));
             apparence::texte(soldeClient_, 0, 700);
             apparence::ton(soldeClient_, apparence::Ton::succes);
         } else {
@@ -833,11 +834,11 @@ void CaisseEncaissementScreen::rafraichirDetail() {
         };
         cellule(0, l.produit.nom, Qt::AlignLeft);
         cellule(1, lot ? QStringLiteral("Lot ") + vente::nfQ(parLot) : QStringLiteral("Unité"), Qt::AlignHCenter);
-        cellule(2, vente::nf(lot ? l.prixUnitaire * parLot : l.prixUnitaire), Qt::AlignRight);
+        cellule(2, texteMontant(lot ? l.prixUnitaire * parLot : l.prixUnitaire, StyleMontant::ecran), Qt::AlignRight);
         const Quantite q =
             lot && parLot > Quantite() ? Quantite::depuisDouble(l.quantite.enDouble() / parLot.enDouble()) : l.quantite;
         cellule(3, vente::nfQ(q), Qt::AlignHCenter);
-        cellule(4, vente::nf(l.montant()), Qt::AlignRight);
+        cellule(4, texteMontant(l.montant(), StyleMontant::ecran), Qt::AlignRight);
     }
     rafraichirTotaux();
 }
@@ -856,14 +857,14 @@ void CaisseEncaissementScreen::rafraichirTotaux() {
     const Montant dette = encaissement::detteIncluse(s);
     const bool court = !remise && credit <= Montant() && dette <= Montant();
     ligneTotal_->setVisible(!court);
-    totalAEncaisser_->setText(vente::nf(s.totalCommandes));
+    totalAEncaisser_->setText(texteMontant(s.totalCommandes, StyleMontant::ecran));
     ligneRemise_->setVisible(!court && remise);
     ligneAvoirClient_->setVisible(!court && credit > Montant());
-    avoirClient_->setText(QStringLiteral("-") + vente::nf(credit));
+    avoirClient_->setText(QStringLiteral("-") + texteMontant(credit, StyleMontant::ecran));
     ligneArdoise_->setVisible(!court && dette > Montant());
-    ardoiseIncluse_->setText(QStringLiteral("+") + vente::nf(dette));
+    ardoiseIncluse_->setText(QStringLiteral("+") + texteMontant(dette, StyleMontant::ecran));
     regleNet_->setVisible(!court);
-    netARegler_->setText(vente::nf(encaissement::netARegler(s)));
+    netARegler_->setText(texteMontant(encaissement::netARegler(s), StyleMontant::ecran));
     const bool enCours = e.encaissementEnCours();
     encaisser_->setEnabled(!enCours);
     indicateurEncaisser_->setVisible(enCours);

@@ -1,5 +1,6 @@
 #include "screens/encaissement/dialog_paiement_encaissement.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/utils/filtres_saisie.h"
@@ -287,8 +288,9 @@ void DialogPaiementEncaissement::redessiner() {
     const encaissement::Saisies s = etat_->saisies();
     const bool credit = s.modePaiement == u"credit";
     const bool paye = Montant::lireChiffresDecimaux(s.montantPaye) > Montant();
-    const QString texteTitre =
-        QStringLiteral("Paiement — ") + vente::nf(encaissement::netARegler(s)) + QStringLiteral(" à régler");
+    const QString texteTitre = QStringLiteral("Paiement — ") +
+                               texteMontant(encaissement::netARegler(s), StyleMontant::ecran) +
+                               QStringLiteral(" à régler");
     // The title row holds the icon and the close button beside it.
     const int largeurTitre = std::max(60, carteDialogue_->width() - 110);
     titre_->setText(QFontMetrics(titre_->font()).elidedText(texteTitre, Qt::ElideRight, largeurTitre));
@@ -302,9 +304,9 @@ void DialogPaiementEncaissement::redessiner() {
     for (const char* n : {"devez", "avoir", "rendu"})
         lignes_.value(QString::fromLatin1(n))->setVisible(!credit && paye);
     lignes_.value(QStringLiteral("reste"))->setVisible(credit);
-    vousLuiDevez_->setText(vente::nf(encaissement::vousLuiDevez(s)));
-    montantRendu_->setText(vente::nf(encaissement::montantRendu(s)));
-    resteAPayer_->setText(vente::nf(encaissement::resteAPayer(s)));
+    vousLuiDevez_->setText(texteMontant(encaissement::vousLuiDevez(s), StyleMontant::ecran));
+    montantRendu_->setText(texteMontant(encaissement::montantRendu(s), StyleMontant::ecran));
+    resteAPayer_->setText(texteMontant(encaissement::resteAPayer(s), StyleMontant::ecran));
     confirmer_->setEnabled(!confirmationEnCours_);
     annuler_->setEnabled(!confirmationEnCours_);
     fermer_->setEnabled(!confirmationEnCours_);

@@ -1,5 +1,6 @@
 #include "screens/encaissement/encaissement_etat.h"
 
+#include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
 #include "models/avoir.h"
 #include "screens/shared/retour_lien.h"
@@ -492,7 +493,7 @@ void EncaissementEtat::annoncerEncaissement(const ResultatEncaissement& i, Apres
             Q_EMIT message(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"), true);
         else {
             Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré. Avoir de ") +
-                               vente::nf(i.avoir->montant) + QStringLiteral(" enregistré."),
+                               texteMontant(i.avoir->montant, StyleMontant::ecran) + QStringLiteral(" enregistré."),
                            false);
             apres.avoir = *i.avoir;
         }

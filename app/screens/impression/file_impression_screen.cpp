@@ -215,7 +215,7 @@ QWidget* FileImpressionScreen::_ligneJob(const FileImpressionJob& job, QWidget* 
     c.sousTitre = job.libelleType() + QStringLiteral(" · ") + Formatters::dateHeure(job.createdAt);
     if (!job.posteOrigine.isEmpty()) c.sousTitre += QStringLiteral(" · ") + job.posteOrigine;
     if (job.erreur && !job.imprimeAt) c.sousTitre += QStringLiteral(" · échec");
-    c.montant = vente::nf(job.montantTotal);
+    c.montant = texteMontant(job.montantTotal, StyleMontant::ecran);
     QToolButton* imprimer = nullptr;
     CarteTouchable* carte = creerCarte(c, parent, &imprimer);
     carte->setProperty("jobId", job.id);

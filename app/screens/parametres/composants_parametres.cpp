@@ -30,15 +30,6 @@
 
 namespace parametres_ui {
 
-std::optional<double> lireDecimal(const QString& texte) {
-    QString t = texte.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 std::optional<int> lireEntier(const QString& texte) {
     bool ok = false;
     const int v = texte.trimmed().toInt(&ok);

@@ -33,9 +33,6 @@ class SessionUtilisateur;
 
 namespace parametres_ui {
 
-// A decimal typed by the user: "," read as ".", surrounding spaces ignored; nothing for a text that
-// is not a finite number (the empty text included).
-std::optional<double> lireDecimal(const QString& texte);
 // A whole number typed by the user (sign allowed); nothing otherwise.
 std::optional<int> lireEntier(const QString& texte);
 // 5 → "5", 2.5 → "2.50": without decimals when whole, with two otherwise.

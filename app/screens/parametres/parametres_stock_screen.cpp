@@ -4,6 +4,7 @@
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
+#include "platform/montant.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ ConfigCave ParametresStockTab::configSaisie() const {
     return config_.copyWith({
         .magasinActif = magasin_->isChecked(),
         .imagesProduitsActives = images_->isChecked(),
-        .seuilStockMinimumDefaut = pu::lireDecimal(seuil_->text()).value_or(config_.seuilStockMinimumDefaut),
+        .seuilStockMinimumDefaut = lireReel(seuil_->text()).value_or(config_.seuilStockMinimumDefaut),
         .qteCasierActif = qteCasier_->isChecked(),
     });
 }

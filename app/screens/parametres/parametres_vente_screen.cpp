@@ -12,6 +12,7 @@
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
+#include "platform/montant.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -421,7 +422,7 @@ void ParametresVenteTab::majVisibilite() {
 ConfigCave ParametresVenteTab::configSaisie() const {
     return config_.copyWith({
         .remiseActivee = remise_->isChecked(),
-        .remiseDefautPct = pu::lireDecimal(remisePct_->text()).value_or(0),
+        .remiseDefautPct = lireReel(remisePct_->text()).value_or(0),
         .routageCaisse = routageCaisse_,
         .venteEnLotActivee = venteLot_->isChecked(),
         .venteEnLotVisiblePour = visiblePourTexte_,
@@ -443,7 +444,7 @@ void ParametresVenteTab::sauvegarder() {
     if (!enregistrable() || !modifie_) return;
     // A percentage the field cannot hold is refused, never saved as 0.
     const QString pct = remisePct_->text().trimmed();
-    const std::optional<double> remise = pct.isEmpty() ? std::optional<double>(0) : pu::lireDecimal(pct);
+    const std::optional<double> remise = pct.isEmpty() ? std::optional<double>(0) : lireReel(pct);
     if (!remise || *remise < 0 || *remise > 100) {
         BarreMessage::erreur(this, QStringLiteral("La remise par défaut doit être un pourcentage entre 0 et 100."));
         remisePct_->setFocus(Qt::OtherFocusReason);

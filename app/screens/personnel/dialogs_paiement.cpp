@@ -481,7 +481,8 @@ void DialogPaiementSalaire::montrerSanctions() {
         const QString motif = !s.motif.isEmpty()             ? s.motif
                               : !s.typeSanctionNom.isEmpty() ? s.typeSanctionNom
                                                              : QStringLiteral("Sanction");
-        auto* c = new QCheckBox(motif + QStringLiteral(" — ") + _nfMontant(s.montant), boiteSanctions_);
+        auto* c = new QCheckBox(motif + QStringLiteral(" — ") + texteMontant(s.montant, StyleMontant::document),
+                                boiteSanctions_);
         c->setObjectName(QStringLiteral("sanction_%1").arg(s.id));
         c->setChecked(sanctionsChoisies_.contains(s.id));
         const qint64 id = s.id;
@@ -494,12 +495,12 @@ void DialogPaiementSalaire::montrerSanctions() {
 void DialogPaiementSalaire::actualiser() {
     if (!payer_) return;
     const MontantsPaiement m = montants();
-    solde_->setText(QStringLiteral("Solde d'avance dû : ") + _nfMontant(_solde()));
-    brut_->setText(_nfMontant(m.brut()));
-    dedAvance_->setText(_nfMontant(-m.deduction));
+    solde_->setText(QStringLiteral("Solde d'avance dû : ") + texteMontant(_solde(), StyleMontant::document));
+    brut_->setText(texteMontant(m.brut(), StyleMontant::document));
+    dedAvance_->setText(texteMontant(-m.deduction, StyleMontant::document));
     rangSanctions_->setVisible(m.sanctions > Montant());
-    dedSanctions_->setText(_nfMontant(-m.sanctions));
-    net_->setText(_nfMontant(m.net()));
+    dedSanctions_->setText(texteMontant(-m.sanctions, StyleMontant::document));
+    net_->setText(texteMontant(m.net(), StyleMontant::document));
     apparence::ton(net_, m.net().estNegatif() ? apparence::Ton::erreur : apparence::Ton::aucun);
     payer_->setEnabled(!enregistrement_ && choisi_.has_value() && m.payable());
     annuler_->setEnabled(!enregistrement_);
@@ -636,7 +637,7 @@ Montant DialogModifierPaiementSalaire::_brut() const {
 
 void DialogModifierPaiementSalaire::actualiser() {
     if (!enregistrer_) return;
-    net_->setText(_nfMontant(_brut()));
+    net_->setText(texteMontant(_brut(), StyleMontant::document));
     enregistrer_->setEnabled(!enregistrement_ && _brut() > Montant());
     annuler_->setEnabled(!enregistrement_);
 }

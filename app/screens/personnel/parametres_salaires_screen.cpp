@@ -1,5 +1,6 @@
 #include "screens/personnel/parametres_salaires_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -506,7 +507,7 @@ void OngletTypesMontant::charger() {
                     });
                 QWidget* modifier = action(icones::crayon, RoleCouleur::accent, QString(), [this, t] { ouvrir(t); });
                 rangs << personnelui::ligneCatalogue(
-                    contenuRang(t.nom, t.actif, {_nfMontant(t.montant_defaut)}, {},
+                    contenuRang(t.nom, t.actif, {texteMontant(t.montant_defaut, StyleMontant::document)}, {},
                                 indemnites ? QString() : t.criteres),
                     {modifier, bascule}, [this, t] { ouvrir(t); }, nullptr);
             }

@@ -10,7 +10,6 @@
 namespace personnelecran {
 
 QString _nf(const Montant& m) { return Formatters::nombreFcfa(m); }
-QString _nfMontant(const Montant& m) { return Formatters::nombre(m); }
 
 QString entier(const Montant& m) { return QString::number(m.arrondiUnites()); }
 
@@ -104,11 +103,11 @@ QString badgeMode(const TypeMontant& t) {
 
 QString sousTitreTypePrime(const TypeMontant& t) {
     if (t.estAnciennete())
-        return _nfMontant(t.taux_anciennete.value_or(Montant())) +
+        return texteMontant(t.taux_anciennete.value_or(Montant()), StyleMontant::document) +
                (t.unite_anciennete.value_or(QString()) == u"annee" ? QStringLiteral("/an") : QStringLiteral("/mois")) +
                QStringLiteral(" d'ancienneté");
     if (t.estPaliers()) return QStringLiteral("Calculée par paliers (voir détail dans \"Modifier\")");
-    return _nfMontant(t.montant_defaut);
+    return texteMontant(t.montant_defaut, StyleMontant::document);
 }
 
 QString noteAnciennete(const QString& taux, const QString& unite) {
@@ -127,7 +126,7 @@ QString texteAvancesPrevues(const QList<AvanceSalaire>& prevues, const QString& 
     const QString mois = Formatters::moisAnneeAffichage(periode);
     if (prevues.isEmpty()) return QStringLiteral("Aucune avance prévue pour ") + mois;
     QStringList montants;
-    for (const AvanceSalaire& a : prevues) montants << _nfMontant(a.montant);
+    for (const AvanceSalaire& a : prevues) montants << texteMontant(a.montant, StyleMontant::document);
     return QStringLiteral("Calculé depuis avance(s) prévue(s) pour ") + mois + QStringLiteral(" (") +
            montants.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
@@ -155,15 +154,18 @@ Montant totalVariables(const QList<PrimeVariable>& primes, const Employe* e) {
     return t;
 }
 
-QString titrePrime(const PrimeVariable& p) { return p.type.nom + QStringLiteral(" — ") + _nfMontant(p.montant); }
+QString titrePrime(const PrimeVariable& p) {
+    return p.type.nom + QStringLiteral(" — ") + texteMontant(p.montant, StyleMontant::document);
+}
 
 QString sousTitrePrime(const PrimeVariable& p, const Employe* e) {
     if (p.type.estAnciennete())
-        return QStringLiteral("Ancienneté — taux ") + _nfMontant(p.type.taux_anciennete.value_or(Montant())) +
+        return QStringLiteral("Ancienneté — taux ") +
+               texteMontant(p.type.taux_anciennete.value_or(Montant()), StyleMontant::document) +
                (p.type.unite_anciennete.value_or(QString()) == u"annee" ? QStringLiteral("/an")
                                                                         : QStringLiteral("/mois"));
     if (!primeApplicable(p.type, e)) return QStringLiteral("Non applicable — aucun compte/CA lié sur la fiche salarié");
-    return QStringLiteral("Réalisé du mois : ") + _nfMontant(p.realise);
+    return QStringLiteral("Réalisé du mois : ") + texteMontant(p.realise, StyleMontant::document);
 }
 
 QString _modeLabel(const QString& mode) {
@@ -222,7 +224,7 @@ bool SalairesEtat::annulable(const SalairePaiement& p, const SessionUtilisateur&
 }
 
 QString SalairesEtat::questionAnnulation(const SalairePaiement& p) {
-    return QStringLiteral("Annuler le paiement de ") + personnelecran::_nfMontant(p.montant_net) +
+    return QStringLiteral("Annuler le paiement de ") + texteMontant(p.montant_net, StyleMontant::document) +
            QStringLiteral(" à ") + p.employe_nom + QStringLiteral(" (période ") +
            Formatters::moisAnneeAffichage(p.periode) + QStringLiteral(") ?");
 }

@@ -24,8 +24,6 @@ inline const QString kDf = QStringLiteral("dd/MM/yyyy");
 
 // "12 500 FCFA", whatever the shop's currency.
 QString _nf(const Montant& m);
-// "12 500": the rows of the salary settings and the payments.
-QString _nfMontant(const Montant& m);
 // A whole number without grouping, as the amount fields start ("12500").
 QString entier(const Montant& m);
 

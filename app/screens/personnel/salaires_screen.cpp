@@ -50,11 +50,12 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
                 case Periode:
                     return Formatters::moisAnneeAffichage(p.periode);
                 case Brut:
-                    return _nfMontant(p.montant_brut);
+                    return texteMontant(p.montant_brut, StyleMontant::document);
                 case Deduction:
-                    return deduit ? QStringLiteral("-") + _nfMontant(deduction) : QStringLiteral("—");
+                    return deduit ? QStringLiteral("-") + texteMontant(deduction, StyleMontant::document)
+                                  : QStringLiteral("—");
                 case Net:
-                    return _nfMontant(p.montant_net);
+                    return texteMontant(p.montant_net, StyleMontant::document);
                 case Mode:
                     return _modeLabel(p.mode_paiement);
                 default:
@@ -64,7 +65,8 @@ QVariant SalairesModele::data(const QModelIndex& i, int role) const {
         case Qt::ToolTipRole:
             if (role == Qt::ToolTipRole && c == Deduction && deduit)
                 return QStringLiteral("Avance : %1 · Sanction : %2")
-                    .arg(_nfMontant(p.deduction_avance), _nfMontant(p.deduction_sanction));
+                    .arg(texteMontant(p.deduction_avance, StyleMontant::document),
+                         texteMontant(p.deduction_sanction, StyleMontant::document));
             if (c == Imprimer) return celluleImprimer(role, QStringLiteral("Imprimer le bulletin"));
             if (c == Modifier) return celluleModifier(role, SalairesEtat::modifiable(p, session_));
             if (c == Annuler) return celluleAnnuler(role, SalairesEtat::annulable(p, session_));
@@ -131,9 +133,10 @@ SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& se
         ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::salairesCreer)), QStringLiteral("Nouveau paiement"),
                        QStringLiteral("nouveauPaiement"), [this] { _ouvrirDialog(); });
     deductions_ = ajouterTotal(QStringLiteral("Déductions"), QStringLiteral("totalDeductionsSalaires"), 14,
-                               apparence::Ton::erreur, [this] { return _nfMontant(etat_.totalDeduit()); });
+                               apparence::Ton::erreur,
+                               [this] { return texteMontant(etat_.totalDeduit(), StyleMontant::document); });
     net_ = ajouterTotal(QStringLiteral("Total net payé"), QStringLiteral("totalNetSalaires"), 18, apparence::Ton::aucun,
-                        [this] { return _nfMontant(etat_.totalNet()); });
+                        [this] { return texteMontant(etat_.totalNet(), StyleMontant::document); });
     surClic([this](int rang, int colonne) {
         const SalairePaiement p = modele_->paiement(rang);
         if (colonne == SalairesModele::Imprimer) _imprimer(p);

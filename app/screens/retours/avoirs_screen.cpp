@@ -1,5 +1,6 @@
 #include "screens/retours/avoirs_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
@@ -101,11 +102,11 @@ QVariant AvoirsModele::data(const QModelIndex& i, int role) const {
                 case Avoir_:
                     return texte(a, maintenant);
                 case Total:
-                    return QStringLiteral("Total : ") + retoursecran::nf(a.montant);
+                    return QStringLiteral("Total : ") + texteMontant(a.montant, StyleMontant::ecran);
                 case Regle:
-                    return QStringLiteral("Réglé : ") + retoursecran::nf(a.montantRegle);
+                    return QStringLiteral("Réglé : ") + texteMontant(a.montantRegle, StyleMontant::ecran);
                 case Restant:
-                    return QStringLiteral("Restant : ") + retoursecran::nf(reste);
+                    return QStringLiteral("Restant : ") + texteMontant(reste, StyleMontant::ecran);
                 case Payer:
                     return a.declasseAt || a.estSolde() ? QVariant() : QVariant(QStringLiteral("Payer"));
                 default:
@@ -433,7 +434,8 @@ void AvoirsScreen::_payerAvoir(const Avoir& a) {
             auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 420));
             d->setObjectName(QStringLiteral("dialogPayerAvoir"));
             d->definirTitre(icones::billets, QStringLiteral("Payer l'avoir — ") + a.clientNom);
-            auto* info = new QLabel(QStringLiteral("Montant restant : ") + retoursecran::nf(reste), d->carte());
+            auto* info =
+                new QLabel(QStringLiteral("Montant restant : ") + texteMontant(reste, StyleMontant::ecran), d->carte());
             info->setObjectName(QStringLiteral("restantAvoir"));
             apparence::texte(info, 15, 700);
             d->contenu()->addWidget(info);

@@ -1,5 +1,6 @@
 #include "screens/retours/cartes_avoirs.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
@@ -130,10 +131,10 @@ QWidget* CartesAvoirs::construireCarte(const Avoir& a, const QDateTime& maintena
     auto* puces = new QWidget(carte);
     auto* fp = new FluxCentre(puces, 6, 6);
     fp->setContentsMargins(0, 4, 0, 4);
-    fp->addWidget(puce(QStringLiteral("Total"), retoursecran::nf(a.montant), "primaire", puces));
-    fp->addWidget(puce(QStringLiteral("Réglé"), retoursecran::nf(a.montantRegle), "succes", puces));
-    fp->addWidget(
-        puce(QStringLiteral("Restant"), retoursecran::nf(reste), reste > Montant() ? "orange" : "succes", puces));
+    fp->addWidget(puce(QStringLiteral("Total"), texteMontant(a.montant, StyleMontant::ecran), "primaire", puces));
+    fp->addWidget(puce(QStringLiteral("Réglé"), texteMontant(a.montantRegle, StyleMontant::ecran), "succes", puces));
+    fp->addWidget(puce(QStringLiteral("Restant"), texteMontant(reste, StyleMontant::ecran),
+                       reste > Montant() ? "orange" : "succes", puces));
     v->addWidget(puces);
 
     auto* pied = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "screens/retours/echange_produit_dialog.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
@@ -367,23 +368,25 @@ void EchangeProduitDialog::definirAvoir(bool oui) {
 
 void EchangeProduitDialog::afficherResume() {
     const Montant d = etat_._difference();
-    sousTotalRendu_->setText(retoursecran::nf(etat_._valeurDonnee()));
-    sousTotalRepris_->setText(retoursecran::nf(etat_._valeurRecue()));
-    valeurRendue_->setText(retoursecran::nf(etat_._valeurDonnee()));
-    valeurReprise_->setText(retoursecran::nf(etat_._valeurRecue()));
-    difference_->setText(retoursecran::nf(d));
+    sousTotalRendu_->setText(texteMontant(etat_._valeurDonnee(), StyleMontant::ecran));
+    sousTotalRepris_->setText(texteMontant(etat_._valeurRecue(), StyleMontant::ecran));
+    valeurRendue_->setText(texteMontant(etat_._valeurDonnee(), StyleMontant::ecran));
+    valeurReprise_->setText(texteMontant(etat_._valeurRecue(), StyleMontant::ecran));
+    difference_->setText(texteMontant(d, StyleMontant::ecran));
     const char* sens = d > Montant() ? "paie" : (d < Montant() ? "doit" : "neutre");
     apparence::proprieteStyle(difference_, "sens", QString::fromLatin1(sens));
     apparence::proprieteStyle(phrase_, "sens", QString::fromLatin1(sens));
     if (d > Montant())
-        phrase_->setText(QStringLiteral("Le client doit régler un complément de ") + retoursecran::nf(d));
+        phrase_->setText(QStringLiteral("Le client doit régler un complément de ") +
+                         texteMontant(d, StyleMontant::ecran));
     else if (d < Montant())
-        phrase_->setText(QStringLiteral("Le maquis doit ") + retoursecran::nf(-d) + QStringLiteral(" au client"));
+        phrase_->setText(QStringLiteral("Le maquis doit ") + texteMontant(-d, StyleMontant::ecran) +
+                         QStringLiteral(" au client"));
     else
         phrase_->setText(QStringLiteral("Échange équilibré — aucun règlement nécessaire."));
     choix_->setVisible(d < Montant());
     reglement_->setVisible(!d.estNul() && !etat_.avoirRetenu());
-    especes_->setText(retoursecran::nf(etat_._especesVal()));
+    especes_->setText(texteMontant(etat_._especesVal(), StyleMontant::ecran));
     ligneMobile_->setVisible(etat_.mobileVisible());
     ligneCarte_->setVisible(etat_.carteVisible());
     confirmer_->setEnabled(etat_.confirmable());

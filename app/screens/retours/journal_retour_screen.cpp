@@ -108,7 +108,7 @@ QVariant JournalRetoursModele::data(const QModelIndex& i, int role) const {
                 case Serveur:
                     return r.serveurNom && !r.serveurNom->isEmpty() ? *r.serveurNom : QStringLiteral("—");
                 case Montant:
-                    return retoursecran::nf(r.montantTotal);
+                    return texteMontant(r.montantTotal, StyleMontant::ecran);
                 case Mode:
                     return texteModeBadge(r.modeRemboursement);
                 case Statut:
@@ -260,7 +260,7 @@ void CarteRetourDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, const
     p->setFont(f);
     p->setPen(texte);
     p->drawText(QRectF(zone.left(), zone.bottom() - 26, zone.width(), 26), Qt::AlignRight | Qt::AlignVCenter,
-                retoursecran::nf(r.montantTotal));
+                texteMontant(r.montantTotal, StyleMontant::ecran));
     p->restore();
 }
 
@@ -679,7 +679,7 @@ void JournalRetourScreen::afficherPied() {
     page_->setText(etat_.textePage());
     precedente_->setEnabled(etat_.precedenteActive());
     suivante_->setEnabled(etat_.suivanteActive());
-    montant_->setText(QStringLiteral("Montant Total : ") + retoursecran::nf(etat_.montant));
+    montant_->setText(QStringLiteral("Montant Total : ") + ::texteMontant(etat_.montant, StyleMontant::ecran));
 }
 
 void JournalRetourScreen::_charger() {

@@ -1,11 +1,11 @@
 #include "screens/retours/retour_produit_etat.h"
 
+#include "core/utils/formatters.h"
 #include "screens/shared/formats_vente.h"
 
 namespace retoursecran {
 
 QString nfQ(Quantite q) { return vente::nfQ(q); }
-QString nf(Montant m) { return vente::nf(m); }
 
 Quantite lireQuantitePanier(const QString& texte) {
     QString t = texte;

@@ -20,8 +20,6 @@
 namespace retoursecran {
 // "1 234,5": at most two decimals.
 QString nfQ(Quantite q);
-// "1 500 FCFA"
-QString nf(Montant m);
 // A quantity typed in a basket field: group separators ignored, "," read as "."; 0 when unreadable.
 Quantite lireQuantitePanier(const QString& texte);
 }  // namespace retoursecran

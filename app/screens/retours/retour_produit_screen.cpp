@@ -1,5 +1,6 @@
 #include "screens/retours/retour_produit_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
@@ -127,7 +128,7 @@ QVariant PanierRetourModele::data(const QModelIndex& i, int role) const {
     const LigneRetour& l = lignes().at(i.row());
     if (role == Qt::DisplayRole) {
         if (i.column() == Produit) return l.produit.nom;
-        if (i.column() == Montant) return retoursecran::nf(l.prixUnitaire * l.quantite);
+        if (i.column() == Montant) return texteMontant(l.prixUnitaire * l.quantite, StyleMontant::ecran);
         return {};
     }
     if (role == Qt::TextAlignmentRole)
@@ -357,7 +358,7 @@ QWidget* RetourProduitScreen::construireSaisie(QWidget* corps) {
     prix_->setFixedWidth(90);
     connect(prix_, &QLineEdit::textEdited, this, [this](const QString& t) {
         etat_.prixSaisie = t;
-        montantSaisie_->setText(etat_.produitSelectionne ? retoursecran::nf(etat_.montantSaisie())
+        montantSaisie_->setText(etat_.produitSelectionne ? texteMontant(etat_.montantSaisie(), StyleMontant::ecran)
                                                          : QStringLiteral("—"));
     });
     auto* fcfa = new QLabel(QStringLiteral("FCFA"), champs);
@@ -370,7 +371,7 @@ QWidget* RetourProduitScreen::construireSaisie(QWidget* corps) {
     qte_->setFixedWidth(64);
     connect(qte_, &QLineEdit::textEdited, this, [this](const QString& t) {
         etat_.qteSaisie = t;
-        montantSaisie_->setText(etat_.produitSelectionne ? retoursecran::nf(etat_.montantSaisie())
+        montantSaisie_->setText(etat_.produitSelectionne ? texteMontant(etat_.montantSaisie(), StyleMontant::ecran)
                                                          : QStringLiteral("—"));
     });
     connect(qte_, &QLineEdit::returnPressed, this, &RetourProduitScreen::_ajouterLigne);
@@ -551,7 +552,7 @@ void RetourProduitScreen::afficherSaisie() {
     apparence::repolir(nomSaisie_);
     if (prix_->text() != etat_.prixSaisie) prix_->setText(etat_.prixSaisie);
     if (qte_->text() != etat_.qteSaisie) qte_->setText(etat_.qteSaisie);
-    montantSaisie_->setText(choisi ? retoursecran::nf(etat_.montantSaisie()) : QStringLiteral("—"));
+    montantSaisie_->setText(choisi ? texteMontant(etat_.montantSaisie(), StyleMontant::ecran) : QStringLiteral("—"));
     ajouter_->setEnabled(choisi);
 }
 
@@ -641,7 +642,7 @@ void RetourProduitScreen::afficherPanier(bool structure) {
 }
 
 void RetourProduitScreen::afficherPied() {
-    total_->setText(retoursecran::nf(etat_._totalMontant()));
+    total_->setText(texteMontant(etat_._totalMontant(), StyleMontant::ecran));
     for (QAbstractButton* b : modes_->buttons()) b->setChecked(b->objectName() == QStringLiteral("mode_") + etat_.mode);
     valider_->setEnabled(!etat_.enregistrement);
     valider_->setText(etat_.enregistrement ? QStringLiteral("Enregistrement…") : QStringLiteral("Valider le retour"));

@@ -7,19 +7,6 @@
 
 namespace documentsclients {
 
-QString montantDoc(const Montant& m) {
-    const int64_t u = m.arrondiUnites();
-    const QString chiffres = QString::number(u < 0 ? -u : u);
-    QString r;
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QChar(0x202F);
-        r += chiffres[i];
-    }
-    return u < 0 ? QStringLiteral("-") + r : r;
-}
-
-QString montantEcran(const Montant& m) { return montantDoc(m) + QChar(0x00A0) + QStringLiteral("FCFA"); }
-
 QString libelleType(const QString& t) {
     if (t == u"ordinaire") return QStringLiteral("Ordinaire");
     if (t == u"standard") return QStringLiteral("Standard");
@@ -141,13 +128,13 @@ QByteArray _construireListePdf(const QList<Client>& lignes, const ConfigCave& co
     Montant total;
     for (const Client& c : lignes) {
         total += c.solde;
-        t->ligne(alignees(
-            {cellule(c.nomComplet(), gr), cellule(c.adresse, normal),
-             cellule(formatTelephoneAffichage(c.telephone), normal),
-             cellule(montantDoc(c.solde), c.solde.estNul() ? normal : gr), cellule(libelleType(c.typeClient), normal)},
-            colonnes));
+        t->ligne(alignees({cellule(c.nomComplet(), gr), cellule(c.adresse, normal),
+                           cellule(formatTelephoneAffichage(c.telephone), normal),
+                           cellule(texteMontant(c.solde, StyleMontant::document), c.solde.estNul() ? normal : gr),
+                           cellule(libelleType(c.typeClient), normal)},
+                          colonnes));
     }
-    t->ligne({QStringLiteral("TOTAUX"), QString(), QString(), montantDoc(total), QString()},
+    t->ligne({QStringLiteral("TOTAUX"), QString(), QString(), texteMontant(total, StyleMontant::document), QString()},
              {.fond = kGrisTotal, .style = gr});
     const double secondaire = a4 ? 10 : 8.5;
     return generer(
@@ -183,9 +170,10 @@ QByteArray _construireCreditPdf(const QList<Client>& tous, const ConfigCave& con
     const pdf::Style normal = style(cellules);
     const pdf::Style gr = style(cellules, true);
     for (const Client& c : lignes)
-        t->ligne(alignees({cellule(c.nomComplet(), gr), cellule(c.telephone, normal),
-                           cellule(libelleType(c.typeClient), normal), cellule(montantDoc(c.solde), gr)},
-                          colonnes));
+        t->ligne(alignees(
+            {cellule(c.nomComplet(), gr), cellule(c.telephone, normal), cellule(libelleType(c.typeClient), normal),
+             cellule(texteMontant(c.solde, StyleMontant::document), gr)},
+            colonnes));
     const double secondaire = a4 ? 11 : 9;
     const pdf::Style totaux = style(a4 ? 10 : 8.5, true, pdf::Alignement::Droite);
     QList<pdf::Bloc> blocs{
@@ -196,10 +184,13 @@ QByteArray _construireCreditPdf(const QList<Client>& tous, const ConfigCave& con
         pdf::espace(8),
         t,
         pdf::espace(8),
-        gaucheDroite(pdf::texte(QStringLiteral("%1 client(s)").arg(lignes.size()), style(a4 ? 9 : 7.5)),
-                     pdf::texte(QStringLiteral("Total dû : %1 FCFA").arg(montantDoc(du)), totaux))};
+        gaucheDroite(
+            pdf::texte(QStringLiteral("%1 client(s)").arg(lignes.size()), style(a4 ? 9 : 7.5)),
+            pdf::texte(QStringLiteral("Total dû : %1 FCFA").arg(texteMontant(du, StyleMontant::document)), totaux))};
     if (avoir > Montant())
-        blocs << pdf::espace(3) << pdf::texte(QStringLiteral("Total avoir : %1 FCFA").arg(montantDoc(avoir)), totaux);
+        blocs << pdf::espace(3)
+              << pdf::texte(QStringLiteral("Total avoir : %1 FCFA").arg(texteMontant(avoir, StyleMontant::document)),
+                            totaux);
     return generer(format, regulier, gras, QStringLiteral("Créance & Avoir"), blocs);
 }
 
@@ -226,11 +217,12 @@ QByteArray _construireMouvementsPdf(const DonneesMouvements& d, const ConfigCave
             type = QStringLiteral("Versement");
         else if (type == u"retour")
             type = QStringLiteral("Retour");
-        t->ligne(alignees(
-            {cellule(m.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), normal), cellule(type, normal),
-             cellule(m.description, normal), cellule(m.debit > Montant() ? montantDoc(m.debit) : QString(), gr),
-             cellule(m.creance.estNul() ? QString() : montantDoc(m.creance), gr)},
-            colonnes));
+        t->ligne(
+            alignees({cellule(m.createdAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")), normal), cellule(type, normal),
+                      cellule(m.description, normal),
+                      cellule(m.debit > Montant() ? texteMontant(m.debit, StyleMontant::document) : QString(), gr),
+                      cellule(m.creance.estNul() ? QString() : texteMontant(m.creance, StyleMontant::document), gr)},
+                     colonnes));
     }
     const double secondaire = a4 ? 11 : 9;
     const double periode = a4 ? 10 : 8;
@@ -241,10 +233,12 @@ QByteArray _construireMouvementsPdf(const DonneesMouvements& d, const ConfigCave
     if (!d.client.telephone.isEmpty())
         ligneClient << pdf::Case{pdf::texte(QStringLiteral("   Tél. : ") + d.client.telephone, style(periode)),
                                  pdf::Largeur::naturelle()};
-    ligneClient << pdf::Case{pdf::espace(0), pdf::Largeur::part()}
-                << pdf::Case{pdf::texte(QStringLiteral("Ardoise : %1 FCFA").arg(montantDoc(d.client.solde)),
-                                        style(periode, true, pdf::Alignement::Droite)),
-                             pdf::Largeur::naturelle()};
+    ligneClient
+        << pdf::Case{pdf::espace(0), pdf::Largeur::part()}
+        << pdf::Case{
+               pdf::texte(QStringLiteral("Ardoise : %1 FCFA").arg(texteMontant(d.client.solde, StyleMontant::document)),
+                          style(periode, true, pdf::Alignement::Droite)),
+               pdf::Largeur::naturelle()};
     return generer(
         format, regulier, gras, QStringLiteral("Historique des mouvements"),
         {_pdfEntete(config, a4 ? 18 : 14, secondaire), pdf::espace(5),
@@ -253,10 +247,13 @@ QByteArray _construireMouvementsPdf(const DonneesMouvements& d, const ConfigCave
                                  style(periode))),
          pdf::espace(4), pdf::ligne(ligneClient, {.vertical = pdf::AlignementVertical::Bas}), pdf::espace(8), t,
          pdf::espace(8),
-         gaucheDroite(pdf::texte(QStringLiteral("%1 mouvement(s)").arg(d.mouvements.size()), style(a4 ? 9 : 7.5)),
-                      pdf::texte(QStringLiteral("Total Débit : %1 FCFA").arg(montantDoc(d.totalDebit)), totaux)),
+         gaucheDroite(
+             pdf::texte(QStringLiteral("%1 mouvement(s)").arg(d.mouvements.size()), style(a4 ? 9 : 7.5)),
+             pdf::texte(QStringLiteral("Total Débit : %1 FCFA").arg(texteMontant(d.totalDebit, StyleMontant::document)),
+                        totaux)),
          pdf::espace(3),
-         pdf::texte(QStringLiteral("Total Créance : %1 FCFA").arg(montantDoc(d.totalCreance)), totaux)});
+         pdf::texte(QStringLiteral("Total Créance : %1 FCFA").arg(texteMontant(d.totalCreance, StyleMontant::document)),
+                    totaux)});
 }
 
 QByteArray _construirePerformancePdf(const DonneesPerformance& d, const ConfigCave& config, const pdf::PolicePtr& gras,
@@ -277,15 +274,20 @@ QByteArray _construirePerformancePdf(const DonneesPerformance& d, const ConfigCa
     const pdf::Style gr = style(cellules, true);
     for (const PerformanceClient& p : d.rangs)
         t->ligne(alignees({cellule(QString::number(p.rang), normal), cellule(p.nom, gr), cellule(p.telephone, normal),
-                           cellule(QString::number(p.nbVentes), normal), cellule(montantDoc(p.montantTotal), gr),
-                           cellule(montantDoc(p.montantPaye), normal), cellule(montantDoc(p.reste()), normal),
-                           cellule(montantDoc(p.solde), normal), cellule(montantDoc(p.panierMoyen), normal)},
+                           cellule(QString::number(p.nbVentes), normal),
+                           cellule(texteMontant(p.montantTotal, StyleMontant::document), gr),
+                           cellule(texteMontant(p.montantPaye, StyleMontant::document), normal),
+                           cellule(texteMontant(p.reste(), StyleMontant::document), normal),
+                           cellule(texteMontant(p.solde, StyleMontant::document), normal),
+                           cellule(texteMontant(p.panierMoyen, StyleMontant::document), normal)},
                           colonnes));
     const double secondaire = a4 ? 11 : 9;
     const pdf::Style totaux = style(a4 ? 10 : 8.5, true, pdf::Alignement::Droite);
     auto total = [&](const char* libelle, const Montant& m) {
-        return pdf::Case{pdf::texte(QString::fromUtf8(libelle) + montantDoc(m) + QStringLiteral(" FCFA"), totaux),
-                         pdf::Largeur::naturelle()};
+        return pdf::Case{
+            pdf::texte(QString::fromUtf8(libelle) + texteMontant(m, StyleMontant::document) + QStringLiteral(" FCFA"),
+                       totaux),
+            pdf::Largeur::naturelle()};
     };
     return generer(
         format, regulier, gras, QStringLiteral("Performance des clients"),

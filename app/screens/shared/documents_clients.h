@@ -26,10 +26,6 @@
 
 namespace documentsclients {
 
-// "#,##0" in the French layout: rounded half away from zero, U+202F between groups, "-" in front.
-QString montantDoc(const Montant& m);
-// The screens' amounts: the same, then U+00A0 and "FCFA".
-QString montantEcran(const Montant& m);
 // "Ordinaire", "Standard", else the type as stored.
 QString libelleType(const QString& typeClient);
 bool estA5(const ConfigCave& config);

@@ -1,21 +1,12 @@
 #include "screens/shared/formats_vente.h"
 
+#include "core/utils/formatters.h"
+
 #include <cstdint>
 
 namespace vente {
 
 namespace {
-
-QString grouper(uint64_t entier) {
-    const QString chiffres = QString::number(entier);
-    QString r;
-    r.reserve(chiffres.size() + chiffres.size() / 3);
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += QChar(0x202F);
-        r += chiffres[i];
-    }
-    return r;
-}
 
 // A value in thousandths written with at most two decimals.
 QString ecrireMilliemes(int64_t m) {
@@ -26,7 +17,7 @@ QString ecrireMilliemes(int64_t m) {
     const uint64_t entier = a / 100;
     const uint64_t frac = a % 100;
     QString r = (negatif && a != 0) ? QStringLiteral("-") : QString();
-    r += grouper(entier);
+    r += grouperMilliers(qint64(entier), QChar(0x202F));
     if (frac != 0) {
         QString f = QString::number(frac).rightJustified(2, u'0');
         if (f.endsWith(u'0')) f.chop(1);
@@ -51,16 +42,8 @@ QString remplacerChiffres(const QString& texte, const char16_t (&table)[10]) {
 
 }  // namespace
 
-QString nfM(Montant m) {
-    const int64_t u = m.arrondiUnites();
-    const QString g = grouper(u < 0 ? uint64_t(-(u + 1)) + 1 : uint64_t(u));
-    return u < 0 ? QStringLiteral("-") + g : g;
-}
-
-QString nf(Montant m) { return nfM(m) + QChar(0x00A0) + QStringLiteral("FCFA"); }
-
 QString nfQ(Quantite q) { return ecrireMilliemes(q.enMilliemes()); }
-QString nfQ(Montant m) { return ecrireMilliemes(m.enCentimes() * 10); }
+QString nfQ(Montant m) { return texteMontant(m, StyleMontant::decimales); }
 
 QString enExposant(const QString& texte) {
     static constexpr char16_t t[10] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074, 0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
@@ -78,12 +61,6 @@ std::optional<Montant> lireMontantAvoir(const QString& texte) {
     return m;
 }
 
-Quantite lireQuantite(const QString& texte) {
-    QString t = texte.trimmed();
-    // Only the decimal comma is read here; a space inside the number makes it unreadable.
-    if (t.contains(u' ')) return {};
-    t.replace(u',', u'.');
-    return Quantite::lireOuZero(t);
-}
+Quantite lireQuantite(const QString& texte) { return Quantite::lireDecimalVirgule(texte).value_or(Quantite()); }
 
 }  // namespace vente

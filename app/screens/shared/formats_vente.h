@@ -11,10 +11,6 @@
 
 namespace vente {
 
-// "12 500 FCFA": rounded to a whole unit, U+202F between groups, U+00A0 before "FCFA".
-QString nf(Montant m);
-// "12 500": rounded to a whole unit.
-QString nfM(Montant m);
 // "1 234,5": at most two decimals (half away from zero), no trailing zeros.
 QString nfQ(Quantite q);
 QString nfQ(Montant m);

@@ -1,5 +1,7 @@
 #include "screens/shared/stock_regles.h"
 
+#include "core/utils/formatters.h"
+
 #include <QSet>
 
 #include <array>
@@ -8,28 +10,6 @@
 namespace stockecran {
 
 namespace {
-
-const QChar kEspaceFine(0x202F);
-
-QString grouper(quint64 entier) {
-    QString chiffres = QString::number(entier);
-    for (qsizetype i = chiffres.size() - 3; i > 0; i -= 3) chiffres.insert(i, kEspaceFine);
-    return chiffres;
-}
-
-// Hundredths written "#,##0.##".
-QString centiemes(qint64 c) {
-    const bool negatif = c < 0;
-    const quint64 a = negatif ? quint64(-(c + 1)) + 1 : quint64(c);
-    QString t = grouper(a / 100);
-    const int reste = int(a % 100);
-    if (reste != 0) {
-        QString dec = QStringLiteral("%1").arg(reste, 2, 10, QLatin1Char('0'));
-        if (dec.endsWith(QLatin1Char('0'))) dec.chop(1);
-        t += QLatin1Char(',') + dec;
-    }
-    return (negatif && t != QLatin1String("0") ? QStringLiteral("-") : QString()) + t;
-}
 
 qint64 arrondiDivision(qint64 v, qint64 d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }
 
@@ -45,15 +25,12 @@ QString fmtQ(const Quantite& q) {
 
 QString fmtQ(double v) { return fmtQ(Quantite::depuisDouble(v)); }
 
-QString formatPrix(const Montant& m) {
-    const qint64 u = m.arrondiUnites();
-    if (u < 0) return QStringLiteral("-") + grouper(quint64(-u));
-    return grouper(quint64(u));
+QString nfPdf(const Montant& m) { return texteMontant(m, StyleMontant::decimales); }
+
+// Hundredths are the amounts' decimals: a quantity rounded to them is written as one.
+QString nfPdf(const Quantite& q) {
+    return texteMontant(Montant::centimes(arrondiDivision(q.enMilliemes(), 10)), StyleMontant::decimales);
 }
-
-QString nfPdf(const Montant& m) { return centiemes(m.enCentimes()); }
-
-QString nfPdf(const Quantite& q) { return centiemes(arrondiDivision(q.enMilliemes(), 10)); }
 
 QString quantiteEtUnite(const Quantite& q, const QString& unite) {
     const QString nombre = fmtQ(q);

@@ -6,6 +6,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/stock_regles.h"
+#include "platform/montant.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ QString FormCorrectionStock::texteActuel() const { return actuel_->text(); }
 
 void FormCorrectionStock::_submit() {
     if (saving_) return;
-    const std::optional<double> q = stockdialogues::lireNombre(qte_->text().trimmed());
+    const std::optional<double> q = lireReel(qte_->text().trimmed());
     if (!q || *q < 0) {
         erreur_->setText(QStringLiteral("Quantité invalide"));
         erreur_->show();

@@ -1,5 +1,6 @@
 #include "screens/stock/inventaire_etat.h"
 
+#include "core/utils/formatters.h"
 #include "platform/dates_stockage.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
@@ -85,7 +86,7 @@ QString _fmtQ(const Quantite& q) {
         .arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString _nf(const Montant& m) { return stockecran::formatPrix(m); }
+QString _nf(const Montant& m) { return texteMontant(m, StyleMontant::document); }
 
 QString _fmtDate(const QString& texte) {
     const QString t = texte.trimmed();

@@ -136,7 +136,9 @@ pdf::Cellule vide() { return pdf::Cellule(QString()).sansBordure(); }
 pdf::Cellule chiffre(const QString& t, const pdf::Style& s, pdf::Alignement a) {
     return pdf::Cellule(t, s.aligne(a).surUneLigne());
 }
-QString siPositif(const Montant& m) { return m > Montant() ? nfM(m) : QStringLiteral("-"); }
+QString siPositif(const Montant& m) {
+    return m > Montant() ? texteMontant(m, StyleMontant::document) : QStringLiteral("-");
+}
 QString siPositif(const Quantite& q) { return q > Quantite() ? nfQ(q) : QStringLiteral("-"); }
 QString taux(const Montant& marge, const Montant& base) {
     return QString::number(marge.enDouble() / base.enDouble() * 100.0, 'f', 1) + QStringLiteral(" %");
@@ -156,8 +158,6 @@ std::optional<PartGroupe> partSurPage(qsizetype debut, qsizetype fin, const std:
 
 }  // namespace
 
-QString nfM(const Montant& m) { return Formatters::nombre(m); }
-
 QString nfQ(const Quantite& q) {
     const qint64 centiemes =
         (q.enMilliemes() >= 0 ? q.enMilliemes() + 5 : q.enMilliemes() - 5) / 10;  // half away from zero
@@ -176,7 +176,10 @@ QString pdfSafe(const QString& texte) {
     return t.trimmed();
 }
 
-QString netSigne(const Montant& m) { return m.estNegatif() ? nfM(m) : QStringLiteral("+") + nfM(m); }
+QString netSigne(const Montant& m) {
+    return m.estNegatif() ? texteMontant(m, StyleMontant::document)
+                          : QStringLiteral("+") + texteMontant(m, StyleMontant::document);
+}
 
 // --- Stock movements
 
@@ -450,7 +453,8 @@ QList<pdf::Cellule> construireLigneFlux(const FluxPdfArgs& a, const MiseEnPageFl
     QList<pdf::Cellule> r;
     auto figures = [&](const std::optional<ProduitSortiLignePrix>& x, const std::optional<Montant>& catTot) {
         if (mp.categoriesSeules) {
-            r << chiffre(nfM(catTot.value_or(Montant())), s.plain, pdf::Alignement::Droite);
+            r << chiffre(texteMontant(catTot.value_or(Montant()), StyleMontant::document), s.plain,
+                         pdf::Alignement::Droite);
             return;
         }
         r << chiffre(x ? siPositif(x->prix) : QStringLiteral("-"), s.plain, pdf::Alignement::Droite)
@@ -464,17 +468,21 @@ QList<pdf::Cellule> construireLigneFlux(const FluxPdfArgs& a, const MiseEnPageFl
     if (a.ventes) figures(l.vente, l.catTotal);
     if (a.defectueux) {
         if (mp.categoriesSeules) {
-            r << chiffre(nfM(l.catTotalDefectueux.value_or(Montant())), s.plain, pdf::Alignement::Droite);
+            r << chiffre(texteMontant(l.catTotalDefectueux.value_or(Montant()), StyleMontant::document), s.plain,
+                         pdf::Alignement::Droite);
         } else {
             const bool montrer = l.premiere;
             r << chiffre(montrer && l.qteDefect > Quantite() ? nfQ(l.qteDefect) : QString(), s.plain,
                          pdf::Alignement::Centre)
-              << chiffre(montrer && l.valeurDefect > Montant() ? nfM(l.valeurDefect) : QString(), s.plain,
-                         pdf::Alignement::Droite);
+              << chiffre(montrer && l.valeurDefect > Montant() ? texteMontant(l.valeurDefect, StyleMontant::document)
+                                                               : QString(),
+                         s.plain, pdf::Alignement::Droite);
             if (mp.colCategorie) r << vide();
         }
     }
-    if (mp.marge) r << chiffre(l.marge ? nfM(*l.marge) : QString(), s.plain, pdf::Alignement::Droite);
+    if (mp.marge)
+        r << chiffre(l.marge ? texteMontant(*l.marge, StyleMontant::document) : QString(), s.plain,
+                     pdf::Alignement::Droite);
     if (mp.taux)
         r << chiffre(
             l.marge && l.montantVendu && *l.montantVendu > Montant() ? taux(*l.marge, *l.montantVendu) : QString(),
@@ -492,12 +500,12 @@ void ajouterTotalFlux(pdf::Tableau& t, const FluxPdfArgs& a, const MiseEnPageFlu
         if (!actif) return;
         int nb = 0;
         for (const ColonneFlux& c : mp.colonnes) nb += c.bloc == b ? 1 : 0;
-        tot << pdf::Cellule(nfM(m), st).sur(nb);
+        tot << pdf::Cellule(texteMontant(m, StyleMontant::document), st).sur(nb);
     };
     bloc(a.entrees, 2, tx.entree);
     bloc(a.ventes, 3, tx.vente);
     bloc(a.defectueux, 4, tx.defect);
-    if (mp.marge) tot << pdf::Cellule(nfM(tx.marge), st);
+    if (mp.marge) tot << pdf::Cellule(texteMontant(tx.marge, StyleMontant::document), st);
     if (mp.taux) tot << pdf::Cellule(tx.base > Montant() ? taux(tx.marge, tx.base) : QStringLiteral("-"), st);
     t.ligne(tot, {.hauteur = 32, .fond = kFondTotal});
 }
@@ -517,7 +525,7 @@ QList<pdf::Placement> etiquettesCategories(const MiseEnPageFlux& mp, const QList
                 const ColonneFlux& c = mp.colonnes.at(i);
                 if (!c.totalCategorie) continue;
                 const Montant m = c.bloc == 2 ? g.totalEntree : c.bloc == 3 ? g.totalVente : g.valeurDefect;
-                labels << etiquette(xOffsetOf(w, i), w.at(i), haut, h, nfM(m), true,
+                labels << etiquette(xOffsetOf(w, i), w.at(i), haut, h, texteMontant(m, StyleMontant::document), true,
                                     part->continue_ ? QStringLiteral("rappel") : QString(), s);
             }
         }

@@ -25,7 +25,6 @@
 namespace rapportsstock {
 
 // --- Number forms of the three documents and their screens
-QString nfM(const Montant& m);   // "12 345": whole units, French grouping
 QString nfQ(const Quantite& q);  // "1 234,5": up to two decimals, French grouping
 // A name on one line: every line break becomes a space, the ends trimmed.
 QString pdfSafe(const QString& texte);

@@ -1,5 +1,6 @@
 #include "screens/stock/rapports_stock_screens.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/police_pdf.h"
 #include "core/widgets/apparence.h"
@@ -225,9 +226,9 @@ QVariant FluxProduitsModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) return {};
     auto fig = [](const std::optional<ProduitSortiLignePrix>& l, int quoi) -> QString {
         if (!l) return QStringLiteral("-");
-        if (quoi == 0) return l->prix > Montant() ? rs::nfM(l->prix) : QStringLiteral("-");
+        if (quoi == 0) return l->prix > Montant() ? texteMontant(l->prix, StyleMontant::document) : QStringLiteral("-");
         if (quoi == 1) return l->qte > Quantite() ? rs::nfQ(l->qte) : QStringLiteral("-");
-        return l->montant > Montant() ? rs::nfM(l->montant) : QStringLiteral("-");
+        return l->montant > Montant() ? texteMontant(l->montant, StyleMontant::document) : QStringLiteral("-");
     };
     const ProduitSortiProduit& p = *r.produit;
     const Montant valeurDefect = p.prixStandard * p.qteDefectueux;
@@ -243,7 +244,7 @@ QVariant FluxProduitsModel::data(const QModelIndex& index, int role) const {
         case Colonne::montantEntree:
             return fig(r.reception, 2);
         case Colonne::entreeCategorie:
-            return rs::nfM(cat.totalReceptions);
+            return texteMontant(cat.totalReceptions, StyleMontant::document);
         case Colonne::prixVente:
             return fig(r.vente, 0);
         case Colonne::qteVendue:
@@ -251,13 +252,14 @@ QVariant FluxProduitsModel::data(const QModelIndex& index, int role) const {
         case Colonne::montantVendu:
             return fig(r.vente, 2);
         case Colonne::venduCategorie:
-            return rs::nfM(cat.totalVentes);
+            return texteMontant(cat.totalVentes, StyleMontant::document);
         case Colonne::qteDefect:
             return r.premiere && p.qteDefectueux > Quantite() ? rs::nfQ(p.qteDefectueux) : QString();
         case Colonne::montantDefect:
-            return r.premiere && valeurDefect > Montant() ? rs::nfM(valeurDefect) : QString();
+            return r.premiere && valeurDefect > Montant() ? texteMontant(valeurDefect, StyleMontant::document)
+                                                          : QString();
         case Colonne::defectCategorie:
-            return rs::nfM(cat.valeurDefectueux);
+            return texteMontant(cat.valeurDefectueux, StyleMontant::document);
     }
     return {};
 }
@@ -330,11 +332,13 @@ QVariant CorrectionsModel::data(const QModelIndex& index, int role) const {
         case Colonne::qteManquant:
             return p.qteManquant > Quantite() ? rs::nfQ(p.qteManquant) : QStringLiteral("-");
         case Colonne::montantManquant:
-            return p.valeurManquant > Montant() ? rs::nfM(p.valeurManquant) : QStringLiteral("-");
+            return p.valeurManquant > Montant() ? texteMontant(p.valeurManquant, StyleMontant::document)
+                                                : QStringLiteral("-");
         case Colonne::qteExcedent:
             return p.qteExcedent > Quantite() ? rs::nfQ(p.qteExcedent) : QStringLiteral("-");
         case Colonne::montantExcedent:
-            return p.valeurExcedent > Montant() ? rs::nfM(p.valeurExcedent) : QStringLiteral("-");
+            return p.valeurExcedent > Montant() ? texteMontant(p.valeurExcedent, StyleMontant::document)
+                                                : QStringLiteral("-");
         case Colonne::total:
             return rs::netSigne(cat.valeurNette);
     }

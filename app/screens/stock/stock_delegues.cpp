@@ -1,5 +1,6 @@
 #include "screens/stock/stock_delegues.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 #include "screens/stock/stock_produits_model.h"
@@ -260,9 +261,9 @@ void LigneStockDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         case ColonneListe::prixAchat:
         case ColonneListe::pvStandard: {
             const Montant prix = col == ColonneListe::prixAchat ? pr.prixAchat : pr.pvStandard;
-            delegues_interne::texteCellule(p, r, prix > Montant() ? stockecran::formatPrix(prix) : QStringLiteral("—"),
-                                           prix > Montant() ? t.texte : t.texteSecondaire,
-                                           col == ColonneListe::pvStandard, Qt::AlignRight);
+            delegues_interne::texteCellule(
+                p, r, prix > Montant() ? texteMontant(prix, StyleMontant::document) : QStringLiteral("—"),
+                prix > Montant() ? t.texte : t.texteSecondaire, col == ColonneListe::pvStandard, Qt::AlignRight);
             break;
         }
         case ColonneListe::decouvert:

@@ -1,5 +1,6 @@
 #include "screens/stock/stock_produits_model.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/recherche.h"
 
 #include <algorithm>
@@ -141,9 +142,9 @@ QVariant StockProduitsModel::data(const QModelIndex& index, int role) const {
         case ColonneListe::consignation:
             return p.stockReserve > Quantite() ? stockecran::fmtQ(p.stockReserve) : modelestock::kTiret;
         case ColonneListe::prixAchat:
-            return p.prixAchat > Montant() ? stockecran::formatPrix(p.prixAchat) : modelestock::kTiret;
+            return p.prixAchat > Montant() ? texteMontant(p.prixAchat, StyleMontant::document) : modelestock::kTiret;
         case ColonneListe::pvStandard:
-            return p.pvStandard > Montant() ? stockecran::formatPrix(p.pvStandard) : modelestock::kTiret;
+            return p.pvStandard > Montant() ? texteMontant(p.pvStandard, StyleMontant::document) : modelestock::kTiret;
         default:
             return {};
     }

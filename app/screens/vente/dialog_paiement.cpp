@@ -1,5 +1,6 @@
 #include "screens/vente/dialog_paiement.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
@@ -347,7 +348,8 @@ bool DialogPaiement::eventFilter(QObject* o, QEvent* e) {
 void DialogPaiement::rafraichir() {
     if (!etat_) return;
     const VenteEtat& s = *etat_;
-    texteTitre_ = QStringLiteral("Paiement — ") + vente::nf(s._netARegler()) + QStringLiteral(" à régler");
+    texteTitre_ = QStringLiteral("Paiement — ") + texteMontant(s._netARegler(), StyleMontant::ecran) +
+                  QStringLiteral(" à régler");
     ajusterTitre();
     const bool cash = s._modePaiement != u"credit";
     const bool recu = s._montantPaye() > Montant();
@@ -371,9 +373,9 @@ void DialogPaiement::rafraichir() {
     ligneGarde_->setVisible(cash && recu);
     ligneRendu_->setVisible(cash && recu);
     ligneReste_->setVisible(!cash);
-    devez_->setText(vente::nf(s._vousLuiDevez()));
-    rendu_->setText(vente::nf(s._montantRendu()));
-    reste_->setText(vente::nf(s._resteAPayer()));
+    devez_->setText(texteMontant(s._vousLuiDevez(), StyleMontant::ecran));
+    rendu_->setText(texteMontant(s._montantRendu(), StyleMontant::ecran));
+    reste_->setText(texteMontant(s._resteAPayer(), StyleMontant::ecran));
 
     afficherConfirmation();
 }

@@ -1,5 +1,6 @@
 #include "screens/vente/dialog_produits_du_jour.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/largeur_dialogue.h"
@@ -69,7 +70,7 @@ QVariant ProduitsDuJourModel::data(const QModelIndex& index, int role) const {
                 case designation:
                     return p.nom;
                 case prix:
-                    return vente::nf(p.pvStandard);
+                    return texteMontant(p.pvStandard, StyleMontant::ecran);
                 case stock:
                     return vente::nfQ(p.stockActuel);
                 default:

@@ -1,5 +1,6 @@
 #include "screens/vente/historique_mouvements_models.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "screens/shared/documents_clients.h"
 
@@ -14,7 +15,7 @@ QVariant ClientsSoldeModel::data(const QModelIndex& index, int role) const {
         case TelephoneRole:
             return c.telephone;
         case SoldeRole:
-            return documentsclients::montantEcran(c.solde);
+            return texteMontant(c.solde, StyleMontant::ecran);
         case SelectionneRole:
             return choisie(c.id);
         case Qt::ForegroundRole:
@@ -63,9 +64,9 @@ QVariant MouvementsModel::data(const QModelIndex& index, int role) const {
         case TypeRole:
             return m.type;
         case DebitRole:
-            return m.debit > Montant() ? documentsclients::montantEcran(m.debit) : QString();
+            return m.debit > Montant() ? texteMontant(m.debit, StyleMontant::ecran) : QString();
         case CreanceRole:
-            return m.creance.estNul() ? QString() : documentsclients::montantEcran(m.creance);
+            return m.creance.estNul() ? QString() : texteMontant(m.creance, StyleMontant::ecran);
         case Qt::TextAlignmentRole:
             if (col == ColType) return int(Qt::AlignCenter);
             if (col >= ColDebit) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -88,9 +89,9 @@ QVariant MouvementsModel::data(const QModelIndex& index, int role) const {
                 case ColDescription:
                     return m.description;
                 case ColDebit:
-                    return m.debit > Montant() ? documentsclients::montantEcran(m.debit) : QString();
+                    return m.debit > Montant() ? texteMontant(m.debit, StyleMontant::ecran) : QString();
                 case ColCreance:
-                    return m.creance.estNul() ? QString() : documentsclients::montantEcran(m.creance);
+                    return m.creance.estNul() ? QString() : texteMontant(m.creance, StyleMontant::ecran);
             }
     }
     return {};

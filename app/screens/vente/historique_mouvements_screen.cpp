@@ -1,5 +1,6 @@
 #include "screens/vente/historique_mouvements_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
@@ -169,7 +170,7 @@ QLabel* puce(QWidget* parent) {
 
 void remplirPuce(QLabel* l, const ClientSolde& c) {
     const RoleCouleur role = c.solde > Montant() ? RoleCouleur::erreur : RoleCouleur::succes;
-    const QString montant = documentsclients::montantEcran(c.solde).toHtmlEscaped();
+    const QString montant = texteMontant(c.solde, StyleMontant::ecran).toHtmlEscaped();
     apparence::aChaqueTheme(l, [l, role, montant] {
         l->setText(
             QStringLiteral("Ardoise : <b style=\"color:%1\">%2</b>").arg(AppTheme::couleur(role).name(), montant));
@@ -515,8 +516,8 @@ void HistoriqueMouvementsScreen::rafraichirMouvements() {
         pileMouvements_->setCurrentWidget(etroit_ ? static_cast<QWidget*>(cartes_) : table_);
     const auto& m = modeleMouvements_->mouvements();
     compte_->setText(QStringLiteral("%1 mouvement(s)").arg(m.size()));
-    totalDebit_->setText(documentsclients::montantEcran(_totalDebit()));
-    totalCreance_->setText(documentsclients::montantEcran(_totalCreance()));
+    totalDebit_->setText(texteMontant(_totalDebit(), StyleMontant::ecran));
+    totalCreance_->setText(texteMontant(_totalCreance(), StyleMontant::ecran));
     imprimer_->setEnabled(_clientSelectionne && !m.isEmpty());
     if (_clientSelectionne) {
         nomCompact_->setText(_clientSelectionne->nom);

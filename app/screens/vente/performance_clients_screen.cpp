@@ -1,5 +1,6 @@
 #include "screens/vente/performance_clients_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/utils/police_pdf.h"
@@ -136,7 +137,7 @@ public:
             {QStringLiteral("Panier moyen"), r.panierMoyen, kGrisPerformance}};
         for (const auto& [libelle, montant, couleur] : chips) {
             const QString l = libelle + QStringLiteral(" : ");
-            const QString v = PerformanceModel::nf(montant);
+            const QString v = texteMontant(montant, StyleMontant::document);
             const int w = QFontMetrics(petit).horizontalAdvance(l) + QFontMetrics(petitGras).horizontalAdvance(v) + 16;
             if (x + w > z.right() && x > z.left()) {
                 x = z.left();
@@ -159,8 +160,6 @@ public:
 };
 
 }  // namespace
-
-QString PerformanceModel::nf(const Montant& m) { return documentsclients::montantDoc(m); }
 
 QVariant PerformanceModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal) return {};
@@ -214,15 +213,15 @@ QVariant PerformanceModel::data(const QModelIndex& index, int role) const {
                 case ColVentes:
                     return QString::number(r.nbVentes);
                 case ColTotal:
-                    return nf(r.montantTotal);
+                    return texteMontant(r.montantTotal, StyleMontant::document);
                 case ColPaye:
-                    return nf(r.montantPaye);
+                    return texteMontant(r.montantPaye, StyleMontant::document);
                 case ColReste:
-                    return nf(r.reste());
+                    return texteMontant(r.reste(), StyleMontant::document);
                 case ColSolde:
-                    return nf(r.solde);
+                    return texteMontant(r.solde, StyleMontant::document);
                 case ColPanier:
-                    return nf(r.panierMoyen);
+                    return texteMontant(r.panierMoyen, StyleMontant::document);
             }
     }
     return {};
@@ -449,7 +448,7 @@ void PerformanceClientsScreen::rafraichir() {
     compte_->setText(QStringLiteral("%1 client(s) actif(s)").arg(modele_->rangs().size()));
     // The tint is one of the sheet's amount tints (teinteVente), none for the text colour.
     auto montrer = [](QLabel* l, const Montant& m, const char* teinte, bool gras) {
-        l->setText(PerformanceModel::nf(m));
+        l->setText(texteMontant(m, StyleMontant::document));
         apparence::texte(l, 0, gras ? 700 : 600);
         apparence::proprieteStyle(l, "teinteVente", teinte ? QVariant(QString::fromLatin1(teinte)) : QVariant());
     };

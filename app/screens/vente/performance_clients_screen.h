@@ -48,9 +48,6 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : NbColonnes; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-    // Whole units, half away from zero, U+202F between groups.
-    static QString nf(const Montant& m);
 };
 
 class PerformanceClientsScreen : public QWidget {

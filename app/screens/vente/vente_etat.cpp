@@ -1,5 +1,6 @@
 #include "screens/vente/vente_etat.h"
 
+#include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
 #include "platform/preferences.h"
 #include "screens/shared/formats_vente.h"
@@ -18,7 +19,8 @@
 namespace vente {
 
 QString ligneAfficheurAjout(const QString& nom, Quantite quantite, Montant montantLigne, qint64 largeur) {
-    const QString suffixe = QStringLiteral(" x") + nfQ(quantite) + QStringLiteral(" = ") + nfM(montantLigne);
+    const QString suffixe = QStringLiteral(" x") + nfQ(quantite) + QStringLiteral(" = ") +
+                            texteMontant(montantLigne, StyleMontant::document);
     const qint64 n = std::clamp<qint64>(largeur - suffixe.size(), 1, std::max<qint64>(1, nom.size()));
     return nom.left(int(n)) + suffixe;
 }
@@ -421,7 +423,8 @@ void VenteEtat::_ajouterLigne() {
     _evaluerModePaiement();
     const LigneVente& l = panier_->ligne(i);
     _afficheur(vente::ligneAfficheurAjout(l.produit.nom, l.quantite, l.montant(), _configImprimante.afficheurLargeur),
-               QStringLiteral("TOTAL  ") + vente::nfM(_totalBoisson()) + QStringLiteral(" F"), false, _totalBoisson());
+               QStringLiteral("TOTAL  ") + texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"),
+               false, _totalBoisson());
     if (_codeBarreActif) Q_EMIT focusDemande(Champ::codeBarre);
 }
 
@@ -432,7 +435,8 @@ void VenteEtat::_setPanierQte(int index, Quantite q) {
     panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
     Q_EMIT change();
     _evaluerModePaiement();
-    _afficheur(l.produit.nom.left(18), QStringLiteral("TOTAL  ") + vente::nfM(_totalBoisson()) + QStringLiteral(" F"),
+    _afficheur(l.produit.nom.left(18),
+               QStringLiteral("TOTAL  ") + texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"),
                false, _totalBoisson());
 }
 
@@ -448,7 +452,8 @@ void VenteEtat::_supprimerLigne(int index) {
 }
 
 void VenteEtat::afficherTotal() {
-    _afficheur(QStringLiteral("TOTAL"), vente::nfM(_totalBoisson()) + QStringLiteral(" F"), false, _totalBoisson());
+    _afficheur(QStringLiteral("TOTAL"), texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"),
+               false, _totalBoisson());
 }
 
 void VenteEtat::plusLigne(int index) {
@@ -505,7 +510,7 @@ QString VenteEtat::totalSaisie() const {
     QString qt = _qteController;
     Quantite q = Quantite::lireOuZero(qt.replace(u',', u'.'));
     if (_venteEnLot && _produitSelectionne->qteParCasier > Quantite()) q = q * _produitSelectionne->qteParCasier;
-    return vente::nf(Montant::lireSaisieCaisse(_prixController) * q);
+    return texteMontant(Montant::lireSaisieCaisse(_prixController) * q, StyleMontant::ecran);
 }
 
 QString VenteEtat::libelleQuantite() const {

@@ -1,5 +1,6 @@
 // The till's payment fields, the cashing of a direct sale, the pending sale, the waiters and the
 // client choice: the parts of VenteEtat that finish a basket.
+#include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/shared/formats_vente.h"
@@ -26,19 +27,6 @@
 namespace paiement {
 
 namespace {
-
-// "#,##0" of a whole number: U+202F between groups of three.
-QString grouperEntier(qint64 v) {
-    const bool negatif = v < 0;
-    QString d = QString::number(v);
-    if (negatif) d.remove(0, 1);
-    QString r;
-    for (int i = 0; i < d.size(); ++i) {
-        if (i > 0 && (d.size() - i) % 3 == 0) r.append(QChar(0x202F));
-        r.append(d[i]);
-    }
-    return negatif ? QStringLiteral("-") + r : r;
-}
 
 std::optional<qint64> entier(const QString& chiffres) {
     bool ok = false;
@@ -68,7 +56,7 @@ std::optional<QString> filtrerSaisie(const QString& texte) {
     if (d.isEmpty()) return QString();
     const auto v = entier(d);
     if (!v) return std::nullopt;
-    return grouperEntier(*v);
+    return grouperMilliers(*v, QChar(0x202F));
 }
 
 }  // namespace paiement
@@ -120,7 +108,7 @@ Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
 void VenteEtat::_recalculerEspeces() {
     if (_recalculEnCours) return;
     _recalculEnCours = true;
-    _especesController = vente::nfM(auMoinsZero(_montantPaye() - _mobileVal() - _carteVal()));
+    _especesController = texteMontant(auMoinsZero(_montantPaye() - _mobileVal() - _carteVal()), StyleMontant::document);
     _recalculEnCours = false;
     Q_EMIT change();
 }
@@ -128,7 +116,7 @@ void VenteEtat::_recalculerEspeces() {
 void VenteEtat::_recalculerMobileDepuisEspeces() {
     if (_recalculEnCours) return;
     _recalculEnCours = true;
-    _mobileController = vente::nfM(auMoinsZero(_montantPaye() - _especesVal() - _carteVal()));
+    _mobileController = texteMontant(auMoinsZero(_montantPaye() - _especesVal() - _carteVal()), StyleMontant::document);
     _recalculEnCours = false;
     Q_EMIT change();
 }
@@ -241,7 +229,8 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
                     Q_EMIT avertissement(**r, QStringLiteral("Caisse verrouillée"));
                     return finir();
                 }
-                Q_EMIT tpeEnvoi(QStringLiteral("Envoi de ") + vente::nf(carte) + QStringLiteral(" au TPE…"));
+                Q_EMIT tpeEnvoi(QStringLiteral("Envoi de ") + texteMontant(carte, StyleMontant::ecran) +
+                                QStringLiteral(" au TPE…"));
                 tache::lancer(
                     this, [periph, carte] { return periph ? periph->envoyerMontantTpe(carte) : ResultatTpe{}; },
                     [this, enregistrer, finir](tache::Issue<ResultatTpe> t) {
@@ -330,9 +319,9 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             if (!issue.avoir) {
                 erreur(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"));
             } else {
-                Q_EMIT message(
-                    QStringLiteral("Avoir de ") + vente::nf(issue.avoir->montant) + QStringLiteral(" enregistré"),
-                    GenreMessage::info);
+                Q_EMIT message(QStringLiteral("Avoir de ") + texteMontant(issue.avoir->montant, StyleMontant::ecran) +
+                                   QStringLiteral(" enregistré"),
+                               GenreMessage::info);
                 avoir = *issue.avoir;
             }
         }

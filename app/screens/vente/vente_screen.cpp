@@ -1,5 +1,6 @@
 #include "screens/vente/vente_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
@@ -939,13 +940,13 @@ void VenteScreen::rafraichir() {
     // Footer
     const bool detail = s._remiseActivee || s._creditCompteDisponible() > Montant();
     ligneTotalProduits_->setVisible(detail);
-    totalProduits_->setText(vente::nf(s._totalBoisson()));
+    totalProduits_->setText(texteMontant(s._totalBoisson(), StyleMontant::ecran));
     ligneRemise_->setVisible(s._remiseActivee);
     definirTexte(remisePct_, s._remisePctController);
     definirTexte(remiseFcfa_, s._remiseFcfaController);
     ligneCredit_->setVisible(s._creditCompteDisponible() > Montant());
-    creditUtilise_->setText(QStringLiteral("- ") + vente::nf(s._creditCompteDisponible()));
-    totalARegler_->setText(vente::nf(s._netARegler()));
+    creditUtilise_->setText(QStringLiteral("- ") + texteMontant(s._creditCompteDisponible(), StyleMontant::ecran));
+    totalARegler_->setText(texteMontant(s._netARegler(), StyleMontant::ecran));
     const bool facture = !s._vendreEnCours && !vide && vendreSansEncaisser;
     const bool encaisser = !s._encaissementEnCours && !vide && ouvrirPaiementPuisEncaisser;
     for (QPushButton* b : {facture_, factureBande_, factureGrille_}) b->setEnabled(facture);

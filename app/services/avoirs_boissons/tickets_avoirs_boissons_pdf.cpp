@@ -26,7 +26,6 @@ void totalConsignation(QList<pdf::Bloc>& blocs, const QString& libelle, const QS
           << pdf::espace(3);
 }
 
-QString nombreConsignation(const Montant& m) { return ticketpdf::quantite(m.enDouble()); }
 QString quantiteConsignation(const Quantite& q) { return consignations::texteQuantite(q); }
 
 // A grid with grey rules and a shaded header, the first column at left and the others centred.
@@ -98,13 +97,14 @@ QByteArray genererConsignationTicketPdf(const AvoirBoissonConsignation& c, const
     Montant total;
     for (const AvoirBoisson& l : c.lignes) {
         const Montant pu = l.prixUnitaire.value_or(Montant());
-        tab->ligne({l.boissonNom, nombreConsignation(pu), quantiteConsignation(l.quantite),
-                    nombreConsignation(pu * l.quantite)});
+        tab->ligne({l.boissonNom, texteMontant(pu, StyleMontant::decimales), quantiteConsignation(l.quantite),
+                    texteMontant(pu * l.quantite, StyleMontant::decimales)});
         total += pu * l.quantite;
     }
     blocs << tab << pdf::espace(6);
-    blocs << pdf::ligneTotal(QStringLiteral("Total :"), pdf::Style{.taille = 8 * k}, nombreConsignation(total),
-                             pdf::Style{.taille = 8 * k, .gras = true}, {.ecart = 3});
+    blocs << pdf::ligneTotal(QStringLiteral("Total :"), pdf::Style{.taille = 8 * k},
+                             texteMontant(total, StyleMontant::decimales), pdf::Style{.taille = 8 * k, .gras = true},
+                             {.ecart = 3});
     if (!c.notes.isEmpty()) ligneConsignation(blocs, QStringLiteral("Notes :"), c.notes, k);
     finConsignation(blocs,
                     QStringLiteral("Ce ticket fait foi de la consignation — à présenter pour tout retrait, total ou "
@@ -133,8 +133,9 @@ QByteArray genererDeconsignationTicketPdf(const DeconsignationReimpression& d, c
                                     QStringLiteral("Montant"), QStringLiteral("Reste")},
                                    k);
     for (const LigneDeconsignation& l : d.lignes)
-        tab->ligne({l.boissonNom, nombreConsignation(l.prixUnitaire), quantiteConsignation(l.quantite),
-                    nombreConsignation(l.prixUnitaire * l.quantite), quantiteConsignation(l.reste)});
+        tab->ligne({l.boissonNom, texteMontant(l.prixUnitaire, StyleMontant::decimales),
+                    quantiteConsignation(l.quantite),
+                    texteMontant(l.prixUnitaire * l.quantite, StyleMontant::decimales), quantiteConsignation(l.reste)});
     blocs << tab;
     finConsignation(blocs, phraseDeconsignation(d.lignes), piedTicket, k);
     return ecrireConsignation(doc, blocs);
@@ -174,8 +175,8 @@ QByteArray genererEchangeTicketPdf(const EchangeBoissonReimpression& e, const Co
             {QStringLiteral("Désignation"), QStringLiteral("P.U."), QStringLiteral("Qté"), QStringLiteral("Montant")},
             k);
         for (const LigneEchange& l : lignes) {
-            tab->ligne({l.nom, nombreConsignation(l.prixUnitaire), quantiteConsignation(l.quantite),
-                        nombreConsignation(l.montant())});
+            tab->ligne({l.nom, texteMontant(l.prixUnitaire, StyleMontant::decimales), quantiteConsignation(l.quantite),
+                        texteMontant(l.montant(), StyleMontant::decimales)});
             somme += l.montant();
         }
         return tab;

@@ -22,10 +22,6 @@ const QColor kVert(0x2E, 0x7D, 0x32);
 const QColor kRouge(0xC6, 0x28, 0x28);
 const QColor kGris(0x75, 0x75, 0x75);
 
-// "+" for 0 and above; a negative amount carries its own minus.
-QString signeArret(const Montant& m) {
-    return (m >= Montant() ? QStringLiteral("+") : QString()) + Formatters::nombre(m);
-}
 QColor couleurArret(const Montant& m) { return m >= Montant() ? kVert : kRouge; }
 
 pdf::Style styleArret(double taille, bool gras = false, Alignement a = Alignement::Gauche) {
@@ -65,7 +61,7 @@ pdf::Bloc sortieArret(const QString& libelle, const Montant& m) {
 pdf::Bloc ecartLigneArret(const Montant& ecart) {
     pdf::Style s = styleArret(7, false, Alignement::Droite);
     s.couleur = couleurArret(ecart);
-    return pdf::texte(QStringLiteral("Écart : ") + signeArret(ecart), s);
+    return pdf::texte(QStringLiteral("Écart : ") + texteMontant(ecart, StyleMontant::document, SigneMontant::ecart), s);
 }
 
 pdf::Bloc titreArret(const QString& t, double taille) { return pdf::texte(t, styleArret(taille, true)); }
@@ -166,7 +162,7 @@ QByteArray genererArretCaisseTicketPdf(const ArretCaisseTicketData& a, const Con
     auto ecart = [&](const QString& libelle, const Montant& m, double taille, bool libelleGras) {
         pdf::Style s = styleArret(taille, true);
         s.couleur = couleurArret(m);
-        return totalLigneArret(libelle, signeArret(m), s, libelleGras);
+        return totalLigneArret(libelle, texteMontant(m, StyleMontant::document, SigneMontant::ecart), s, libelleGras);
     };
     b << ecart(QStringLiteral("Écart (stock)"), a.ecartStock, 8, false);
     b << ecart(QStringLiteral("ÉCART GÉNÉRAL"), a.ecartGeneral(), 8.5, true);

@@ -23,8 +23,6 @@ struct Tailles {
 constexpr Tailles kA4{20, 12, 13, 11, 10, 50, 70, 70, 90, 95, 115, 95, 78};
 constexpr Tailles kA5{16, 10, 11, 9, 8, 36, 55, 55, 70, 75, 90, 65, 54};
 
-QString montant(const Montant& m) { return Formatters::nombre(m); }
-
 // A column of one caption, a 2-point gap and its value.
 pdf::Bloc champ(const QString& libelle, const QString& valeur, const pdf::Style& s, const pdf::Style& sValeur) {
     return pdf::colonne({pdf::texte(libelle, s), pdf::espace(2), pdf::texte(valeur, sValeur)});
@@ -105,7 +103,8 @@ std::shared_ptr<pdf::Tableau> tableau(const StockAppro& a, const Tailles& t, boo
             q += QStringLiteral(" = ") + BonCommandePdf::_nfQ((l.quantite * l.parCasier).enDouble()) +
                  QStringLiteral(" u.");
         if (prixe)
-            table->ligne({l.produitNom, cond, q, montant(l.prixUnitaire), montant(l.prixUnitaire * l.quantite)});
+            table->ligne({l.produitNom, cond, q, texteMontant(l.prixUnitaire, StyleMontant::document),
+                          texteMontant(l.prixUnitaire * l.quantite, StyleMontant::document)});
         else
             table->ligne({l.produitNom, cond, q, QString()});
     }
@@ -119,7 +118,8 @@ std::shared_ptr<pdf::Tableau> tableau(const StockAppro& a, const Tailles& t, boo
     totaux.fond = QColor(238, 238, 238);
     totaux.style = sGras;
     if (prixe)
-        table->ligne({compte, QString(), qteTotale, QString(), montant(a.montantTotal)}, totaux);
+        table->ligne({compte, QString(), qteTotale, QString(), texteMontant(a.montantTotal, StyleMontant::document)},
+                     totaux);
     else
         table->ligne({compte, QString(), qteTotale, QString()}, totaux);
     return table;

@@ -2,6 +2,7 @@
 
 #include "services/impression/cadre_escpos.h"
 
+#include "core/utils/formatters.h"
 #include "services/impression/ticket_printer_service.h"
 #include "services/impression/tickets_escpos.h"
 
@@ -45,11 +46,13 @@ void Ticket::article(const QString& nom, const QString& qte, const Montant& pu, 
     const Taille t = styles_.colonnes();
     g_.ligneColonnes({{plier(nom), 6, escpos::Alignement::gauche, false, t},
                       {qte, 1, escpos::Alignement::centre, false, t},
-                      {_fmt(pu), 2, escpos::Alignement::droite, false, t},
-                      {_fmt(montant), 3, escpos::Alignement::droite, false, t}});
+                      {texteMontant(pu, StyleMontant::ticket), 2, escpos::Alignement::droite, false, t},
+                      {texteMontant(montant, StyleMontant::ticket), 3, escpos::Alignement::droite, false, t}});
 }
 
-QString Ticket::montant(const Montant& m) const { return _fmt(m) + u' ' + config_.devise; }
+QString Ticket::montant(const Montant& m) const {
+    return texteMontant(m, StyleMontant::ticket) + u' ' + config_.devise;
+}
 
 void Ticket::pied(bool avecAvance) {
     if (config_.piedTicket.isEmpty()) return;
@@ -83,19 +86,6 @@ QString pourcentage(const Montant& remise, const Montant& base) {
     const qint64 r = remise.enCentimes(), b = base.enCentimes();
     if ((r * 100) % b == 0) return QString::number(r * 100 / b);
     return QString::number(double(r) * 100.0 / double(b), 'f', 1);
-}
-
-QString signe(const Montant& m) { return (m >= Montant() ? QStringLiteral("+") : QString()) + _fmt(m); }
-
-QString _fmt(const Montant& montant) {
-    const qint64 entier = montant.enCentimes() / 100;  // toward zero
-    const QString chiffres = QString::number(entier < 0 ? -entier : entier);
-    QString r;
-    for (qsizetype i = 0; i < chiffres.size(); ++i) {
-        if (i > 0 && (chiffres.size() - i) % 3 == 0) r += u' ';
-        r += chiffres[i];
-    }
-    return entier < 0 ? u'-' + r : r;
 }
 
 QString _df(const QDateTime& moment) {

@@ -77,6 +77,5 @@ QString qteLots(const Quantite& q, const Quantite& casier);
 std::pair<QString, Montant> qteEtPrix(const LigneVente& l);
 // The discount percentage: without decimals when whole, else with one.
 QString pourcentage(const Montant& remise, const Montant& base);
-QString signe(const Montant& m);
 
 }  // namespace ticketsescpos

@@ -47,8 +47,6 @@ QByteArray construireArretCaisse(const ArretCaisseTicketData& arret, const Confi
                                  const TicketPrinterConfig& c);
 QByteArray construireTest(const QString& nomBoutique, const TicketPrinterConfig& c, const QDateTime& maintenant);
 
-// Whole amount (fraction dropped toward zero) grouped by three with a space: -1 500, 1 200 000.
-QString _fmt(const Montant& montant);
 // "dd/MM/yyyy HH:mm", local time.
 QString _df(const QDateTime& moment);
 // "dd/MM/yyyy".

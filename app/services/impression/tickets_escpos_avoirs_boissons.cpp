@@ -2,6 +2,7 @@
 
 #include "services/impression/tickets_escpos.h"
 
+#include "core/utils/formatters.h"
 #include "services/impression/cadre_escpos.h"
 #include "models/avoir_boisson.h"
 #include "services/avoirs_boissons/tickets_avoirs_boissons_pdf.h"
@@ -53,7 +54,8 @@ QByteArray construireDeconsignation(const DeconsignationReimpression& d, const C
     for (const LigneDeconsignation& l : d.lignes)
         t.g().ligneColonnes({{plier(l.boissonNom), 5, escpos::Alignement::gauche, false, col},
                              {consignations::texteSaisie(l.quantite), 2, escpos::Alignement::centre, false, col},
-                             {_fmt(l.prixUnitaire * l.quantite), 3, escpos::Alignement::droite, false, col},
+                             {texteMontant(l.prixUnitaire * l.quantite, StyleMontant::ticket), 3,
+                              escpos::Alignement::droite, false, col},
                              {consignations::texteSaisie(l.reste), 2, escpos::Alignement::droite, false, col}});
     t.regle();
     t.ligne(avoir_boisson_ticket_pdf::phraseDeconsignation(d.lignes), s.texte(escpos::Alignement::centre));
@@ -81,9 +83,9 @@ QByteArray construireEchangeBoisson(const EchangeBoissonReimpression& e, const C
     produits(QStringLiteral("Produit(s) rendu(s)"), e.lignesDonnees, rendue);
     produits(QStringLiteral("Produit(s) repris"), e.lignesRecues, reprise);
     t.regle();
-    t.ligne(QStringLiteral("Valeur rendue : ") + _fmt(rendue) + QStringLiteral(" FCFA"),
+    t.ligne(QStringLiteral("Valeur rendue : ") + texteMontant(rendue, StyleMontant::ticket) + QStringLiteral(" FCFA"),
             s.texte(escpos::Alignement::droite));
-    t.ligne(QStringLiteral("Valeur reprise : ") + _fmt(reprise) + QStringLiteral(" FCFA"),
+    t.ligne(QStringLiteral("Valeur reprise : ") + texteMontant(reprise, StyleMontant::ticket) + QStringLiteral(" FCFA"),
             s.texte(escpos::Alignement::droite));
     t.ligne(avoir_boisson_ticket_pdf::phraseReglement(e), s.gras());
     t.regle();

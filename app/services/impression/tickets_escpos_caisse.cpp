@@ -2,6 +2,7 @@
 
 #include "services/impression/tickets_escpos.h"
 
+#include "core/utils/formatters.h"
 #include "services/impression/cadre_escpos.h"
 #include "models/recu_vente_data.h"
 
@@ -19,11 +20,13 @@ QByteArray construireArretCaisse(const ArretCaisseTicketData& a, const ConfigCav
     t.regle();
     t.ligne(QStringLiteral("RESUME SYSTEME"), s.gras());
     auto montant = [&](const QString& libelle, const Montant& m) {
-        t.ligne(libelle + QStringLiteral(" : ") + _fmt(m), s.texte());
+        t.ligne(libelle + QStringLiteral(" : ") + texteMontant(m, StyleMontant::ticket), s.texte());
     };
     // An outflow carries its minus only when there is one: never "-0".
     auto sortie = [&](const QString& libelle, const Montant& m, const escpos::Style& st) {
-        t.ligne(libelle + QStringLiteral(" : ") + (m > Montant() ? QStringLiteral("-") : QString()) + _fmt(m), st);
+        t.ligne(libelle + QStringLiteral(" : ") + (m > Montant() ? QStringLiteral("-") : QString()) +
+                    texteMontant(m, StyleMontant::ticket),
+                st);
     };
     t.ligne(QStringLiteral("ENTREES"), s.gras());
     if (a.totalVentes && a.totalVersements) {
@@ -38,11 +41,13 @@ QByteArray construireArretCaisse(const ArretCaisseTicketData& a, const ConfigCav
         montant(QStringLiteral("Mobile brut"), a.sysMobile);
         montant(QStringLiteral("Carte brute"), a.sysCarte);
         t.ligne(QStringLiteral("(dont avoirs crees %1, versement compte %2, ajout echange %3)")
-                    .arg(_fmt(a.avoirsCrees), _fmt(a.versCompte), _fmt(a.ajoutEchange())),
+                    .arg(texteMontant(a.avoirsCrees, StyleMontant::ticket),
+                         texteMontant(a.versCompte, StyleMontant::ticket),
+                         texteMontant(a.ajoutEchange(), StyleMontant::ticket)),
                 s.texte());
     }
     montant(QStringLiteral("Rembours. avance"), a.remboursementsAvance);
-    t.ligne(QStringLiteral("TOTAL ENTREE : ") + _fmt(a.totalEntree()), s.gras());
+    t.ligne(QStringLiteral("TOTAL ENTREE : ") + texteMontant(a.totalEntree(), StyleMontant::ticket), s.gras());
     t.ligne(QStringLiteral("SORTIES"), s.gras());
     sortie(QStringLiteral("Avoirs payes"), a.avoirsPayes(), s.texte());
     sortie(QStringLiteral("Retours produits"), a.retoursProduitsEspeces, s.texte());
@@ -54,18 +59,34 @@ QByteArray construireArretCaisse(const ArretCaisseTicketData& a, const ConfigCav
     t.ligne(QStringLiteral("NET ESPECES : ") + t.montant(a.netEspeces), s.grandTotal(escpos::Alignement::gauche));
     montant(QStringLiteral("NET MOBILE"), a.netMobile);
     montant(QStringLiteral("NET CARTE"), a.netCarte);
-    t.ligne(QStringLiteral("NET SYSTEME : ") + _fmt(a.netSystemeGlobal), s.gras());
+    t.ligne(QStringLiteral("NET SYSTEME : ") + texteMontant(a.netSystemeGlobal, StyleMontant::ticket), s.gras());
     t.regle();
     t.ligne(QStringLiteral("COMPTAGE PHYSIQUE"), s.gras());
-    t.ligne(QStringLiteral("Especes comptees : %1 (%2)").arg(_fmt(a.cntEspeces), signe(a.ecartEspeces)), s.texte());
-    t.ligne(QStringLiteral("Mobile compte : %1 (%2)").arg(_fmt(a.cntMobile), signe(a.ecartMobile)), s.texte());
-    t.ligne(QStringLiteral("Carte comptee : %1 (%2)").arg(_fmt(a.cntCarte), signe(a.ecartCarte)), s.texte());
+    t.ligne(QStringLiteral("Especes comptees : %1 (%2)")
+                .arg(texteMontant(a.cntEspeces, StyleMontant::ticket),
+                     texteMontant(a.ecartEspeces, StyleMontant::ticket, SigneMontant::ecart)),
+            s.texte());
+    t.ligne(QStringLiteral("Mobile compte : %1 (%2)")
+                .arg(texteMontant(a.cntMobile, StyleMontant::ticket),
+                     texteMontant(a.ecartMobile, StyleMontant::ticket, SigneMontant::ecart)),
+            s.texte());
+    t.ligne(QStringLiteral("Carte comptee : %1 (%2)")
+                .arg(texteMontant(a.cntCarte, StyleMontant::ticket),
+                     texteMontant(a.ecartCarte, StyleMontant::ticket, SigneMontant::ecart)),
+            s.texte());
     t.regle();
-    t.ligne(QStringLiteral("TOTAL (Esp+Mob+Carte) : %1 (%2)").arg(_fmt(a.totalCompte), signe(a.ecartGlobal)), s.gras());
+    t.ligne(QStringLiteral("TOTAL (Esp+Mob+Carte) : %1 (%2)")
+                .arg(texteMontant(a.totalCompte, StyleMontant::ticket),
+                     texteMontant(a.ecartGlobal, StyleMontant::ticket, SigneMontant::ecart)),
+            s.gras());
     t.regle();
-    t.ligne(QStringLiteral("Ecart caisse : ") + signe(a.ecartGlobal), s.texte());
-    t.ligne(QStringLiteral("Ecart stock : ") + signe(a.ecartStock), s.texte());
-    t.ligne(QStringLiteral("ECART GENERAL : ") + signe(a.ecartGeneral()), s.gras());
+    t.ligne(QStringLiteral("Ecart caisse : ") + texteMontant(a.ecartGlobal, StyleMontant::ticket, SigneMontant::ecart),
+            s.texte());
+    t.ligne(QStringLiteral("Ecart stock : ") + texteMontant(a.ecartStock, StyleMontant::ticket, SigneMontant::ecart),
+            s.texte());
+    t.ligne(
+        QStringLiteral("ECART GENERAL : ") + texteMontant(a.ecartGeneral(), StyleMontant::ticket, SigneMontant::ecart),
+        s.gras());
     if (!a.notes.isEmpty()) {
         t.regle();
         t.ligne(QStringLiteral("Notes : ") + a.notes, s.texte());

@@ -2,6 +2,7 @@
 
 #include "services/impression/tickets_escpos.h"
 
+#include "core/utils/formatters.h"
 #include "services/impression/cadre_escpos.h"
 #include "models/avoir.h"
 #include "models/echange_produit.h"
@@ -77,9 +78,9 @@ QByteArray construireEchange(const EchangeTicketData& d, const TicketPrinterConf
     produits(QStringLiteral("Produit(s) rendu(s)"), e.lignesRendues, rendue);
     produits(QStringLiteral("Produit(s) repris"), e.lignesReprises, reprise);
     t.regle();
-    t.ligne(QStringLiteral("Valeur rendue : ") + _fmt(rendue) + QStringLiteral(" FCFA"),
+    t.ligne(QStringLiteral("Valeur rendue : ") + texteMontant(rendue, StyleMontant::ticket) + QStringLiteral(" FCFA"),
             s.texte(escpos::Alignement::droite));
-    t.ligne(QStringLiteral("Valeur reprise : ") + _fmt(reprise) + QStringLiteral(" FCFA"),
+    t.ligne(QStringLiteral("Valeur reprise : ") + texteMontant(reprise, StyleMontant::ticket) + QStringLiteral(" FCFA"),
             s.texte(escpos::Alignement::droite));
     t.ligne(echange_produit_ticket_pdf::phraseReglement(e), s.gras());
     t.regle();

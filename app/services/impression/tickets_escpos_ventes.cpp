@@ -2,6 +2,7 @@
 
 #include "services/impression/tickets_escpos.h"
 
+#include "core/utils/formatters.h"
 #include "services/impression/cadre_escpos.h"
 #include "models/recu_vente_data.h"
 
@@ -34,9 +35,9 @@ QByteArray construireVente(const RecuVenteData& r, const TicketPrinterConfig& c)
     }
     t.ligne(QStringLiteral("Net a payer : ") + t.montant(r.totalRegler), s.grandTotal(d));
     QStringList parts;
-    if (r.especes > Montant()) parts << QStringLiteral("Especes ") + _fmt(r.especes);
-    if (r.mobile > Montant()) parts << QStringLiteral("Mobile ") + _fmt(r.mobile);
-    if (r.carte > Montant()) parts << QStringLiteral("Carte ") + _fmt(r.carte);
+    if (r.especes > Montant()) parts << QStringLiteral("Especes ") + texteMontant(r.especes, StyleMontant::ticket);
+    if (r.mobile > Montant()) parts << QStringLiteral("Mobile ") + texteMontant(r.mobile, StyleMontant::ticket);
+    if (r.carte > Montant()) parts << QStringLiteral("Carte ") + texteMontant(r.carte, StyleMontant::ticket);
     t.ligne(
         QStringLiteral("Regle par : ") + (parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral(" + "))),
         s.texte(d));

@@ -39,8 +39,6 @@ QByteArray ecrireRetours(pdf::Document& doc, QList<pdf::Bloc> blocs) {
     return doc.generer();  // already at its exact size, grown with its content
 }
 
-QString mesureRetours(const Montant& m) { return ticketpdf::quantite(m.enDouble()); }
-
 }  // namespace
 
 namespace ticketpdf {
@@ -195,8 +193,9 @@ QByteArray genererEchangeProduitTicketPdf(const EchangeTicketData& t, const QStr
         tab->entete(
             {QStringLiteral("Désignation"), QStringLiteral("P.U."), QStringLiteral("Qté"), QStringLiteral("Montant")});
         for (const LigneEchange& l : lignes)
-            tab->ligne({l.nom, mesureRetours(l.prixUnitaire), ticketpdf::quantite(l.quantite.enDouble()),
-                        mesureRetours(l.montant())});
+            tab->ligne({l.nom, texteMontant(l.prixUnitaire, StyleMontant::decimales),
+                        ticketpdf::quantite(l.quantite.enDouble()),
+                        texteMontant(l.montant(), StyleMontant::decimales)});
         return tab;
     };
     Montant rendue, reprise;

@@ -84,10 +84,64 @@ TEST(Telephone, Affichage) {
 }
 
 TEST(Formatters, MontantStatistiquesOctetParOctet) {
-    EXPECT_EQ(Formatters::montant(1500000), QStringLiteral("1") + nnbsp + "500" + nnbsp + "000" + nbsp + "FCFA");
-    EXPECT_EQ(Formatters::montant(999.6), QStringLiteral("1") + nnbsp + "000" + nbsp + "FCFA");
-    EXPECT_EQ(Formatters::montant(0), QStringLiteral("0") + nbsp + "FCFA");
-    EXPECT_EQ(Formatters::montant(-2500), QStringLiteral("-2") + nnbsp + "500" + nbsp + "FCFA");
+    const auto ecran = [](double v) { return texteMontant(::Montant::depuisDouble(v), StyleMontant::ecran); };
+    EXPECT_EQ(ecran(1500000), QStringLiteral("1") + nnbsp + "500" + nnbsp + "000" + nbsp + "FCFA");
+    EXPECT_EQ(ecran(999.6), QStringLiteral("1") + nnbsp + "000" + nbsp + "FCFA");
+    EXPECT_EQ(ecran(0), QStringLiteral("0") + nbsp + "FCFA");
+    EXPECT_EQ(ecran(-2500), QStringLiteral("-2") + nnbsp + "500" + nbsp + "FCFA");
+}
+
+// Every style of an amount, byte for byte: "_" stands for U+202F, "~" for U+00A0, " " for a plain space.
+struct CasStyle {
+    const char* nom;
+    ::Montant m;
+    StyleMontant style;
+    SigneMontant signe;
+    const char* attendu;
+};
+
+class StylesMontant : public ::testing::TestWithParam<CasStyle> {};
+
+TEST_P(StylesMontant, OctetParOctet) {
+    const CasStyle& c = GetParam();
+    QString attendu = QString::fromUtf8(c.attendu);
+    attendu.replace(u'_', QChar(0x202F)).replace(u'~', QChar(0x00A0));
+    EXPECT_EQ(texteMontant(c.m, c.style, c.signe), attendu);
+}
+
+constexpr auto kEcran = StyleMontant::ecran;
+constexpr auto kDoc = StyleMontant::document;
+constexpr auto kDec = StyleMontant::decimales;
+constexpr auto kTicket = StyleMontant::ticket;
+constexpr auto kMoins = SigneMontant::moins;
+constexpr auto kEcart = SigneMontant::ecart;
+
+INSTANTIATE_TEST_SUITE_P(
+    Formatters, StylesMontant,
+    ::testing::Values(CasStyle{"ecranGroupes", ::Montant::unites(1234567), kEcran, kMoins, "1_234_567~FCFA"},
+                      CasStyle{"ecranDemiNegatif", ::Montant::centimes(-250), kEcran, kMoins, "-3~FCFA"},
+                      CasStyle{"documentSansDevise", ::Montant::unites(12345), kDoc, kMoins, "12_345"},
+                      CasStyle{"documentArrondiAuDessus", ::Montant::centimes(99950), kDoc, kMoins, "1_000"},
+                      CasStyle{"documentNegatif", ::Montant::unites(-1000), kDoc, kMoins, "-1_000"},
+                      CasStyle{"decimalesEntier", ::Montant::unites(1500), kDec, kMoins, "1_500"},
+                      CasStyle{"decimalesSansZeroFinal", ::Montant::centimes(123450), kDec, kMoins, "1_234,5"},
+                      CasStyle{"decimalesDeuxChiffres", ::Montant::centimes(5), kDec, kMoins, "0,05"},
+                      CasStyle{"decimalesMoinsDUnite", ::Montant::centimes(-50), kDec, kMoins, "-0,5"},
+                      CasStyle{"ticketEspacesOrdinaires", ::Montant::unites(2500000), kTicket, kMoins, "2 500 000"},
+                      CasStyle{"ticketTronqueVersZero", ::Montant::centimes(99999), kTicket, kMoins, "999"},
+                      CasStyle{"ticketNegatifTronque", ::Montant::centimes(-150099), kTicket, kMoins, "-1 500"},
+                      CasStyle{"ticketMoinsDUniteSansSigne", ::Montant::centimes(-50), kTicket, kMoins, "0"},
+                      CasStyle{"ecartPositif", ::Montant::unites(1500), kDoc, kEcart, "+1_500"},
+                      CasStyle{"ecartNulPositif", ::Montant(), kEcran, kEcart, "+0~FCFA"},
+                      CasStyle{"ecartNegatif", ::Montant::unites(-75), kTicket, kEcart, "-75"},
+                      CasStyle{"ecartArrondiANul", ::Montant::centimes(-40), kDoc, kEcart, "0"}),
+    [](const ::testing::TestParamInfo<CasStyle>& i) { return std::string(i.param.nom); });
+
+TEST(Formatters, GrouperMilliers) {
+    EXPECT_EQ(grouperMilliers(0, u' '), QStringLiteral("0"));
+    EXPECT_EQ(grouperMilliers(999, u' '), QStringLiteral("999"));
+    EXPECT_EQ(grouperMilliers(-1000, QChar(0x00A0)), QStringLiteral("-1") + nbsp + "000");
+    EXPECT_EQ(grouperMilliers(INT64_MIN, u' '), QStringLiteral("-9 223 372 036 854 775 808"));
 }
 
 // An exact amount is grouped by its integer, never through a double: the last case is past the

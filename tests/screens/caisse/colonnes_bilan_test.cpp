@@ -4,6 +4,7 @@
 
 #include "screens/caisse/colonnes_bilan.h"
 
+#include "core/utils/formatters.h"
 #include <gtest/gtest.h>
 
 using namespace bilanproduits;
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasTexte{"EcartAbsentEnTiret", _fmtEcart(std::optional<Quantite>()), "—"},
         CasTexte{"EcartPositifSigne", _fmtEcart(std::optional<Quantite>(Quantite::milliemes(2500))), "+2,5"},
         CasTexte{"EcartNegatifSansPlus", _fmtEcart(std::optional<Quantite>(Quantite::entiere(-3))), "-3"},
-        CasTexte{"MontantGroupe", _nfM(Montant::unites(15000)), "15" + g + "000"},
+        CasTexte{"MontantGroupe", texteMontant(Montant::unites(15000), StyleMontant::document), "15" + g + "000"},
         CasTexte{"EcartMontantPositif", _fmtEcart(std::optional<Montant>(Montant::unites(1000))), "+1" + g + "000"}),
     [](const auto& i) { return std::string(i.param.nom); });
 

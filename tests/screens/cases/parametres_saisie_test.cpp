@@ -3,6 +3,7 @@
 
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/comptes_communs.h"
+#include "platform/montant.h"
 #include "support/installation_test.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ class LectureDecimal : public ::testing::TestWithParam<CasDecimal> {};
 
 TEST_P(LectureDecimal, VirguleOuPoint) {
     const CasDecimal& c = GetParam();
-    EXPECT_EQ(lireDecimal(QString::fromUtf8(c.texte)), c.attendu);
+    EXPECT_EQ(lireReel(QString::fromUtf8(c.texte)), c.attendu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LectureDecimal,
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LectureDecimal,
 
 TEST(Nombres, AffichageSansOuAvecDeuxDecimales) {
     EXPECT_EQ(formaterDecimal(7.5), QStringLiteral("7.50"));
-    EXPECT_EQ(formaterDecimal(*lireDecimal(QStringLiteral("7,5"))), QStringLiteral("7.50"));
+    EXPECT_EQ(formaterDecimal(*lireReel(QStringLiteral("7,5"))), QStringLiteral("7.50"));
     EXPECT_EQ(formaterDecimal(5), QStringLiteral("5"));
     EXPECT_EQ(formaterDecimal(0), QStringLiteral("0"));
     EXPECT_EQ(formaterDecimal(2.25), QStringLiteral("2.25"));

@@ -3,6 +3,7 @@
 // statement and ranking records, the document amount format and the file names.
 
 #include "models/mouvement_client.h"
+#include "core/utils/formatters.h"
 #include "models/performance_client.h"
 #include "screens/clients/clients_model.h"
 #include "screens/clients/dialog_client.h"
@@ -199,16 +200,17 @@ TEST(Classement, LePanierMoyenGardeSaFractionEtLAffichageArrondit) {
         DbLigne::depuis({{"nom", "Awa"}, {"nb_ventes", "2"}, {"montant_total", "10001.00"}, {"montant_paye", "11501"}}),
         1);
     EXPECT_EQ(p.panierMoyen, Montant::centimes(500050));
-    EXPECT_EQ(documentsclients::montantDoc(p.panierMoyen), QString("5") + nnbsp + "001");
-    EXPECT_EQ(documentsclients::montantDoc(p.reste()), QString("-1") + nnbsp + "500");
+    EXPECT_EQ(texteMontant(p.panierMoyen, StyleMontant::document), QString("5") + nnbsp + "001");
+    EXPECT_EQ(texteMontant(p.reste(), StyleMontant::document), QString("-1") + nnbsp + "500");
     const PerformanceClient vide = PerformanceClient::fromJson(DbLigne::depuis({{"nb_ventes", "x"}}), 2);
     EXPECT_EQ(vide.nbVentes, 0);
     EXPECT_EQ(vide.panierMoyen, Montant());
 }
 
 TEST(Documents, MontantsNomsDeFichierEtFormats) {
-    EXPECT_EQ(documentsclients::montantDoc(Montant::unites(1234567)), QString("1") + nnbsp + "234" + nnbsp + "567");
-    EXPECT_EQ(documentsclients::montantDoc(Montant::centimes(-49)), "0");
+    EXPECT_EQ(texteMontant(Montant::unites(1234567), StyleMontant::document),
+              QString("1") + nnbsp + "234" + nnbsp + "567");
+    EXPECT_EQ(texteMontant(Montant::centimes(-49), StyleMontant::document), "0");
     EXPECT_EQ(documentsclients::nomDocumentMouvements("Awa Koné Diallo", QDate(2025, 3, 1), QDate(2025, 3, 31)),
               "Mouvements_Awa_Koné_Diallo_01-03-2025_31-03-2025");
     // The job keeps the name; the proposed file cannot leave the chosen folder.

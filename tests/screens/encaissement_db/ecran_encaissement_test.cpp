@@ -3,6 +3,7 @@
 // loopback printer, the refusals that leave the payment dialog open, and the cancellation.
 
 #include "core/widgets/apercu_pdf.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/barre_message.h"
 #include "fixture_encaissement.h"
 #include "pdf/impression/spouleur_cups.h"
@@ -56,7 +57,7 @@ TEST_F(EncaissementDb, LaRechercheParNumeroOuServeur) {
     // A search by name shows the sum of what it lists; one by number does not.
     auto* somme = a.ecran->findChild<QLabel*>(QStringLiteral("sommeFile"));
     EXPECT_TRUE(somme->isVisible());
-    EXPECT_EQ(somme->text(), vente::nf(Montant::unites(4000)));
+    EXPECT_EQ(somme->text(), texteMontant(Montant::unites(4000), StyleMontant::ecran));
     a.ecran->etat().definirRecherche(QString::number(v2));
     EXPECT_FALSE(somme->isVisible());
     EXPECT_EQ(a.ecran->etat().ventesListees().size(), 1);
@@ -86,10 +87,10 @@ TEST_F(EncaissementDb, DeuxVentesChoisiesFontUnPanierCumule) {
     auto cellule = [t](int r, int c) { return t->item(r, c)->text(); };
     EXPECT_EQ(cellule(0, 3), vente::nfQ(Quantite::entiere(12)));  // 6 + 6 by the unit
     EXPECT_EQ(cellule(1, 1), QStringLiteral("Lot 12"));
-    EXPECT_EQ(cellule(1, 2), vente::nf(Montant::unites(6000)));
+    EXPECT_EQ(cellule(1, 2), texteMontant(Montant::unites(6000), StyleMontant::ecran));
     EXPECT_EQ(cellule(1, 3), QStringLiteral("2"));
-    EXPECT_EQ(cellule(1, 4), vente::nf(Montant::unites(12000)));
-    EXPECT_EQ(cellule(2, 2), vente::nf(Montant::unites(450)));
+    EXPECT_EQ(cellule(1, 4), texteMontant(Montant::unites(12000), StyleMontant::ecran));
+    EXPECT_EQ(cellule(2, 2), texteMontant(Montant::unites(450), StyleMontant::ecran));
     EXPECT_EQ(a.ecran->etat().totalCommandesChoisies(), Montant::unites(3000 + 12000 + 3000 + 450));
     // Both rows hold the signed-in cashier's lock.
     EXPECT_EQ(compter("folios", "verrouillee_par = 7"), 2);
@@ -158,7 +159,7 @@ TEST_F(EncaissementDb, EncaisserEnEspecesFermeLesVentesEtImprimeLeTicket) {
     a.cliquer(d, QStringLiteral("billet_5000"));
     EXPECT_EQ(d->champRecu()->text(), QStringLiteral("10 000"));
     EXPECT_EQ(d->champEspeces()->text(), QStringLiteral("10 000"));
-    EXPECT_EQ(d->vousLuiDevez()->text(), vente::nf(Montant::unites(2500)));
+    EXPECT_EQ(d->vousLuiDevez()->text(), texteMontant(Montant::unites(2500), StyleMontant::ecran));
     a.cliquer(d, QStringLiteral("confirmerPaiement"));
     ASSERT_TRUE(testsupport::attendre([&] { return a.dialogue(QStringLiteral("choixTicket")) != nullptr; }, 20000));
     EXPECT_EQ(a.paiement(), nullptr);
@@ -196,8 +197,9 @@ TEST_F(EncaissementDb, LeDialogueDePaiementSuitLesSaisies) {
     choisir(a, a.ecran->etat().ventes().first().id);
     DialogPaiementEncaissement* d = a.ecran->_ouvrirPaiementPuisEncaisser();
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->titre()->toolTip(),
-              QStringLiteral("Paiement — ") + vente::nf(Montant::unites(7500)) + QStringLiteral(" à régler"));
+    EXPECT_EQ(d->titre()->toolTip(), QStringLiteral("Paiement — ") +
+                                         texteMontant(Montant::unites(7500), StyleMontant::ecran) +
+                                         QStringLiteral(" à régler"));
     // Nothing received yet: only the received amount is asked.
     EXPECT_TRUE(d->ligneVisible(QStringLiteral("recu")));
     EXPECT_FALSE(d->ligneVisible(QStringLiteral("methodes")));
@@ -206,14 +208,14 @@ TEST_F(EncaissementDb, LeDialogueDePaiementSuitLesSaisies) {
     a.cliquer(d, QStringLiteral("billet_10000"));
     EXPECT_TRUE(d->ligneVisible(QStringLiteral("carte")));
     QApplication::setActiveWindow(a.w());
-    EXPECT_EQ(d->montantRendu()->text(), vente::nf(Montant::unites(2500)));
+    EXPECT_EQ(d->montantRendu()->text(), texteMontant(Montant::unites(2500), StyleMontant::ecran));
     d->champAvoir()->setFocus();
     QApplication::processEvents();
     a.cliquer(d, QStringLiteral("touche_5"));
     a.cliquer(d, QStringLiteral("touche_000"));
     a.cliquer(d, QStringLiteral("toucheRetour"));
     EXPECT_EQ(d->champAvoir()->text(), QStringLiteral("500"));
-    EXPECT_EQ(d->montantRendu()->text(), vente::nf(Montant::unites(2000)));
+    EXPECT_EQ(d->montantRendu()->text(), texteMontant(Montant::unites(2000), StyleMontant::ecran));
 
     // Mobile Money moves the cash part; a cash part typed by hand moves the rest to Mobile Money.
     d->champMobile()->setText(QStringLiteral("3 000"));
@@ -230,7 +232,8 @@ TEST_F(EncaissementDb, LeDialogueDePaiementSuitLesSaisies) {
     d->confirmer();
     ASSERT_TRUE(testsupport::attendre([&] { return a.dialogue(QStringLiteral("avertissement")) != nullptr; }));
     EXPECT_EQ(a.texteAvertissement(), QStringLiteral("La répartition Mobile + Carte dépasse le montant reçu (") +
-                                          vente::nf(Montant::unites(10000)) + QStringLiteral(")."));
+                                          texteMontant(Montant::unites(10000), StyleMontant::ecran) +
+                                          QStringLiteral(")."));
     a.fermerAvertissement();
     EXPECT_EQ(a.paiement(), d);
     EXPECT_EQ(d->champCarte()->text(), QStringLiteral("5 000"));
@@ -339,7 +342,7 @@ TEST_F(EncaissementDb, LeTropPercuDUnClientDePassageDevientUnAvoir) {
     EXPECT_EQ(valeur("SELECT client_nom FROM avoirs"), QStringLiteral("Ordinaire"));
     EXPECT_EQ(Montant::lireOuZero(valeur("SELECT montant FROM avoirs")), Montant::unites(2000));
     EXPECT_EQ(barre(a), QStringLiteral("Encaissement N°") + enc + QStringLiteral(" enregistré. Avoir de ") +
-                            vente::nf(Montant::unites(2000)) + QStringLiteral(" enregistré."));
+                            texteMontant(Montant::unites(2000), StyleMontant::ecran) + QStringLiteral(" enregistré."));
     // This post relays its tickets: the credit note and then the receipt wait in the shared queue.
     ASSERT_TRUE(testsupport::attendre([&] { return compter("file_impression", "type_document = 'avoir'") == 1; }));
     a.cliquer(a.dialogue(QStringLiteral("choixTicket")), QStringLiteral("imprimerTicket"));
@@ -381,8 +384,10 @@ TEST_F(EncaissementDb, UnClientChoisiVoitSonAvoirAppliqueEtSonArdoise) {
     Q_EMIT liste->itemClicked(liste->item(0));
     QApplication::processEvents();
     EXPECT_EQ(a.ecran->champClient()->text(), QStringLiteral("Etoile Bar"));
-    EXPECT_EQ(texte(a.ecran, "soldeClient"), QStringLiteral("Avoir : ") + vente::nf(Montant::unites(3000)));
-    EXPECT_EQ(texte(a.ecran, "avoirClientApplique"), QStringLiteral("-") + vente::nf(Montant::unites(3000)));
+    EXPECT_EQ(texte(a.ecran, "soldeClient"),
+              QStringLiteral("Avoir : ") + texteMontant(Montant::unites(3000), StyleMontant::ecran));
+    EXPECT_EQ(texte(a.ecran, "avoirClientApplique"),
+              QStringLiteral("-") + texteMontant(Montant::unites(3000), StyleMontant::ecran));
     EXPECT_EQ(a.ecran->etat().netARegler(), Montant::unites(7000));
 
     Client dette;
@@ -394,7 +399,8 @@ TEST_F(EncaissementDb, UnClientChoisiVoitSonAvoirAppliqueEtSonArdoise) {
     EXPECT_FALSE(a.ecran->findChild<QWidget*>(QStringLiteral("ardoiseIncluse"))->isVisible());
     a.ecran->caseArdoise()->setChecked(true);
     EXPECT_EQ(a.ecran->etat().netARegler(), Montant::unites(15000));
-    EXPECT_EQ(texte(a.ecran, "ardoiseIncluse"), QStringLiteral("+") + vente::nf(Montant::unites(5000)));
+    EXPECT_EQ(texte(a.ecran, "ardoiseIncluse"),
+              QStringLiteral("+") + texteMontant(Montant::unites(5000), StyleMontant::ecran));
     // A name typed away from the picked client forgets the account.
     a.ecran->champClient()->setText(QStringLiteral("Cave Nor"));
     Q_EMIT a.ecran->champClient()->textEdited(a.ecran->champClient()->text());

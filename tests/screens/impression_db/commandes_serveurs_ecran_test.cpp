@@ -3,6 +3,7 @@
 // reprint, the preview, and what a card and the detail show.
 
 #include "core/widgets/apercu_pdf.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/interrupteur.h"
 #include "fixture_impression.h"
 #include "screens/commandes/commandes_serveurs_screen.h"
@@ -150,7 +151,7 @@ TEST_P(CarteCommande, LaCarteEtLeDetailNommentLeCreateurQuandIlEstConnu) {
     EXPECT_EQ(texteDe(carte, "titreCarte"), QStringLiteral("F%1 — Table 3").arg(f));
     EXPECT_TRUE(texteDe(carte, "sousTitreCarte").endsWith(QString::fromUtf8(c.sousTitreFin)))
         << texteDe(carte, "sousTitreCarte").toStdString();
-    EXPECT_EQ(texteDe(carte, "montantCarte"), vente::nf(Montant::unites(2000)));
+    EXPECT_EQ(texteDe(carte, "montantCarte"), texteMontant(Montant::unites(2000), StyleMontant::ecran));
     EXPECT_EQ(carte->findChild<QToolButton*>(QStringLiteral("imprimerCarte"))->toolTip(), u"Imprimer maintenant");
 
     e->_voirDetail(e->aImprimer().at(0));

@@ -3,6 +3,7 @@
 // relayed ticket that another post prints while the page is open.
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/interrupteur.h"
 #include "screens/shared/widgets/relais_impression.h"
@@ -82,7 +83,7 @@ TEST_F(FileImpressionEcran, LOuverturePurgeLesAnciensPuisListeLeResteParGroupe) 
     QWidget* ec = carte(e, FileImpressionScreen::tickets, false, 1);
     ASSERT_TRUE(ec);
     EXPECT_TRUE(texteDe(ec, "sousTitreCarte").endsWith(u" · caisse2 · échec"));
-    EXPECT_EQ(texteDe(ec, "montantCarte"), vente::nf(Montant::unites(1500)));
+    EXPECT_EQ(texteDe(ec, "montantCarte"), texteMontant(Montant::unites(1500), StyleMontant::ecran));
     EXPECT_EQ(couleurStatut(ec), couleurs::erreur.name());
 
     QWidget* ic = carte(e, FileImpressionScreen::tickets, true, 0);

@@ -6,6 +6,7 @@
 // payments screen's filters and cancellation, and the employees screen's filters and activation.
 
 #include "core/widgets/barre_message.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/tache.h"
@@ -522,12 +523,12 @@ TEST_F(ActionsPersonnel, LePaiementDeduitLesAvancesPrevuesEtLaSanctionCochee) {
         if (l->paiement(r).employe_id == 1) trouve = r;
     ASSERT_GE(trouve, 0);
     EXPECT_EQ(sansFines(l->index(trouve, SalairesModele::Deduction).data().toString()), "-32 000");
-    EXPECT_EQ(l->index(trouve, SalairesModele::Brut).data().toString(), personnelecran::_nfMontant(brut));
+    EXPECT_EQ(l->index(trouve, SalairesModele::Brut).data().toString(), texteMontant(brut, StyleMontant::document));
     EXPECT_EQ(l->index(trouve, SalairesModele::Net).data().toString(),
-              personnelecran::_nfMontant(brut - Montant::unites(32000)));
+              texteMontant(brut - Montant::unites(32000), StyleMontant::document));
     EXPECT_EQ(sansFines(salaires->texteDeductions()->text()), "32 000");
     EXPECT_EQ(sansFines(salaires->texteNet()->text()),
-              sansFines(personnelecran::_nfMontant(brut - Montant::unites(32000) + Montant::unites(165000))));
+              sansFines(texteMontant(brut - Montant::unites(32000) + Montant::unites(165000), StyleMontant::document)));
 }
 
 TEST_F(ActionsPersonnel, DeductionExcessiveEtCaisseVerrouillee) {

@@ -3,6 +3,7 @@
 // waiters offered, the checks before a save and what the reset keeps.
 
 #include "screens/retours/retour_produit_etat.h"
+#include "core/utils/formatters.h"
 #include "support/nom_de_cas.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST_F(EtatRetour, UnProduitDejaPresentCumuleEtPrendLeNouveauPrix) {
     EXPECT_EQ(e.panier[0].prixUnitaire, Montant::unites(700));
     EXPECT_EQ(e.textesQte.value(1), "5");
     EXPECT_EQ(e._totalMontant(), Montant::unites(4200));
-    EXPECT_EQ(plat(retoursecran::nf(e._totalMontant())), "4 200 FCFA");
+    EXPECT_EQ(plat(texteMontant(e._totalMontant(), StyleMontant::ecran)), "4 200 FCFA");
 }
 
 TEST_F(EtatRetour, UnPrixVideDonneUneLigneGratuite) {

@@ -5,6 +5,7 @@
 // register-required refusal; rendered in both themes and opened from the till's side action.
 
 #include "core/widgets/barre_message.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
@@ -172,8 +173,9 @@ TEST_F(BaseAvoirs, EnDessousDe700LesAvoirsSontDesCartes) {
          {QStringLiteral("Koffi"), ecran->modele()->avoir(rangDe(1)).numeroTicket(), QStringLiteral("Monnaie"),
           QStringLiteral("01/02/2026 — Awa Diop"), QStringLiteral("Valable jusqu'au 01/03/2026")})
         EXPECT_TRUE(lignes.contains(attendu)) << attendu.toStdString();
-    const QString cinqMille = retoursecran::nf(Montant::unites(5000));
-    EXPECT_EQ(textes(expire, "valeurPuce"), (QStringList{cinqMille, retoursecran::nf(Montant()), cinqMille}));
+    const QString cinqMille = texteMontant(Montant::unites(5000), StyleMontant::ecran);
+    EXPECT_EQ(textes(expire, "valeurPuce"),
+              (QStringList{cinqMille, texteMontant(Montant(), StyleMontant::ecran), cinqMille}));
     EXPECT_EQ(expire->findChildren<QLabel*>(QStringLiteral("valeurPuce")).last()->property("teinte").toString(),
               "orange");
     EXPECT_TRUE(bouton(expire, "voirTicketAvoir") && bouton(expire, "imprimerTicketAvoir"));

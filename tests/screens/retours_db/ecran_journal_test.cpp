@@ -5,6 +5,7 @@
 // and narrow, opened through the router and from the return screen.
 
 #include "core/widgets/apercu_pdf.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
@@ -118,8 +119,9 @@ TEST_P(PagerJournal, CompteEtFleches) {
     EXPECT_FALSE(journal->boutonPrecedente()->isEnabled());
     EXPECT_EQ(journal->boutonSuivante()->isEnabled(), c.suivante);
     EXPECT_EQ(journal->boutonImprimerListe()->isEnabled(), c.retours > 0);
-    EXPECT_EQ(plat(journal->texteMontant()->text()),
-              QStringLiteral("Montant Total : ") + plat(retoursecran::nf(Montant::unites(100 * c.retours))));
+    EXPECT_EQ(
+        plat(journal->texteMontant()->text()),
+        QStringLiteral("Montant Total : ") + plat(texteMontant(Montant::unites(100 * c.retours), StyleMontant::ecran)));
     EXPECT_EQ(journal->table()->model()->rowCount(), std::min(c.retours, 100));
     if (!c.suivante) return;
     journal->boutonSuivante()->click();

@@ -2,6 +2,7 @@
 
 #include "screens/shared/stock_regles.h"
 
+#include "core/utils/formatters.h"
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -25,29 +26,30 @@ TEST_P(TextesStock, SontEcritsCommeLaListeLesMontre) { EXPECT_EQ(GetParam().obte
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, TextesStock,
-    ::testing::Values(
-        CasTexte{"quantite_entiere", "12", fmtQ(12.0)}, CasTexte{"quantite_negative", "-1", fmtQ(-1.0)},
-        CasTexte{"une_decimale", "3.1", fmtQ(3.14)}, CasTexte{"arrondi_au_dixieme", "2.5", fmtQ(2.46)},
-        CasTexte{"arrondi_vers_l_entier_garde_la_decimale", "3.0", fmtQ(2.96)},
-        CasTexte{"negative_decimale", "-0.5", fmtQ(-0.5)},
-        CasTexte{"prix_groupe_et_arrondi", "1" + f + "234" + f + "568", formatPrix(Montant::depuisDouble(1234567.6))},
-        CasTexte{"prix_sous_mille", "950", formatPrix(Montant::unites(950))},
-        CasTexte{"pdf_entier", "1" + f + "000", nfPdf(Montant::unites(1000))},
-        CasTexte{"pdf_une_decimale_sans_zero", "1" + f + "234,5", nfPdf(Montant::depuisDouble(1234.5))},
-        CasTexte{"pdf_deux_decimales", "0,25", nfPdf(Montant::depuisDouble(0.25))},
-        CasTexte{"pdf_negatif", "-12" + f + "500", nfPdf(Montant::unites(-12500))},
-        CasTexte{"pdf_quantite_au_centieme", "2,13", nfPdf(Quantite::depuisDouble(2.125))},
-        CasTexte{"pourcentage", "36.0 %", pourcentage(36.0)},
-        CasTexte{"pourcentage_presque_nul_sans_signe", "0.0 %", pourcentage(-0.04)},
-        CasTexte{"une_unite", "1 unité", quantiteEtUnite(Quantite::entiere(1), "unité")},
-        CasTexte{"quatre_unites", "4 unités", quantiteEtUnite(Quantite::entiere(4), "unité")},
-        CasTexte{"zero_unite", "0 unité", quantiteEtUnite(Quantite(), "unité")},
-        CasTexte{"un_et_demi_reste_au_singulier", "1.5 bouteille",
-                 quantiteEtUnite(Quantite::depuisDouble(1.5), "bouteille")},
-        CasTexte{"negatif_au_pluriel", "-3 casiers", quantiteEtUnite(Quantite::entiere(-3), "casier")},
-        CasTexte{"abreviation_invariable", "2.5 kg", quantiteEtUnite(Quantite::depuisDouble(2.5), "kg")},
-        CasTexte{"plusieurs_mots_invariables", "6 pack cans", quantiteEtUnite(Quantite::entiere(6), "pack cans")},
-        CasTexte{"sans_unite", "7", quantiteEtUnite(Quantite::entiere(7), "")}),
+    ::testing::Values(CasTexte{"quantite_entiere", "12", fmtQ(12.0)}, CasTexte{"quantite_negative", "-1", fmtQ(-1.0)},
+                      CasTexte{"une_decimale", "3.1", fmtQ(3.14)}, CasTexte{"arrondi_au_dixieme", "2.5", fmtQ(2.46)},
+                      CasTexte{"arrondi_vers_l_entier_garde_la_decimale", "3.0", fmtQ(2.96)},
+                      CasTexte{"negative_decimale", "-0.5", fmtQ(-0.5)},
+                      CasTexte{"prix_groupe_et_arrondi", "1" + f + "234" + f + "568",
+                               texteMontant(Montant::depuisDouble(1234567.6), StyleMontant::document)},
+                      CasTexte{"prix_sous_mille", "950", texteMontant(Montant::unites(950), StyleMontant::document)},
+                      CasTexte{"pdf_entier", "1" + f + "000", nfPdf(Montant::unites(1000))},
+                      CasTexte{"pdf_une_decimale_sans_zero", "1" + f + "234,5", nfPdf(Montant::depuisDouble(1234.5))},
+                      CasTexte{"pdf_deux_decimales", "0,25", nfPdf(Montant::depuisDouble(0.25))},
+                      CasTexte{"pdf_negatif", "-12" + f + "500", nfPdf(Montant::unites(-12500))},
+                      CasTexte{"pdf_quantite_au_centieme", "2,13", nfPdf(Quantite::depuisDouble(2.125))},
+                      CasTexte{"pourcentage", "36.0 %", pourcentage(36.0)},
+                      CasTexte{"pourcentage_presque_nul_sans_signe", "0.0 %", pourcentage(-0.04)},
+                      CasTexte{"une_unite", "1 unité", quantiteEtUnite(Quantite::entiere(1), "unité")},
+                      CasTexte{"quatre_unites", "4 unités", quantiteEtUnite(Quantite::entiere(4), "unité")},
+                      CasTexte{"zero_unite", "0 unité", quantiteEtUnite(Quantite(), "unité")},
+                      CasTexte{"un_et_demi_reste_au_singulier", "1.5 bouteille",
+                               quantiteEtUnite(Quantite::depuisDouble(1.5), "bouteille")},
+                      CasTexte{"negatif_au_pluriel", "-3 casiers", quantiteEtUnite(Quantite::entiere(-3), "casier")},
+                      CasTexte{"abreviation_invariable", "2.5 kg", quantiteEtUnite(Quantite::depuisDouble(2.5), "kg")},
+                      CasTexte{"plusieurs_mots_invariables", "6 pack cans",
+                               quantiteEtUnite(Quantite::entiere(6), "pack cans")},
+                      CasTexte{"sans_unite", "7", quantiteEtUnite(Quantite::entiere(7), "")}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 StockProduit produit(double stock, double minimum, double magasin = 0) {

@@ -3,6 +3,7 @@
 
 #include "screens/shared/formats_vente.h"
 
+#include "core/utils/formatters.h"
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -13,14 +14,14 @@ const QString nnbsp(QChar(0x202F));
 const QString nbsp(QChar(0x00A0));
 
 TEST(FormatsVente, MontantsEtQuantites) {
-    EXPECT_EQ(vente::nf(Montant::unites(12500)),
+    EXPECT_EQ(texteMontant(Montant::unites(12500), StyleMontant::ecran),
               QStringLiteral("12") + nnbsp + QStringLiteral("500") + nbsp + QStringLiteral("FCFA"));
-    EXPECT_EQ(vente::nf(Montant::centimes(123450)),
+    EXPECT_EQ(texteMontant(Montant::centimes(123450), StyleMontant::ecran),
               QStringLiteral("1") + nnbsp + QStringLiteral("235") + nbsp + QStringLiteral("FCFA"));
-    EXPECT_EQ(vente::nf(Montant::unites(-3000)),
+    EXPECT_EQ(texteMontant(Montant::unites(-3000), StyleMontant::ecran),
               QStringLiteral("-3") + nnbsp + QStringLiteral("000") + nbsp + QStringLiteral("FCFA"));
-    EXPECT_EQ(vente::nf(Montant()), QStringLiteral("0") + nbsp + QStringLiteral("FCFA"));
-    EXPECT_EQ(vente::nfM(Montant::unites(1234567)),
+    EXPECT_EQ(texteMontant(Montant(), StyleMontant::ecran), QStringLiteral("0") + nbsp + QStringLiteral("FCFA"));
+    EXPECT_EQ(texteMontant(Montant::unites(1234567), StyleMontant::document),
               QStringLiteral("1") + nnbsp + QStringLiteral("234") + nnbsp + QStringLiteral("567"));
     EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(1.236)), QStringLiteral("1,24"));
     EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(2.5)), QStringLiteral("2,5"));

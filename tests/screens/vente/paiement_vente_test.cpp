@@ -2,6 +2,7 @@
 // readers and the recalculations, and the checks of the cashing in their order, with their texts.
 #include "etat_vente_fixture.h"
 
+#include "core/utils/formatters.h"
 #include "models/vente.h"
 #include "screens/shared/formats_vente.h"
 
@@ -125,7 +126,8 @@ TEST_P(ArrondiDuTotal, LeMontantAfficheSuffit) {
     QCoreApplication::processEvents();
     ASSERT_EQ(avertissements.size(), 1);
     EXPECT_EQ(avertissements[0], QStringLiteral("Montant insuffisant. Saisissez un montant ≥ au total (") +
-                                     vente::nf(m(c.du)) + QStringLiteral(") ou passez en mode Crédit."));
+                                     texteMontant(m(c.du), StyleMontant::ecran) +
+                                     QStringLiteral(") ou passez en mode Crédit."));
 
     // Paid as shown, the checks pass; without a server the recording itself then fails.
     etat->_montantPayeController = QString::number(c.du);
@@ -151,7 +153,8 @@ TEST_F(PaiementEtat, BilletSurNetDe8500RendLaMonnaieMoinsLeMontantGarde) {
     etat->_recalculerEspeces();
     EXPECT_EQ(etat->_especesController, g("10 000"));
     EXPECT_EQ(etat->_vousLuiDevez(), m(1500));
-    EXPECT_EQ(vente::nf(etat->_montantRendu()), g("1 500") + QChar(0xA0) + QStringLiteral("FCFA"));
+    EXPECT_EQ(texteMontant(etat->_montantRendu(), StyleMontant::ecran),
+              g("1 500") + QChar(0xA0) + QStringLiteral("FCFA"));
     etat->_versCompteController = g("1 000");
     EXPECT_EQ(etat->_montantRendu(), m(500));
 }

@@ -1,4 +1,5 @@
 #include "fixtures_tickets.h"
+#include "core/utils/formatters.h"
 #include "models/avoir.h"
 #include "pdf/outils/lecture_pdf.h"
 #include "platform/erreurs.h"
@@ -28,7 +29,8 @@ struct CasMontant {
 };
 class Groupement : public ::testing::TestWithParam<CasMontant> {};
 TEST_P(Groupement, EcritLaPartieEntiereGroupeeParTrois) {
-    EXPECT_EQ(ticketsescpos::_fmt(Montant::centimes(GetParam().centimes)), QString::fromUtf8(GetParam().attendu));
+    EXPECT_EQ(texteMontant(Montant::centimes(GetParam().centimes), StyleMontant::ticket),
+              QString::fromUtf8(GetParam().attendu));
 }
 INSTANTIATE_TEST_SUITE_P(Montants, Groupement,
                          ::testing::Values(CasMontant{"Zero", 0, "0"}, CasMontant{"TroisChiffres", 99900, "999"},

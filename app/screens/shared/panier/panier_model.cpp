@@ -1,5 +1,6 @@
 #include "screens/shared/panier/panier_model.h"
 
+#include "core/utils/formatters.h"
 #include "screens/shared/formats_vente.h"
 
 PanierModel::PanierModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -110,7 +111,9 @@ int PanierModel::columnCount(const QModelIndex& parent) const { return parent.is
 QVariant PanierModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= lignes_.size()) return {};
     const LigneVente& l = lignes_[index.row()];
-    auto montantTexte = [this](Montant m) { return reduites_ ? vente::nfM(m) : vente::nf(m); };
+    auto montantTexte = [this](Montant m) {
+        return reduites_ ? texteMontant(m, StyleMontant::document) : texteMontant(m, StyleMontant::ecran);
+    };
     if (role == lotRole) return l.venteEnLot;
     if (role == cleRole) return cle(l);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {

@@ -1,5 +1,6 @@
 #include "screens/shared/panier/vente_delegues.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "screens/shared/formats_vente.h"
 #include "screens/shared/panier/panier_model.h"
@@ -288,9 +289,10 @@ void PanierMobileDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
     const ThemeTolvane& t = AppTheme::courant();
     auto* m = static_cast<const PanierModel*>(i.model());
     const LigneVente& l = m->ligne(i.row());
-    const QString detail =
-        vente::nfQ(PanierModel::qteAffichee(l)) + QStringLiteral(" × ") + vente::nfM(PanierModel::prixAffiche(l)) +
-        (l.venteEnLot ? QStringLiteral(" (lot)") : QString()) + QStringLiteral("  =  ") + vente::nfM(l.montant());
+    const QString detail = vente::nfQ(PanierModel::qteAffichee(l)) + QStringLiteral(" × ") +
+                           texteMontant(PanierModel::prixAffiche(l), StyleMontant::document) +
+                           (l.venteEnLot ? QStringLiteral(" (lot)") : QString()) + QStringLiteral("  =  ") +
+                           texteMontant(l.montant(), StyleMontant::document);
     // The till repaints its basket whole each time a dialog over it closes: a row is laid out and drawn
     // once for what it shows (its texts, its size, its shade, the theme), then copied.
     if (p->transform().type() > QTransform::TxTranslate || o.rect.isEmpty()) return peindreLigne(p, o, l, detail);

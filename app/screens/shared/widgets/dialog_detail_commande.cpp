@@ -1,5 +1,6 @@
 #include "screens/shared/widgets/dialog_detail_commande.h"
 
+#include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -35,13 +36,15 @@ QWidget* ligneDetailCommande(const LigneVente& l, bool devise, QWidget* parent) 
     auto* nom = new QLabel(l.produit.nom, w);
     nom->setWordWrap(true);
     apparence::texte(nom, 0, 600);
-    auto* detail = new QLabel(vente::nfQ(l.quantite) + QStringLiteral(" × ") + vente::nfM(l.prixUnitaire), w);
+    auto* detail = new QLabel(
+        vente::nfQ(l.quantite) + QStringLiteral(" × ") + texteMontant(l.prixUnitaire, StyleMontant::document), w);
     apparence::texte(detail, 12);
     apparence::ton(detail, apparence::Ton::secondaire);
     gauche->addWidget(nom);
     gauche->addWidget(detail);
     h->addLayout(gauche, 1);
-    auto* montant = new QLabel(devise ? vente::nf(l.montant()) : vente::nfM(l.montant()), w);
+    auto* montant = new QLabel(
+        devise ? texteMontant(l.montant(), StyleMontant::ecran) : texteMontant(l.montant(), StyleMontant::document), w);
     montant->setObjectName(QStringLiteral("montantLigneDetail"));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     apparence::texte(montant, 0, 600);
@@ -109,7 +112,8 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     auto* total = new QHBoxLayout;
     auto* libelle = new QLabel(QStringLiteral("Total"), carte);
     apparence::texte(libelle, 15, 700);
-    auto* montant = new QLabel(d.devise ? vente::nf(d.total) : vente::nfM(d.total), carte);
+    auto* montant = new QLabel(
+        d.devise ? texteMontant(d.total, StyleMontant::ecran) : texteMontant(d.total, StyleMontant::document), carte);
     montant->setObjectName(QStringLiteral("totalDetail"));
     montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     apparence::texte(montant, 16, 800);

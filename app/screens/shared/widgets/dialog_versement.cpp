@@ -1,5 +1,6 @@
 #include "screens/shared/widgets/dialog_versement.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/indicateur.h"
@@ -131,7 +132,7 @@ void DialogVersement::construireBoiteSolde() {
     auto* hb = new QHBoxLayout(boite);
     hb->setContentsMargins(14, 10, 14, 10);
     libelleSolde_ = new QLabel(doit ? QStringLiteral("Solde dû") : QStringLiteral("Avoir client"), boite);
-    montantSolde_ = new QLabel(documentsclients::montantEcran(soldeActuel_.abs()), boite);
+    montantSolde_ = new QLabel(texteMontant(soldeActuel_.abs(), StyleMontant::ecran), boite);
     montantSolde_->setObjectName(QStringLiteral("montantSolde"));
     hb->addWidget(libelleSolde_);
     hb->addStretch(1);
@@ -205,7 +206,7 @@ void DialogVersement::redessiner() {
     ligneFinale_->setVisible(m > Montant());
     if (m > Montant()) {
         const versement::Apercu a = versement::calculer(soldeActuel_, m);
-        soldeFinal_->setText(documentsclients::montantEcran(a.soldeFinal.abs()) + a.suffixe);
+        soldeFinal_->setText(texteMontant(a.soldeFinal.abs(), StyleMontant::ecran) + a.suffixe);
         apparence::proprieteStyle(soldeFinal_, "rouge", a.finalRouge);
     }
 }

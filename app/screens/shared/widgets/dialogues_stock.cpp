@@ -6,6 +6,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
+#include "platform/montant.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,16 +54,7 @@ DialogueSuperpose* dialogueAttente(QWidget* contexte, const QString& texte) {
     return d;
 }
 
-std::optional<double> lireNombre(const QString& texte) {
-    QString t = texte;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-double parse(const QString& texte) { return lireNombre(texte).value_or(0.0); }
+double parse(const QString& texte) { return lireReel(texte).value_or(0.0); }
 
 std::optional<double> lirePositif(const QString& texte) {
     QString t = texte.trimmed();
@@ -70,7 +62,7 @@ std::optional<double> lirePositif(const QString& texte) {
     t.remove(QChar(0x00A0));
     t.remove(QChar(0x202F));
     if (t.isEmpty()) return 0.0;
-    const std::optional<double> v = lireNombre(t);
+    const std::optional<double> v = lireReel(t);
     if (!v || *v < 0) return std::nullopt;
     return v;
 }

@@ -18,9 +18,7 @@ DialogueSuperpose* dialogAvertissement(QWidget* contexte, const QString& titre, 
 // A card with a small ring and the text, that a tap outside does not close.
 DialogueSuperpose* dialogueAttente(QWidget* contexte, const QString& texte);
 
-// Every "," becomes "." and the text is read as a decimal number; what does not read gives nothing.
-std::optional<double> lireNombre(const QString& texte);
-// As lireNombre, 0 when it does not read.
+// As `lireReel`, 0 when it does not read.
 double parse(const QString& texte);
 // A price or quantity as typed in a form: empty is 0, spaces between digits are thousands; a text
 // that does not read, or a negative number, gives nothing (the form refuses it).
