@@ -261,6 +261,13 @@ void imprimerA4A5(QWidget* ecran, std::function<QByteArray()> octets, const QStr
         });
 }
 
+void questionFacture(QWidget* ecran, std::function<void(const QString&)> suite) {
+    choixImpression(ecran, QStringLiteral("choixFacturePersonnel"), QStringLiteral("Facture A4/A5"), QString(), 400,
+                    {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
+                     {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
+                    std::move(suite));
+}
+
 void choisir(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante, const QString& titre, Fabrique fabrique,
              tolvane::PdfPrintingPlugin* impression) {
     DatabaseService* base = &db;
@@ -278,18 +285,13 @@ void choisir(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante, 
                     const TicketPrinterConfig tp = r.ok() ? r->second : TicketPrinterConfig{};
                     if (choix == u"imprimer") return fabrique(config).imprimerTicket(ecran, tp);
                     if (choix == u"apercu") return fabrique(config).apercuTicket(ecran, tp);
-                    choixImpression(ecran, QStringLiteral("choixFacturePersonnel"), QStringLiteral("Facture A4/A5"),
-                                    QString(), 400,
-                                    {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
-                                     {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-                                    [ecran, fabrique, impression, config, tp](const QString& c) {
-                                        ConfigCave document = config;
-                                        document.formatFacture = tp.factureSecondaireFormat;
-                                        const Impression i = fabrique(document);
-                                        if (c == u"apercu") return i.apercuDocument(ecran);
-                                        imprimerA4A5(ecran, i.octetsDocument, i.nomTravail,
-                                                     tp.factureSecondaireImprimante, impression);
-                                    });
+                    questionFacture(ecran, [ecran, fabrique, impression, config, tp](const QString& c) {
+                        ConfigCave document = config;
+                        document.formatFacture = tp.factureSecondaireFormat;
+                        const Impression i = fabrique(document);
+                        if (c == u"apercu") return i.apercuDocument(ecran);
+                        imprimerA4A5(ecran, i.octetsDocument, i.nomTravail, tp.factureSecondaireImprimante, impression);
+                    });
                 });
         },
         QStringLiteral("Fermer"));

@@ -86,6 +86,10 @@ Impression sanction(SanctionPdfData s);
 void choisir(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante, const QString& titre, Fabrique fabrique,
              tolvane::PdfPrintingPlugin* impression = nullptr);
 
+// The second choice "Facture A4/A5": "Annuler", "Aperçu", "Imprimer"; `suite` gets "apercu" or
+// "imprimer", nothing on "Annuler".
+void questionFacture(QWidget* ecran, std::function<void(const QString&)> suite);
+
 // The A4/A5 document on the printer named exactly `imprimante`, without a dialog ('Imprimante "X"
 // introuvable' in the red bar when none has that name); with no name, the system print dialog.
 void imprimerA4A5(QWidget* ecran, std::function<QByteArray()> octets, const QString& nomTravail,

@@ -125,17 +125,21 @@ const CasQuestion kQuestions[] = {
     {"ArretDeCaisse",
      "impressionArret",
      [](QWidget* e, Contexte& c) {
-         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArretHistorique({});
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))
+             ->_imprimerArretHistorique({});
      },
      {"Annuler", "Facture A4/A5", "Aperçu", "Imprimer"}},
     {"ArretDeCaisseA4A5", "impressionArretA4A5",
      [](QWidget* e, Contexte& c) {
-         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArretHistoriqueA4A5({}, {});
+         (new HistoriqueArretsScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))
+             ->_imprimerArretHistoriqueA4A5({}, {});
      },
      kAnnulerApercuImprimer},
     {"ArretEnCours",
      "impressionArret",
-     [](QWidget* e, Contexte& c) { (new EnCoursScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArret({}); },
+     [](QWidget* e, Contexte& c) {
+         (new EnCoursScreen(nullptr, &c.session, c.imprimante, e, Horloge::systeme()))->_imprimerArret({});
+     },
      {"Fermer", "Facture A4/A5", "Aperçu", "Imprimer"}},
     {"ArretEnCoursA4A5", "factureArretA4A5",
      [](QWidget* e, Contexte& c) {
@@ -178,6 +182,9 @@ const CasQuestion kQuestions[] = {
                                       [](const ConfigCave&) { return impressionpersonnel::Impression{}; });
      },
      {"Fermer", "Facture A4/A5", "Aperçu", "Imprimer"}},
+    {"PersonnelA4A5", "choixFacturePersonnel",
+     [](QWidget* e, Contexte&) { impressionpersonnel::questionFacture(e, [](const QString&) {}); },
+     kAnnulerApercuImprimer},
 };
 
 class QuestionsImpression : public ::testing::TestWithParam<CasQuestion> {};
