@@ -475,8 +475,10 @@ void BoutiqueScreen::charger() {
         using Fini = BoutiqueTab::Fini;
         auto booleen = [this](auto travail, Fini fini) { pu::executer(this, std::move(travail), fini); };
         BoutiqueTab::Operations ops;
-        ops.sauverConfig = [booleen, svc](const ConfigCave& c, Fini fini) {
-            booleen([svc, c] { return svc.sauvegarderConfig(c); }, fini);
+        ops.sauverConfig = [this, svc](const ConfigCave& c, BoutiqueTab::FiniSauver fini) {
+            tache::lancer(
+                this, [svc, c] { return svc.sauvegarderConfig(c); },
+                [fini](tache::Issue<bool> r) { fini(r.ok() && *r, tache::texteEchec(r, QString())); });
         };
         ops.uploadLogo = [this, svc](const QByteArray& octets, std::function<void(std::optional<QString>)> fini) {
             tache::lancer(

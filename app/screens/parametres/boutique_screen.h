@@ -27,7 +27,7 @@ class BoutiqueTab : public OngletConfiguration {
     Q_OBJECT
 public:
     struct Operations {
-        std::function<void(const ConfigCave&, Fini)> sauverConfig;
+        Sauver sauverConfig;
         std::function<void(const QByteArray&, std::function<void(std::optional<QString>)>)> uploadLogo;
         // Clears the logo, then hands the configuration read again to the tab (definirConfig).
         std::function<void(Fini)> supprimerLogo;

@@ -152,12 +152,12 @@ void CaissesTab::creerCaisse() {
     c.nom = QStringLiteral("Caisse %1").arg(caisses_.size() + 1);
     c.actif = true;
     QPointer<CaissesTab> garde(this);
-    sauver_(c, [garde](bool ok) {
+    sauver_(c, [garde](bool ok, const QString& refus) {
         if (!garde) return;
         if (ok)
             BarreMessage::succes(garde, QStringLiteral("Caisse créée"));
         else
-            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la création"));
+            BarreMessage::erreur(garde, refus.isEmpty() ? QStringLiteral("Erreur lors de la création") : refus);
     });
 }
 
@@ -204,12 +204,13 @@ void CaissesTab::ouvrirFormulaire(const Caisse& caisse) {
     connect(nom->edit(), &QLineEdit::returnPressed, enregistrer, &QPushButton::click);
     connect(d, &DialogueSuperpose::ferme, this, [garde, valeurs](int r) {
         if (r != 1 || !garde) return;
-        garde->sauver_(*valeurs, [garde](bool ok) {
+        garde->sauver_(*valeurs, [garde](bool ok, const QString& refus) {
             if (!garde) return;
             if (ok)
                 BarreMessage::succes(garde, QStringLiteral("Caisse enregistrée"));
             else
-                BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+                BarreMessage::erreur(garde,
+                                     refus.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : refus);
         });
     });
     d->ouvrir();
@@ -284,7 +285,7 @@ void CaisseVenteScreen::construire() {
     }
 
     const ParametresService svc = service();
-    auto sauver = [this, svc](const Caisse& c, CaissesTab::Fini fini) {
+    auto sauver = [this, svc](const Caisse& c, CaissesTab::FiniSauver fini) {
         pu::ecrireEtRelire(
             this, [svc, c] { return svc.sauvegarderCaisse(c); }, [svc] { return svc.getCaisses(); },
             [this](QList<Caisse> lues) {

@@ -24,7 +24,9 @@ class CaissesTab : public QWidget {
     Q_OBJECT
 public:
     using Fini = std::function<void(bool)>;
-    using OpSauver = std::function<void(const Caisse&, Fini)>;
+    // A save's outcome: done, or not with the service's refusal (empty when it gave none).
+    using FiniSauver = std::function<void(bool ok, const QString& refus)>;
+    using OpSauver = std::function<void(const Caisse&, FiniSauver)>;
     using OpActiver = std::function<void(qint64 id, bool actif, Fini)>;
 
     // `session`: whose rights allow adding and editing.

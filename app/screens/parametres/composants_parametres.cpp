@@ -392,7 +392,7 @@ void OngletConfiguration::enregistrer(const Sauver& sauver, const QString& succe
     enregistrement_ = true;
     majBouton();
     QPointer<OngletConfiguration> garde(this);
-    sauver(configSaisie(), [garde, succes](bool ok) {
+    sauver(configSaisie(), [garde, succes](bool ok, const QString& refus) {
         if (!garde) return;
         garde->enregistrement_ = false;
         if (ok) garde->modifie_ = false;
@@ -400,7 +400,7 @@ void OngletConfiguration::enregistrer(const Sauver& sauver, const QString& succe
         if (ok)
             BarreMessage::succes(garde, succes);
         else
-            BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+            BarreMessage::erreur(garde, refus.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : refus);
     });
 }
 

@@ -218,7 +218,9 @@ class OngletConfiguration : public QWidget {
     Q_OBJECT
 public:
     using Fini = std::function<void(bool)>;
-    using Sauver = std::function<void(const ConfigCave&, Fini)>;
+    // A save's outcome: done, or not with the service's refusal (empty when it gave none).
+    using FiniSauver = std::function<void(bool ok, const QString& refus)>;
+    using Sauver = std::function<void(const ConfigCave&, FiniSauver)>;
 
     // The configuration read again after a save; the working copies and unsaved changes stay.
     void definirConfig(const ConfigCave& config);

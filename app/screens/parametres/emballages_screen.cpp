@@ -303,11 +303,11 @@ void EmballagesTab::ouvrirFormulaire(const QString& genre, std::optional<Emballa
         // A pallet has no such switch: it keeps the value it had (true for a new one).
         e.livrable = pal ? (type ? type->livrable : true) : livrable->isChecked();
         pu::montrerAttente(valider, attente);
-        sauver_(e, [pd, valider, attente, texteValider](bool ok) {
+        sauver_(e, [pd, valider, attente, texteValider](bool ok, const QString& refus) {
             if (!pd) return;
             if (ok) return pd->fermer(1);
             pu::cacherAttente(valider, attente, texteValider);
-            BarreMessage::erreur(pd, QStringLiteral("Erreur lors de l'enregistrement"));
+            BarreMessage::erreur(pd, refus.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : refus);
         });
     });
     connect(nom->edit(), &QLineEdit::returnPressed, valider, &QPushButton::click);
@@ -339,7 +339,7 @@ void EmballagesTab::toggleLivrable(const Emballage& type) {
     e.livrable = !type.livrable;
     QPointer<EmballagesTab> garde(this);
     // On failure the list is drawn again as it is, which puts the box back.
-    sauver_(e, [garde](bool ok) {
+    sauver_(e, [garde](bool ok, const QString&) {
         if (garde && !ok) garde->rafraichir();
     });
 }
@@ -360,7 +360,7 @@ void EmballagesScreen::charger() {
         this, [svc] { return svc.getEmballages(); },
         [this, svc](tache::Issue<QList<Emballage>> r) {
             types_ = r.ok() ? *r : QList<Emballage>{};
-            auto sauver = [this, svc](const Emballage& e, EmballagesTab::Fini fini) {
+            auto sauver = [this, svc](const Emballage& e, EmballagesTab::FiniSauver fini) {
                 pu::ecrireEtRelire(
                     this, [svc, e] { return svc.sauvegarderEmballage(e); }, [svc] { return svc.getEmballages(); },
                     [this](QList<Emballage> lus) {

@@ -38,7 +38,9 @@ class EmballagesTab : public QWidget {
     Q_OBJECT
 public:
     using Fini = std::function<void(bool)>;
-    using Sauver = std::function<void(const Emballage&, Fini)>;
+    // A save's outcome: done, or not with the service's refusal (empty when it gave none).
+    using FiniSauver = std::function<void(bool ok, const QString& refus)>;
+    using Sauver = std::function<void(const Emballage&, FiniSauver)>;
     using Supprimer = std::function<void(qint64, Fini)>;
 
     EmballagesTab(QList<Emballage>* types, Sauver sauver, Supprimer supprimer, QWidget* parent = nullptr);

@@ -66,7 +66,7 @@ auto relireDans(std::optional<ConfigCave>& config, QPointer<Onglet>& onglet) {
 // Saves a whole configuration, then reads it again into the page and its tab.
 template <class Onglet>
 auto sauverEtRelire(QObject* page, ParametresService svc, std::optional<ConfigCave>& config, QPointer<Onglet>& onglet) {
-    return [page, svc, &config, &onglet](const ConfigCave& c, std::function<void(bool)> fini) {
+    return [page, svc, &config, &onglet](const ConfigCave& c, std::function<void(bool, const QString&)> fini) {
         ecrireEtRelire(
             page, [svc, c] { return svc.sauvegarderConfig(c); }, [svc] { return svc.getConfig(); },
             relireDans(config, onglet), std::move(fini));

@@ -94,7 +94,7 @@ void CategoriesDialog::_add() {
     erreur_->hide();
     majAjout();
     QPointer<CategoriesDialog> garde(this);
-    ajouter_(nom, [garde, nom](bool ok) {
+    ajouter_(nom, [garde, nom](bool ok, const QString& refus) {
         if (!garde || garde->estFerme()) return;
         if (ok) {
             garde->cats_.push_back({-1, nom});
@@ -103,7 +103,8 @@ void CategoriesDialog::_add() {
             garde->entree_->clear();
             garde->redessinerListe();
         } else {
-            garde->erreur_->setText(QStringLiteral("Cette catégorie existe déjà."));
+            // Without a sentence of the service's, the unique name is what refused it.
+            garde->erreur_->setText(refus.isEmpty() ? QStringLiteral("Cette catégorie existe déjà.") : refus);
             garde->erreur_->show();
         }
         garde->ajout_ = false;

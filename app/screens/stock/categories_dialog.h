@@ -17,7 +17,9 @@ class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 
-using AddCategorie = std::function<void(const QString& nom, std::function<void(bool)>)>;
+// The add's outcome: done, or not with the service's refusal (empty when it gave none).
+using FinAjoutCategorie = std::function<void(bool ok, const QString& refus)>;
+using AddCategorie = std::function<void(const QString& nom, FinAjoutCategorie)>;
 using DeleteCategorie = std::function<void(qint64 id, const QString& nom, std::function<void(SuppressionCategorie)>)>;
 
 class CategoriesDialog : public DialogueSuperpose {

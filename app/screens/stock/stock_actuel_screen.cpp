@@ -224,7 +224,7 @@ void StockActuelScreen::afficherTab(std::optional<DonneesStockTab> donnees) {
     ops.setCodeBalance = [g](qint64 id, const QString& c) {
         if (g) g->_setCodeBalance(id, c);
     };
-    ops.addCategorie = [g](const QString& n, std::function<void(bool)> f) {
+    ops.addCategorie = [g](const QString& n, FinAjoutCategorie f) {
         if (g) g->_addCategorie(n, std::move(f));
     };
     ops.deleteCategorie = [g](qint64 id, const QString& n, std::function<void(SuppressionCategorie)> f) {
@@ -381,15 +381,15 @@ void StockActuelScreen::_corrigerStock(qint64 id, const QString& origine, double
         });
 }
 
-void StockActuelScreen::_addCategorie(const QString& nom, std::function<void(bool)> fini) {
-    if (!service_) return fini(false);
+void StockActuelScreen::_addCategorie(const QString& nom, FinAjoutCategorie fini) {
+    if (!service_) return fini(false, QString());
     StockService svc = *service_;
     tache::lancer(
         this, [svc, nom]() mutable { return svc.addCategorie(nom); },
         [this, fini](tache::Issue<bool> r) {
             const bool ok = r.ok() && *r;
             if (ok) _charger(true);
-            fini(ok);
+            fini(ok, tache::texteEchec(r, QString()));
         });
 }
 

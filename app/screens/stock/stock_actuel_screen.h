@@ -66,7 +66,7 @@ public:
     void _setCodeBalance(qint64 id, const QString& code);
     void _corrigerStock(qint64 id, const QString& origine, double quantite, const QString& motif,
                         std::function<void()> fini);
-    void _addCategorie(const QString& nom, std::function<void(bool)> fini);
+    void _addCategorie(const QString& nom, FinAjoutCategorie fini);
     void _deleteCategorie(qint64 id, const QString& nom, std::function<void(SuppressionCategorie)> fini);
     void _ouvrirTransfert();
     // The correction is offered to "super_admin" only (any case).

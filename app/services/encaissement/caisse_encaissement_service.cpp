@@ -1,5 +1,6 @@
 #include "services/encaissement/caisse_encaissement_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "platform/journal.h"
 #include "services/retours/avoirs_service.h"
 #include "services/caisse/ecriture_caisse.h"
@@ -262,6 +263,9 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
 ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g) {
     ResultatEncaissement r;
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
+    // The typed name is printed on the receipt and the credit note.
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom du client"), g.clientNom.trimmed()))
+        throw EncaissementException(*refus);
     if (credit && !g.clientId && !g.venteIds.isEmpty()) {
         // A client without a stored id would leave the unpaid rest on no account.
         const Client c = ClientsService(db_, session_).trouverOuCreerClient(g.clientNom, QString());

@@ -218,6 +218,16 @@ bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
         if (retenus.contains(QString::fromLatin1(n.colonne)))
             if (const auto refus = bornes::refusNombre(QString::fromUtf8(n.champ), n.valeur, n.precision, n.decimales))
                 throw ErreurMetier(*refus);
+    // The shop's name and address head every receipt.
+    const struct {
+        const char* colonne;
+        const char* champ;
+        const QString& texte;
+    } textes[] = {{"nom", "Nom", c.nom}, {"adresse", "Adresse", c.adresse}, {"ville", "Ville", c.ville}};
+    for (const auto& t : textes)
+        if (retenus.contains(QString::fromLatin1(t.colonne)))
+            if (const auto refus = bornes::refusControle(QString::fromUtf8(t.champ), t.texte))
+                throw ErreurMetier(*refus);
     return ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE boutiques SET %1 WHERE id = 1").arg(affectations.join(QStringLiteral(", "))),
         retenus);
@@ -283,6 +293,7 @@ bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
         exiger(::Droit::nouvelleCaisse, QStringLiteral("de créer une caisse"));
     else
         exiger(::Droit::modifierCaisse, QStringLiteral("de modifier une caisse"));
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), c.nom)) throw ErreurMetier(*refus);
     return ps_detail::enregistrer(db_, c.id, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
                                   QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
                                   {{"nom", c.nom}, {"actif", c.actif}});
@@ -302,6 +313,7 @@ bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
     exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
     // emballages.valeur: DECIMAL(12,2)
     if (const auto refus = bornes::refusMontant(QStringLiteral("Valeur"), e.valeur, 12)) throw ErreurMetier(*refus);
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), e.nom)) throw ErreurMetier(*refus);
     return ps_detail::enregistrer(
         db_, e.id,
         QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "

@@ -1,5 +1,6 @@
 #include "services/personnel/employes_service.h"
 
+#include "core/utils/bornes_saisie.h"
 #include "models/lecture_ligne.h"
 #include "platform/erreurs.h"
 #include "platform/journal.h"
@@ -108,6 +109,10 @@ void exigerMontantsEmploye(const EmployeSaisie& s) {
                                     {QStringLiteral("Adresse"), s.adresse.trimmed(), personnel::kLongueurAdresse},
                                     {QStringLiteral("Poste"), s.poste.trimmed(), personnel::kLongueurNom}}))
         throw ErreurMetier(*refus);
+    // The names go onto the pay slips and the receipts the employee serves.
+    for (const auto& [champ, texte] :
+         {std::pair{QStringLiteral("Nom"), s.nom}, std::pair{QStringLiteral("Prénom"), s.prenom}})
+        if (const auto refus = bornes::refusControle(champ, texte)) throw ErreurMetier(*refus);
 }
 
 }  // namespace

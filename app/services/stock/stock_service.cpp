@@ -287,6 +287,7 @@ bool StockService::addCategorie(const QString& nom) {
     exiger(Droit::categories, "addCategorie");
     using namespace stockinterne;
     if (nom.trimmed().isEmpty()) return false;
+    if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), nom)) throw ErreurMetier(*refus);
     try {
         db_.query(QStringLiteral("INSERT INTO categories (nom) VALUES (:nom)"), {{"nom", nom}});
         return true;

@@ -81,9 +81,9 @@ TEST_F(OngletsParametres, CaissesSansNouvelleNiModifier) {
 TEST_F(OngletsParametres, NouvelleCaisseNumeroteeSelonLaListe) {
     droits({9, 905, 917});
     QList<Caisse> enregistrees;
-    auto sauver = [&](const Caisse& c, CaissesTab::Fini fini) {
+    auto sauver = [&](const Caisse& c, CaissesTab::FiniSauver fini) {
         enregistrees << c;
-        fini(true);
+        fini(true, QString());
     };
     CaissesTab vide(&session, {}, sauver, {}, &fenetre);
     EXPECT_EQ(enfants<QLabel>(&vide, "aucuneCaisse").size(), 1);

@@ -283,6 +283,31 @@ TEST_F(ConfigDb, BoutiqueChampsRequisEtDeviseDuPays) {
     EXPECT_FALSE(t->modifie());
 }
 
+// A name holding the printer's drawer command: the page shows the service's sentence, not a generic
+// failure, and the stored record keeps its name.
+TEST_F(ConfigDb, UnNomAvecUnCaractereDeControleMontreLaPhraseDuService) {
+    const QString esc = QStringLiteral("Cave") + QChar(0x1b) + QStringLiteral("p Plateau");
+    sql(
+        QStringLiteral("UPDATE boutiques SET nom = 'Cave du Plateau', adresse = 'Rue 12', ville = 'Conakry', "
+                       "pays = 'Guinée' WHERE id = 1"));
+    BoutiqueTab* t = ouvrir<BoutiqueScreen>(0)->onglet();
+    t->champ(QStringLiteral("nom"))->definirTexte(esc);
+    t->boutonSave()->click();
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(messageBarre(), QStringLiteral("Nom : caractère de contrôle interdit (U+001B)."));
+    EXPECT_TRUE(t->modifie());
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), QStringLiteral("Cave du Plateau"));
+
+    sql(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Bar', 1)"));
+    CaissesTab* c = ouvrir<CaisseVenteScreen>(7)->onglet();
+    c->ouvrirFormulaire(c->caisses().first());
+    DialogueSuperpose::ouverts(fenetre.get()).first()->findChild<ChampTexte*>(QStringLiteral("nom"))->definirTexte(esc);
+    confirmerDialogue(fenetre.get());
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return messageBarre() == QStringLiteral("Nom : caractère de contrôle interdit (U+001B)."); }));
+    EXPECT_EQ(compter(QStringLiteral("caisses"), QStringLiteral("nom = 'Bar'")), 1);
+}
+
 TEST_F(ConfigDb, BoutiqueSupprimerLeLogoGardeLesModifications) {
     sql(QStringLiteral("UPDATE boutiques SET logo_data = 'iVBORw0KGgo=' WHERE id = 1"));
     BoutiqueTab* t = ouvrir<BoutiqueScreen>(0)->onglet();

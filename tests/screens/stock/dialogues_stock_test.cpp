@@ -338,7 +338,7 @@ protected:
     CategoriesDialog* ouvrir(QList<StockCategorie> cats) {
         auto* d = new CategoriesDialog(
             &fenetre, std::move(cats),
-            [this](const QString& nom, std::function<void(bool)> fini) {
+            [this](const QString& nom, FinAjoutCategorie fini) {
                 ajouts << nom;
                 finAjout = std::move(fini);
             },
@@ -355,7 +355,7 @@ protected:
         return r;
     }
     QStringList ajouts, suppressions;
-    std::function<void(bool)> finAjout;
+    FinAjoutCategorie finAjout;
     std::function<void(SuppressionCategorie)> finSuppression;
 };
 
@@ -370,19 +370,31 @@ TEST_F(Categories, AjoutRefuseOuRangeParNom) {
     d->_add();
     EXPECT_EQ(ajouts, QStringList{QStringLiteral("Vins")});
     EXPECT_TRUE(d->ajoutEnCours());
-    finAjout(false);
+    finAjout(false, QString());
     EXPECT_EQ(d->texteErreur(), QStringLiteral("Cette catégorie existe déjà."));
     EXPECT_EQ(d->entree()->text(), QStringLiteral(" Vins "));
 
     d->entree()->setText(QStringLiteral("Eaux"));
     d->_add();
     EXPECT_EQ(d->texteErreur(), QString());  // cleared when the next one starts
-    finAjout(true);
+    finAjout(true, QString());
     EXPECT_EQ(noms(d), (QStringList{QStringLiteral("1:Bières"), QStringLiteral("-1:Eaux"), QStringLiteral("2:Vins")}));
     EXPECT_TRUE(d->entree()->text().isEmpty());
     // A row added here has no id yet: its bin does nothing.
     d->_delete(d->_cats().at(1));
     EXPECT_TRUE(suppressions.isEmpty());
+}
+
+// The service's refusal is the sentence shown, the typed name kept to be mended.
+TEST_F(Categories, LeRefusDuServiceEstLaPhraseAffichee) {
+    CategoriesDialog* d = ouvrir({{1, QStringLiteral("Bières")}});
+    const QString nom = QStringLiteral("Vins") + QChar(0x1b) + QStringLiteral("p");
+    d->entree()->setText(nom);
+    d->_add();
+    finAjout(false, QStringLiteral("Nom : caractère de contrôle interdit (U+001B)."));
+    EXPECT_EQ(d->texteErreur(), QStringLiteral("Nom : caractère de contrôle interdit (U+001B)."));
+    EXPECT_EQ(d->entree()->text(), nom);
+    EXPECT_EQ(noms(d), QStringList{QStringLiteral("1:Bières")});
 }
 
 TEST_F(Categories, UneCategorieEnUsageResteEtLaDerniereSupprimeeLaisseLeMessage) {

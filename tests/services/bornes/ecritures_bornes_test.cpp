@@ -6,12 +6,14 @@
 #include "models/parametres.h"
 #include "services/personnel/avances_salaire_service.h"
 #include "services/clients/clients_service.h"
+#include "services/encaissement/caisse_encaissement_service.h"
 #include "services/commun/database_service.h"
 #include "services/personnel/employes_service.h"
 #include "services/fournisseurs/fournisseur_service.h"
 #include "services/personnel/parametres_salaires_service.h"
 #include "services/parametres/parametres_service.h"
 #include "services/personnel/salaires_service.h"
+#include "services/stock/stock_service.h"
 #include "support/db/base_de_test.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@ struct Objets {
     qint64 client = 0;
     qint64 fournisseur = 0;
     qint64 employe = 0;
+    qint64 venteEnAttente = 0;  // a sale of register 2 waiting to be cashed, where a case needs one
 };
 
 struct Contexte {
@@ -376,6 +379,104 @@ const CasTexte kTextes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Champs, TextesDesEcritures, ::testing::ValuesIn(kTextes),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// ---------------------------------------------------------------- control characters
+
+// A name the receipt printer or the customer display would read as a command (ESC p opens the drawer) is
+// refused by the service that saves it, whatever screen or road calls it: its sentence names the field
+// and the code point, and no table changes.
+struct CasControle {
+    const char* nom;
+    QString champ;
+    // Writes `v` where the case's name goes; a failure reported as false is thrown apart.
+    std::function<void(const Contexte&, const QString& v)> ecrire;
+};
+void PrintTo(const CasControle& c, std::ostream* os) { *os << c.nom; }
+
+class ControlesDesEcritures : public BaseDesBornes, public ::testing::WithParamInterface<CasControle> {
+protected:
+    void SetUp() override {
+        BaseDesBornes::SetUp();
+        if (IsSkipped()) return;
+        o_.venteEnAttente = qint64(sql("INSERT INTO folios (type_folio, statut, caisse_id, montant_total, cree_par) "
+                                       "VALUES ('commande', 'en_attente', 2, 1000, 5)")
+                                       .dernierId);
+    }
+};
+
+TEST_P(ControlesDesEcritures, UnNomAvecEscEstRefuseSansRienEcrire) {
+    const CasControle& c = GetParam();
+    const std::string avant = empreinte();
+    try {
+        c.ecrire({db(), session_, o_}, QStringLiteral("Cave ") + QChar(0x1b) + QStringLiteral("p Étoile"));
+        ADD_FAILURE() << "accepté";
+    } catch (const ErreurMetier& e) {
+        EXPECT_EQ(e.message(), c.champ + QStringLiteral(" : caractère de contrôle interdit (U+001B)."));
+    }
+    EXPECT_EQ(empreinte(), avant);
+}
+
+// The same writes with letters only, accents and the no-break space among them, go through.
+TEST_P(ControlesDesEcritures, UnNomSansCaractereDeControlePasse) {
+    EXPECT_NO_THROW(GetParam().ecrire({db(), session_, o_}, QStringLiteral("Cave Étoile\u00a0N°2")));
+}
+
+void exigerVrai(bool ok) {
+    if (!ok) throw std::runtime_error("échec");
+}
+
+ConfigCave configAvec(const Contexte& c, const ConfigCave::Changements& m) {
+    return ParametresLecture(c.db).getConfig().copyWith(m);
+}
+
+const CasControle kControles[] = {
+    {"categorie", QStringLiteral("Nom"),
+     [](const Contexte& c, const QString& v) { exigerVrai(StockService(c.db, &c.session).addCategorie(v)); }},
+    {"salarieCree", QStringLiteral("Nom"),
+     [](const Contexte& c, const QString& v) {
+         exigerVrai(EmployesService(c.db, c.session).creerEmploye(salarie(v)).has_value());
+     }},
+    {"prenomSalarieModifie", QStringLiteral("Prénom"),
+     [](const Contexte& c, const QString& v) {
+         EmployeSaisie s = salarie(QStringLiteral("Mensah"));
+         s.prenom = v;
+         exigerVrai(EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s));
+     }},
+    {"caisseCreee", QStringLiteral("Nom"),
+     [](const Contexte& c, const QString& v) {
+         exigerVrai(ParametresService(c.db, c.session).sauvegarderCaisse({.nom = v}));
+     }},
+    {"caisseRenommee", QStringLiteral("Nom"),
+     [](const Contexte& c, const QString& v) {
+         exigerVrai(ParametresService(c.db, c.session).sauvegarderCaisse({.id = 2, .nom = v}));
+     }},
+    {"emballage", QStringLiteral("Nom"),
+     [](const Contexte& c, const QString& v) {
+         Emballage e;
+         e.nom = v;
+         e.valeur = Montant::unites(100);
+         exigerVrai(ParametresService(c.db, c.session).sauvegarderEmballage(e));
+     }},
+    {"nomBoutique", QStringLiteral("Nom"),
+     [](const Contexte& c, const QString& v) {
+         exigerVrai(ParametresService(c.db, c.session).sauvegarderConfig(configAvec(c, {.nom = v})));
+     }},
+    {"adresseBoutique", QStringLiteral("Adresse"),
+     [](const Contexte& c, const QString& v) {
+         exigerVrai(ParametresService(c.db, c.session).sauvegarderConfig(configAvec(c, {.adresse = v})));
+     }},
+    {"clientDeLaVenteEncaissee", QStringLiteral("Nom du client"),
+     [](const Contexte& c, const QString& v) {
+         EncaissementGroupe g;
+         g.clientNom = v;
+         g.venteIds = {c.o.venteEnAttente};
+         g.montantEspeces = g.montantPaye = Montant::unites(1000);
+         exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(g).id.has_value());
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Noms, ControlesDesEcritures, ::testing::ValuesIn(kControles),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 }  // namespace ecritures_bornes_test
