@@ -12,10 +12,9 @@
 #include "services/clients/clients_service.h"
 
 #include "services/impression/imprimante_ticket.h"
+#include "support/imprimante_reseau.h"
 
 #include <QComboBox>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QToolButton>
@@ -127,16 +126,12 @@ TEST_F(DialoguesComptes, UneCaisseEnClotureRefuseSansRienEcrireEtGardeLaSaisie) 
 
 TEST_F(DialoguesComptes, UnVersementEnEspecesEnvoieLImpulsionAuTiroirDeLImprimante) {
     // The drawer behind the receipt printer on the network: a listener on loopback plays it.
-    QTcpServer imprimante;
-    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
-    QByteArray recu;
-    QObject::connect(&imprimante, &QTcpServer::newConnection, &imprimante, [&] {
-        QTcpSocket* s = imprimante.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [&recu, s] { recu += s->readAll(); });
-    });
+    testsupport::ImprimanteReseau imprimante;
+    ASSERT_TRUE(imprimante.ecoute());
+    const QByteArray& recu = imprimante.recu();
     TicketPrinterConfig c;
     c.wifiIp = QStringLiteral("127.0.0.1");
-    c.wifiPort = imprimante.serverPort();
+    c.wifiPort = imprimante.port();
     c.tiroirActif = true;
     c.sauvegarder();
     poste.invaliderConfig();

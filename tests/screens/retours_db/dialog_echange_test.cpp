@@ -16,14 +16,13 @@
 #include "support/db/base_de_test.h"
 #include "support/decodeur_escpos.h"
 #include "support/rendu.h"
+#include "support/imprimante_reseau.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,17 +169,13 @@ TEST_F(BaseEchange, StockInsuffisantAvertitEtNeRienEnregistre) {
 // The paper reads the exchange back as stored, as a reprint from the queue does: a stored line that no
 // longer matches the dialog (here edited after the save) prints as stored.
 TEST_F(BaseEchange, LeTicketImprimeLEchangeEnregistre) {
-    QTcpServer imprimante;
-    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
-    QByteArray recu;
-    QObject::connect(&imprimante, &QTcpServer::newConnection, &imprimante, [&] {
-        QTcpSocket* s = imprimante.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [&recu, s] { recu += s->readAll(); });
-    });
+    testsupport::ImprimanteReseau imprimante;
+    ASSERT_TRUE(imprimante.ecoute());
+    const QByteArray& recu = imprimante.recu();
     TicketPrinterConfig c;
     c.reporterTicketsSurPc = false;
     c.wifiIp = QStringLiteral("127.0.0.1");
-    c.wifiPort = imprimante.serverPort();
+    c.wifiPort = imprimante.port();
     c.sauvegarder();
     imprimantePoste.invaliderConfig();
     ouvrir();

@@ -16,6 +16,7 @@
 #include "support/db/base_de_test.h"
 #include "support/decodeur_escpos.h"
 #include "support/rendu.h"
+#include "support/imprimante_reseau.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,8 +27,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTest>
 #include <QToolButton>
@@ -244,18 +243,14 @@ TEST_F(EcranRetour, ClientTrouveParSonTelephoneEtCompteCredite) {
 
 TEST_F(EcranRetour, LeTicketImprimePorteLHeureEnregistree) {
     // The receipt printer on the network, played by a listener on loopback.
-    QTcpServer imprimante;
-    ASSERT_TRUE(imprimante.listen(QHostAddress::LocalHost, 0));
-    QByteArray recu;
-    QObject::connect(&imprimante, &QTcpServer::newConnection, &imprimante, [&] {
-        QTcpSocket* s = imprimante.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [&recu, s] { recu += s->readAll(); });
-    });
+    testsupport::ImprimanteReseau imprimante;
+    ASSERT_TRUE(imprimante.ecoute());
+    const QByteArray& recu = imprimante.recu();
     preparer({1280, 800});
     TicketPrinterConfig c;
     c.reporterTicketsSurPc = false;
     c.wifiIp = QStringLiteral("127.0.0.1");
-    c.wifiPort = imprimante.serverPort();
+    c.wifiPort = imprimante.port();
     c.sauvegarder();
     imprimantePoste.invaliderConfig();
     // Opened at 08:00, validated at 15:45:10: the row keeps the validation time, and so must the paper,
