@@ -25,7 +25,8 @@ public:
     QString validite = QStringLiteral("tous");
 
     Vue vue() const { return vueDeclasses ? Vue::declasses : (vueSoldes ? Vue::soldes : Vue::nonSoldes); }
-    QList<Avoir> _avoirsFiltres(const QDateTime& maintenant) const;
+    // The loaded view narrowed by the search and the validity choice.
+    QList<Avoir> avoirsAffiches(const QDateTime& maintenant) const { return _avoirsFiltres(maintenant); }
     // "3 avoir(s) non soldé(s)"
     QString texteCompte(const QDateTime& maintenant) const;
     QString texteVide() const;
@@ -41,4 +42,7 @@ public:
     static std::optional<Montant> lireMontant(const QString& texte);
     // Above 0 and at most the remainder plus one hundredth.
     static std::optional<Montant> lirePaiement(const QString& texte, const Montant& restant);
+
+private:
+    QList<Avoir> _avoirsFiltres(const QDateTime& maintenant) const;
 };

@@ -321,7 +321,7 @@ void AvoirsScreen::resizeEvent(QResizeEvent* e) {
 
 void AvoirsScreen::afficher() {
     const QDateTime maintenant = horloge_.maintenant();
-    const QList<Avoir> l = etat_._avoirsFiltres(maintenant);
+    const QList<Avoir> l = etat_.avoirsAffiches(maintenant);
     modele_->definir(l);
     compte_->setText(etat_.texteCompte(maintenant));
     const auto s = etat_.texteBasculeSoldes();

@@ -367,11 +367,12 @@ void EchangeProduitDialog::definirAvoir(bool oui) {
 }
 
 void EchangeProduitDialog::afficherResume() {
-    const Montant d = etat_._difference();
-    sousTotalRendu_->setText(texteMontant(etat_._valeurDonnee(), StyleMontant::ecran));
-    sousTotalRepris_->setText(texteMontant(etat_._valeurRecue(), StyleMontant::ecran));
-    valeurRendue_->setText(texteMontant(etat_._valeurDonnee(), StyleMontant::ecran));
-    valeurReprise_->setText(texteMontant(etat_._valeurRecue(), StyleMontant::ecran));
+    const EchangeEtat::Resume r = etat_.resume();
+    const Montant d = r.difference;
+    sousTotalRendu_->setText(texteMontant(r.donnee, StyleMontant::ecran));
+    sousTotalRepris_->setText(texteMontant(r.recue, StyleMontant::ecran));
+    valeurRendue_->setText(texteMontant(r.donnee, StyleMontant::ecran));
+    valeurReprise_->setText(texteMontant(r.recue, StyleMontant::ecran));
     difference_->setText(texteMontant(d, StyleMontant::ecran));
     const char* sens = d > Montant() ? "paie" : (d < Montant() ? "doit" : "neutre");
     apparence::proprieteStyle(difference_, "sens", QString::fromLatin1(sens));
@@ -386,7 +387,7 @@ void EchangeProduitDialog::afficherResume() {
         phrase_->setText(QStringLiteral("Échange équilibré — aucun règlement nécessaire."));
     choix_->setVisible(d < Montant());
     reglement_->setVisible(!d.estNul() && !etat_.avoirRetenu());
-    especes_->setText(texteMontant(etat_._especesVal(), StyleMontant::ecran));
+    especes_->setText(texteMontant(r.especes, StyleMontant::ecran));
     ligneMobile_->setVisible(etat_.mobileVisible());
     ligneCarte_->setVisible(etat_.carteVisible());
     confirmer_->setEnabled(etat_.confirmable());

@@ -44,14 +44,14 @@ public:
     void changerProduit(QList<Ligne>& l, qint64 cle, qint64 produitId);
     Ligne* ligne(QList<Ligne>& l, qint64 cle);
 
-    Montant _valeurDonnee() const;
-    Montant _valeurRecue() const;
-    Montant _difference() const { return _valeurRecue() - _valeurDonnee(); }
-    Montant _montantARegler() const { return _difference().abs(); }
-    Montant _mobileVal() const;
-    Montant _carteVal() const;
-    Montant _especesVal() const;
-    ReglementEchange _reglement() const;
+    // The figures of the summary, read together at each change.
+    struct Resume {
+        Montant donnee;      // "Valeur rendue"
+        Montant recue;       // "Valeur reprise"
+        Montant difference;  // above 0: the customer pays; below: the shop owes
+        Montant especes;
+    };
+    Resume resume() const { return {_valeurDonnee(), _valeurRecue(), _difference(), _especesVal()}; }
 
     bool mobileVisible() const { return !config || config->mobileMoneyActif; }
     bool carteVisible() const { return !config || config->carteActif; }
@@ -64,4 +64,16 @@ public:
 
     static QList<LigneEchangeProduit> pourService(const QList<Ligne>& l);
     EchangeProduitResultat resultat(const ResultatEchangeProduit& r) const;
+
+    // For tests: the figures one by one.
+    Montant _valeurRecue() const;
+    Montant _difference() const { return _valeurRecue() - _valeurDonnee(); }
+    Montant _especesVal() const;
+
+private:
+    Montant _valeurDonnee() const;
+    Montant _montantARegler() const { return _difference().abs(); }
+    Montant _mobileVal() const;
+    Montant _carteVal() const;
+    ReglementEchange _reglement() const;
 };

@@ -53,6 +53,13 @@ void RetourProduitEtat::_selectionnerProduit(const StockProduit& p) {
     qteSaisie = QStringLiteral("1");
 }
 
+bool RetourProduitEtat::choisirProduit(int rang) {
+    const QList<StockProduit> liste = _produitsFiltres();
+    if (rang < 0 || rang >= liste.size()) return false;
+    _selectionnerProduit(liste.at(rang));
+    return true;
+}
+
 Quantite RetourProduitEtat::qteLue() const { return vente::lireQuantite(qteSaisie); }
 Montant RetourProduitEtat::prixLu() const { return Montant::lireSaisieCaisse(prixSaisie); }
 

@@ -50,27 +50,29 @@ public:
     QString mode = QStringLiteral("especes");
     QString notes;
 
-    QList<StockProduit> _produitsFiltres() const;
-    QList<Client> _clientsFiltres() const;
+    // The catalogue and the clients the searches leave, in the loaded order.
+    QList<StockProduit> produitsAffiches() const { return _produitsFiltres(); }
+    QList<Client> clientsAffiches() const { return _clientsFiltres(); }
     // The waiters the list offers after "—": those present today, in the loaded order.
     QList<Utilisateur> serveursOfferts() const;
     // The chosen waiter's login; empty without one.
-    QString _serveurNomPour() const;
+    QString serveurNom() const { return _serveurNomPour(); }
 
-    void _selectionnerProduit(const StockProduit& p);
+    // The product of that row of the shown catalogue goes into the quick entry; false when there is none.
+    bool choisirProduit(int rang);
     // The quick entry's quantity and price as read, and their amount.
     Quantite qteLue() const;
     Montant prixLu() const;
     Montant montantSaisie() const { return prixLu() * qteLue(); }
     enum class Ajout { aucunProduit, quantiteInvalide, ajoute };
-    Ajout _ajouterLigne();
+    Ajout ajouter() { return _ajouterLigne(); }
     // A value of 0 or below removes the line.
-    void _setPanierQte(qint64 produitId, Quantite q);
-    void _retirerDuPanier(qint64 produitId);
+    void changerQuantite(qint64 produitId, Quantite q) { _setPanierQte(produitId, q); }
+    void retirer(qint64 produitId) { _retirerDuPanier(produitId); }
     // The row's price field: an empty field keeps the price.
     void definirPrixLigne(qint64 produitId, const QString& texte);
     int rang(qint64 produitId) const;
-    Montant _totalMontant() const;
+    Montant total() const { return _totalMontant(); }
 
     // The client field's text changed: a chosen client whose name no longer matches is dropped. True
     // when the floating list should stand open.
@@ -83,5 +85,16 @@ public:
     // The name printed on the ticket.
     QString clientNomTicket() const;
     // Everything but the waiter and the catalogue search goes back to its opening value.
+    void recommencer(const QDateTime& maintenant) { _reset(maintenant); }
+
+    // For tests: the rules under their own names, driven without the screen.
+    QList<StockProduit> _produitsFiltres() const;
+    QList<Client> _clientsFiltres() const;
+    QString _serveurNomPour() const;
+    void _selectionnerProduit(const StockProduit& p);
+    Ajout _ajouterLigne();
+    void _setPanierQte(qint64 produitId, Quantite q);
+    void _retirerDuPanier(qint64 produitId);
+    Montant _totalMontant() const;
     void _reset(const QDateTime& maintenant);
 };

@@ -542,7 +542,7 @@ void RetourProduitScreen::afficherServeurs() {
 }
 
 void RetourProduitScreen::afficherSaisie() {
-    const QList<StockProduit> liste = etat_._produitsFiltres();
+    const QList<StockProduit> liste = etat_.produitsAffiches();
     modeleCatalogue_->definir(
         liste, etat_.produitSelectionne ? std::optional<qint64>(etat_.produitSelectionne->id) : std::nullopt);
     pileCatalogue_->setCurrentIndex(liste.isEmpty() ? 0 : 1);
@@ -642,7 +642,7 @@ void RetourProduitScreen::afficherPanier(bool structure) {
 }
 
 void RetourProduitScreen::afficherPied() {
-    total_->setText(texteMontant(etat_._totalMontant(), StyleMontant::ecran));
+    total_->setText(texteMontant(etat_.total(), StyleMontant::ecran));
     for (QAbstractButton* b : modes_->buttons()) b->setChecked(b->objectName() == QStringLiteral("mode_") + etat_.mode);
     valider_->setEnabled(!etat_.enregistrement);
     valider_->setText(etat_.enregistrement ? QStringLiteral("Enregistrement…") : QStringLiteral("Valider le retour"));
@@ -654,9 +654,7 @@ void RetourProduitScreen::choisirMode(const QString& mode) {
 }
 
 void RetourProduitScreen::_selectionnerProduit(int rang) {
-    const QList<StockProduit> liste = etat_._produitsFiltres();
-    if (rang < 0 || rang >= liste.size()) return;
-    etat_._selectionnerProduit(liste.at(rang));
+    if (!etat_.choisirProduit(rang)) return;
     afficherSaisie();
     qte_->setFocus();
     qte_->selectAll();
@@ -665,7 +663,7 @@ void RetourProduitScreen::_selectionnerProduit(int rang) {
 void RetourProduitScreen::_ajouterLigne() {
     etat_.qteSaisie = qte_->text();
     etat_.prixSaisie = prix_->text();
-    switch (etat_._ajouterLigne()) {
+    switch (etat_.ajouter()) {
         case RetourProduitEtat::Ajout::aucunProduit:
             return;
         case RetourProduitEtat::Ajout::quantiteInvalide:
@@ -680,17 +678,17 @@ void RetourProduitScreen::_ajouterLigne() {
 
 void RetourProduitScreen::_setPanierQte(qint64 produitId, Quantite q) {
     const int avant = int(etat_.panier.size());
-    etat_._setPanierQte(produitId, q);
+    etat_.changerQuantite(produitId, q);
     afficherPanier(etat_.panier.size() != avant);
 }
 
 void RetourProduitScreen::_retirerDuPanier(qint64 produitId) {
-    etat_._retirerDuPanier(produitId);
+    etat_.retirer(produitId);
     afficherPanier(true);
 }
 
 void RetourProduitScreen::_showClientOverlay() {
-    const QList<Client> l = etat_._clientsFiltres();
+    const QList<Client> l = etat_.clientsAffiches();
     listeClients_->clear();
     const QList<Client>& tous = etat_.clients;
     for (const Client& c : l) {
@@ -745,7 +743,7 @@ void RetourProduitScreen::_valider() {
     ticket.clientNom = etat_.clientNomTicket();
     ticket.lignes = etat_.panier;
     ticket.caissier = session_.login();
-    const QString serveurNom = etat_._serveurNomPour();
+    const QString serveurNom = etat_.serveurNom();
     if (!serveurNom.isEmpty()) ticket.serveurNom = serveurNom;
     ticket.modeRemboursement = etat_.mode;
     ticket.notes = etat_.notes;
@@ -785,7 +783,7 @@ void RetourProduitScreen::_valider() {
 
 void RetourProduitScreen::_reset() {
     _hideClientOverlay();
-    etat_._reset(horloge_.maintenant());
+    etat_.recommencer(horloge_.maintenant());
     {
         const QSignalBlocker b(client_);
         client_->clear();
