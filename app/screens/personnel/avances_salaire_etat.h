@@ -52,15 +52,23 @@ public:
 
     static QList<AvanceSalaire> filtrer(const QList<AvanceSalaire>& l, const std::optional<qint64>& employe,
                                         const std::optional<QString>& type);
-    QList<AvanceSalaire> _avancesFiltrees() const { return filtrer(avances, employe, type); }
-    Montant _totalCaisse() const;
-    Montant _totalComptable() const;
+    QList<AvanceSalaire> avancesAffichees() const { return _avancesFiltrees(); }
+    Montant totalCaisse() const { return _totalCaisse(); }
+    Montant totalComptable() const { return _totalComptable(); }
     Montant totalRestant() const { return _totalCaisse() + _totalComptable(); }
     QString texteNombre() const;
 
     static personnelecran::TypesPermis typesPermis(const SessionUtilisateur& s);
     static bool annulable(const AvanceSalaire& a, const SessionUtilisateur& s);
     static QString questionAnnulation(const AvanceSalaire& a);
+    static AvanceSalairePdfData document(const AvanceSalaire& a, const ConfigCave& config) {
+        return _avanceData(a, config);
+    }
+
+private:
+    QList<AvanceSalaire> _avancesFiltrees() const { return filtrer(avances, employe, type); }
+    Montant _totalCaisse() const;
+    Montant _totalComptable() const;
     static AvanceSalairePdfData _avanceData(const AvanceSalaire& a, const ConfigCave& config);
 };
 
@@ -76,10 +84,10 @@ public:
     QHash<qint64, Montant> soldes;
     bool chargement = false;
 
-    QList<RemboursementAvance> _remboursementsFiltres() const;
-    Montant _totalCaisse() const;
-    Montant _totalComptable() const;
-    Montant _totalSalaire() const;
+    QList<RemboursementAvance> remboursementsAffiches() const { return _remboursementsFiltres(); }
+    Montant totalCaisse() const { return _totalCaisse(); }
+    Montant totalComptable() const { return _totalComptable(); }
+    Montant totalSalaire() const { return _totalSalaire(); }
     Montant total() const { return _totalCaisse() + _totalComptable() + _totalSalaire(); }
     QString texteNombre() const;
     // The active employees who still owe more than 0.001, in list order.
@@ -90,6 +98,15 @@ public:
     static QString questionAnnulation(const RemboursementAvance& r);
     // "Invalide" (not above 0), "Dépasse le solde" (above the balance + 0.01), or nothing.
     static std::optional<QString> erreurMontant(const Montant& montant, const Montant& solde);
+    static RemboursementAvancePdfData document(const RemboursementAvance& r, const ConfigCave& config) {
+        return _remboursementData(r, config);
+    }
+
+private:
+    QList<RemboursementAvance> _remboursementsFiltres() const;
+    Montant _totalCaisse() const;
+    Montant _totalComptable() const;
+    Montant _totalSalaire() const;
     static RemboursementAvancePdfData _remboursementData(const RemboursementAvance& r, const ConfigCave& config);
 };
 
@@ -106,8 +123,8 @@ public:
     QList<TypeMontant> types;
     bool chargement = false;
 
-    QList<Sanction> _sanctionsFiltrees() const;
-    Montant _total() const;
+    QList<Sanction> sanctionsAffichees() const { return _sanctionsFiltrees(); }
+    Montant total() const { return _total(); }
     QString texteNombre() const;
 
     static bool modifiable(const Sanction& s, const SessionUtilisateur& session);
@@ -116,5 +133,12 @@ public:
     // The amount field's text once a type is chosen: its default when above 0, else unchanged.
     static QString montantApresType(const QList<TypeMontant>& types, std::optional<qint64> typeId,
                                     const QString& texteActuel);
+    static SanctionPdfData document(const Sanction& s, const ConfigCave& config) { return _sanctionData(s, config); }
+
+    // For tests: the filter under its own name.
+    QList<Sanction> _sanctionsFiltrees() const;
+
+private:
+    Montant _total() const;
     static SanctionPdfData _sanctionData(const Sanction& s, const ConfigCave& config);
 };

@@ -349,12 +349,13 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
     ajouterBouton(historique);
     ajouterTotauxCaisse(QStringLiteral("Restant caisse"), QStringLiteral("Restant comptable"),
                         QStringLiteral("Avances"));
-    terminer(QStringLiteral("Total restant"), QStringLiteral("totalAvances"),
-             [this] { return _nf(etat_.totalRestant()); });
+    terminer(
+        QStringLiteral("Total restant"), QStringLiteral("totalAvances"), [this] { return _nf(etat_.totalRestant()); },
+        [this](const AvanceSalaire& a) { _imprimer(a); }, [this](const AvanceSalaire& a) { _annuler(a); });
 }
 
 void AvancesSalaireScreen::afficher() {
-    const QList<AvanceSalaire> l = etat_._avancesFiltrees();
+    const QList<AvanceSalaire> l = etat_.avancesAffichees();
     modele_->definir(l);
     montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
 }
@@ -405,7 +406,6 @@ void AvancesSalaireScreen::_annuler(const AvanceSalaire& a) {
 }
 
 void AvancesSalaireScreen::_imprimer(const AvanceSalaire& a) {
-    imprimer(QStringLiteral("Impression avance sur salaire"), [a](const ConfigCave& config) {
-        return impressionpersonnel::avance(AvancesEtat::_avanceData(a, config));
-    });
+    imprimer(QStringLiteral("Impression avance sur salaire"),
+             [a](const ConfigCave& config) { return impressionpersonnel::avance(AvancesEtat::document(a, config)); });
 }

@@ -107,7 +107,7 @@ private:
     AvancesModele* modele_ = nullptr;
 };
 
-class AvancesSalaireScreen : public EcranListeAvances<AvancesSalaireScreen, AvancesEtat, AvancesModele> {
+class AvancesSalaireScreen : public EcranListeAvances<AvancesEtat, AvancesModele> {
     Q_OBJECT
 public:
     AvancesSalaireScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
@@ -116,9 +116,9 @@ public:
     void _charger() override;
     void _ouvrirDialog();
     void _ouvrirHistorique();
-    void _annuler(const AvanceSalaire& a);
-    void _imprimer(const AvanceSalaire& a);
 
 private:
     void afficher() override;
+    void _annuler(const AvanceSalaire& a);
+    void _imprimer(const AvanceSalaire& a);
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The frame the advances and repayments screens share over the personnel lists' one: the period's ends,
 // the employee and type drop-downs, the register and accounting totals, the last total, and a tap on a row
-// printing it or cancelling it where the state allows. `Ecran` gives `_imprimer` and `_annuler` for a row,
-// its own buttons and totals, its rows and its load.
+// printing it or cancelling it where the state allows. The screen gives what printing and cancelling a row
+// do, its own buttons and totals, its rows and its load.
 
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "screens/personnel/personnel_etat.h"
@@ -17,7 +17,7 @@
 #include <optional>
 #include <utility>
 
-template <class Ecran, class Etat, class Modele>
+template <class Etat, class Modele>
 class EcranListeAvances : public EcranListePersonnel {
 public:
     void definirDu(const QDateTime& d) { poserBorne(etat_.du, champDu(), d); }
@@ -59,21 +59,21 @@ protected:
     // The register and accounting totals, named after `suffixe`.
     void ajouterTotauxCaisse(const QString& caisse, const QString& comptable, const QString& suffixe) {
         caisse_ = ajouterTotal(caisse, QStringLiteral("totalCaisse") + suffixe, 14, apparence::Ton::erreur,
-                               [this] { return personnelecran::_nf(etat_._totalCaisse()); });
+                               [this] { return personnelecran::_nf(etat_.totalCaisse()); });
         comptable_ =
             ajouterTotal(comptable, QStringLiteral("totalComptable") + suffixe, 14, apparence::Ton::avertissement,
-                         [this] { return personnelecran::_nf(etat_._totalComptable()); });
+                         [this] { return personnelecran::_nf(etat_.totalComptable()); });
     }
-    // The last total, the rows' taps, then the first show and the first load.
-    template <class Total>
-    void terminer(const QString& libelle, const QString& nom, Total total) {
+    // The last total, the rows' taps (`imprimer` and `annuler` take the tapped row), then the first show and
+    // the first load.
+    template <class Total, class Imprimer, class Annuler>
+    void terminer(const QString& libelle, const QString& nom, Total total, Imprimer imprimer, Annuler annuler) {
         total_ = ajouterTotal(libelle, nom, 18, apparence::Ton::accent, std::move(total));
-        surClic([this](int rang, int colonne) {
+        surClic([this, imprimer = std::move(imprimer), annuler = std::move(annuler)](int rang, int colonne) {
             // A copy: the cancellation reloads the rows.
             const auto ligne = modele_->ligne(rang);
-            Ecran* ecran = static_cast<Ecran*>(this);
-            if (colonne == Modele::Imprimer) ecran->_imprimer(ligne);
-            if (colonne == Modele::Annuler && Etat::annulable(ligne, session_)) ecran->_annuler(ligne);
+            if (colonne == Modele::Imprimer) imprimer(ligne);
+            if (colonne == Modele::Annuler && Etat::annulable(ligne, session_)) annuler(ligne);
         });
         remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
         afficher();

@@ -135,6 +135,12 @@ public:
     static bool annulable(const SalairePaiement& p, const SessionUtilisateur& s);
     static QString questionAnnulation(const SalairePaiement& p);
     // The payslip of a payment; the job title is the listed active employee's, else empty.
+    static BulletinPaieData document(const SalairePaiement& p, const QList<Employe>& employes,
+                                     const ConfigCave& config) {
+        return _bulletinData(p, employes, config);
+    }
+
+    // For tests: the payslip under its own name.
     static BulletinPaieData _bulletinData(const SalairePaiement& p, const QList<Employe>& employes,
                                           const ConfigCave& config);
 };

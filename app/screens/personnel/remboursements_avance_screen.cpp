@@ -244,12 +244,14 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
                               [this] { _ouvrirDialog(); });
     ajouterTotauxCaisse(QStringLiteral("Caisse"), QStringLiteral("Comptable"), QStringLiteral("Remboursements"));
     salaire_ = ajouterTotal(QStringLiteral("Sur salaire"), QStringLiteral("totalSalaireRemboursements"), 14,
-                            apparence::Ton::secondaire, [this] { return _nf(etat_._totalSalaire()); });
-    terminer(QStringLiteral("Total"), QStringLiteral("totalRemboursements"), [this] { return _nf(etat_.total()); });
+                            apparence::Ton::secondaire, [this] { return _nf(etat_.totalSalaire()); });
+    terminer(
+        QStringLiteral("Total"), QStringLiteral("totalRemboursements"), [this] { return _nf(etat_.total()); },
+        [this](const RemboursementAvance& r) { _imprimer(r); }, [this](const RemboursementAvance& r) { _annuler(r); });
 }
 
 void RemboursementsAvanceScreen::afficher() {
-    const QList<RemboursementAvance> l = etat_._remboursementsFiltres();
+    const QList<RemboursementAvance> l = etat_.remboursementsAffiches();
     modele_->definir(l);
     montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
 }
@@ -302,6 +304,6 @@ void RemboursementsAvanceScreen::_annuler(const RemboursementAvance& r) {
 
 void RemboursementsAvanceScreen::_imprimer(const RemboursementAvance& r) {
     imprimer(QStringLiteral("Impression remboursement"), [r](const ConfigCave& config) {
-        return impressionpersonnel::remboursement(RemboursementsEtat::_remboursementData(r, config));
+        return impressionpersonnel::remboursement(RemboursementsEtat::document(r, config));
     });
 }

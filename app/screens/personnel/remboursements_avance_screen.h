@@ -75,8 +75,7 @@ private:
     QPushButton* enregistrer_ = nullptr;
 };
 
-class RemboursementsAvanceScreen
-    : public EcranListeAvances<RemboursementsAvanceScreen, RemboursementsEtat, RemboursementsModele> {
+class RemboursementsAvanceScreen : public EcranListeAvances<RemboursementsEtat, RemboursementsModele> {
     Q_OBJECT
 public:
     RemboursementsAvanceScreen(DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
@@ -85,12 +84,12 @@ public:
     void _charger() override;
     void _ouvrirDialog();
     void _annuler(const RemboursementAvance& r);
-    void _imprimer(const RemboursementAvance& r);
 
     QLabel* texteTotalSalaire() const { return salaire_; }
 
 private:
     void afficher() override;
+    void _imprimer(const RemboursementAvance& r);
 
     QLabel* salaire_ = nullptr;
 };

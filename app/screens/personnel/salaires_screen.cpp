@@ -225,6 +225,6 @@ void SalairesScreen::_annuler(const SalairePaiement& p) {
 void SalairesScreen::_imprimer(const SalairePaiement& p) {
     const QList<Employe> employes = etat_.employes;
     imprimer(QStringLiteral("Impression bulletin de paie"), [p, employes](const ConfigCave& config) {
-        return impressionpersonnel::bulletin(SalairesEtat::_bulletinData(p, employes, config));
+        return impressionpersonnel::bulletin(SalairesEtat::document(p, employes, config));
     });
 }

@@ -241,7 +241,7 @@ SanctionsScreen::SanctionsScreen(DatabaseService& db, const SessionUtilisateur& 
         ajouterNouveau(session_.hasSousAccess(codeDroit(Droit::sanctionsCreer)), QStringLiteral("Nouvelle sanction"),
                        QStringLiteral("nouvelleSanction"), [this] { _ouvrirDialog(); });
     total_ = ajouterTotal(QStringLiteral("Total"), QStringLiteral("totalSanctions"), 18, apparence::Ton::accent,
-                          [this] { return _nf(etat_._total()); });
+                          [this] { return _nf(etat_.total()); });
     surClic([this](int rang, int colonne) {
         const Sanction s = modele_->sanction(rang);
         if (colonne == SanctionsModele::Imprimer) _imprimer(s);
@@ -263,7 +263,7 @@ void SanctionsScreen::remplirListes() {
 }
 
 void SanctionsScreen::afficher() {
-    const QList<Sanction> l = etat_._sanctionsFiltrees();
+    const QList<Sanction> l = etat_.sanctionsAffichees();
     modele_->definir(l);
     montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
 }
@@ -321,6 +321,6 @@ void SanctionsScreen::_annuler(const Sanction& s) {
 
 void SanctionsScreen::_imprimer(const Sanction& s) {
     imprimer(QStringLiteral("Impression sanction"), [s](const ConfigCave& config) {
-        return impressionpersonnel::sanction(SanctionsEtat::_sanctionData(s, config));
+        return impressionpersonnel::sanction(SanctionsEtat::document(s, config));
     });
 }
