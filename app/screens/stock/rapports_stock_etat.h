@@ -71,18 +71,28 @@ public:
 
     // The result of a load: kept, and the filters that no longer match anything cleared.
     void charge(QList<ProduitSortiCategorie> liste);
-    QList<ProduitSortiCategorie> _categoriesAffichees() const;
-    void _choisirCategorie(const std::optional<QString>& nom);
-    void _choisirProduit(std::optional<qint64> id);
-    std::optional<QString> _categorieDuProduit(qint64 id) const;
-    std::optional<QString> _nomProduit(qint64 id) const;
-    QList<ProduitSortiProduit> _produitsPourFiltre() const;
+    // The categories the table shows once the filters are applied.
+    QList<ProduitSortiCategorie> categoriesAffichees() const { return _categoriesAffichees(); }
+    void choisirCategorie(const std::optional<QString>& nom) { _choisirCategorie(nom); }
+    void choisirProduit(std::optional<qint64> id) { _choisirProduit(id); }
+    // The products the product filter offers.
+    QList<ProduitSortiProduit> produitsProposes() const { return _produitsPourFiltre(); }
 
     // A change of the column dialog; false (nothing changed) when it would leave neither "produit"
     // nor "categorie".
     bool basculerColonne(const QString& cle, bool coche);
 
     rapportsstock::FluxPdfArgs pdfArgs(const ConfigCave& config) const;
+
+    // For tests: the filters under their own names.
+    QList<ProduitSortiCategorie> _categoriesAffichees() const;
+    void _choisirCategorie(const std::optional<QString>& nom);
+    void _choisirProduit(std::optional<qint64> id);
+    QList<ProduitSortiProduit> _produitsPourFiltre() const;
+
+private:
+    std::optional<QString> _categorieDuProduit(qint64 id) const;
+    std::optional<QString> _nomProduit(qint64 id) const;
 };
 
 // The rows of the on-screen flow table: per product as many as the larger of its sale and

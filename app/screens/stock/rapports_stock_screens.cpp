@@ -761,12 +761,12 @@ void FluxProduitsTab::choisirOption(int option, bool coche) {
 }
 
 void FluxProduitsTab::choisirCategorie(const std::optional<QString>& nom) {
-    etat_._choisirCategorie(nom);
+    etat_.choisirCategorie(nom);
     afficher();
 }
 
 void FluxProduitsTab::choisirProduit(std::optional<qint64> id) {
-    etat_._choisirProduit(id);
+    etat_.choisirProduit(id);
     afficher();
 }
 
@@ -785,9 +785,9 @@ void FluxProduitsTab::afficher() {
     categorie_->setCurrentIndex(etat_.categorie ? std::max(0, categorie_->findData(*etat_.categorie)) : 0);
     produit_->clear();
     produit_->addItem(QStringLiteral("Tous les produits"));
-    for (const ProduitSortiProduit& p : etat_._produitsPourFiltre()) produit_->addItem(p.nom, p.id);
+    for (const ProduitSortiProduit& p : etat_.produitsProposes()) produit_->addItem(p.nom, p.id);
     produit_->setCurrentIndex(etat_.produitId ? std::max(0, produit_->findData(*etat_.produitId)) : 0);
-    const QList<ProduitSortiCategorie> affichees = etat_._categoriesAffichees();
+    const QList<ProduitSortiCategorie> affichees = etat_.categoriesAffichees();
     const FluxProduitsEtat::Contenu c = etat_.contenu();
     exporter_->setEnabled(c == FluxProduitsEtat::Contenu::tableau);
     imprimer_->setEnabled(c == FluxProduitsEtat::Contenu::tableau);

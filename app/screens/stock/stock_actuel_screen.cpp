@@ -710,8 +710,8 @@ void PileSuppressions::reconstruire() {
         for (qsizetype i = 0; i < h.size(); ++i) {
             if (h.at(i).masquee) continue;
             auto* b = new ecranstock::BandeSuppression(
-                h.at(i), this, [e = ecran_, i] { e->_restaurerEntree(int(i)); },
-                [e = ecran_, i] { e->_masquerEntree(int(i)); });
+                h.at(i), this, [e = ecran_, i] { e->restaurerEntree(int(i)); },
+                [e = ecran_, i] { e->masquerEntree(int(i)); });
             bandes_->addWidget(b, 0, Qt::AlignRight);
             b->show();
         }

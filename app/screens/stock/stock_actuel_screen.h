@@ -72,10 +72,10 @@ public:
     // The correction is offered to "super_admin" only (any case).
     bool correctionOfferte() const;
 
-    // Undo history.
+    // Undo history; a band's buttons restore or hide its entry.
     void _ajouterSuppression(const QList<StockProduit>& produits);
-    void _restaurerEntree(int index);
-    void _masquerEntree(int index);
+    void restaurerEntree(int index) { _restaurerEntree(index); }
+    void masquerEntree(int index) { _masquerEntree(index); }
     void basculerPile();
     bool pileOuverte() const { return pileOuverte_; }
     PileSuppressions* pile() const { return pile_; }
@@ -93,10 +93,14 @@ public:
     bool lectureEchouee() const { return lectureEchouee_; }
     QLabel* bandeauLecture() const { return bandeauLecture_; }
 
+    // For tests: the restore under its own name.
+    void _restaurerEntree(int index);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _masquerEntree(int index);
     void construire();
     // New rows when a read succeeded; without them the list shows what it holds.
     void afficherTab(std::optional<DonneesStockTab> donnees);
