@@ -55,6 +55,38 @@ TEST_F(EtatRetour, LaSelectionPrepareLaSaisieRapide) {
     EXPECT_EQ(e.montantSaisie(), Montant::unites(1050));
 }
 
+struct CasRang {
+    const char* nom;
+    const char* recherche;
+    int rang;
+    std::optional<qint64> choisi;  // nothing: no row there, the quick entry stays as it was
+};
+
+class RangCatalogue : public EtatRetour, public ::testing::WithParamInterface<CasRang> {};
+
+// The row counts in the catalogue as the search leaves it, not in the loaded list.
+TEST_P(RangCatalogue, ChoisitLaLigneAffichee) {
+    const CasRang& c = GetParam();
+    e.rechercheCatalogue = QString::fromUtf8(c.recherche);
+    e.qteSaisie = QStringLiteral("4");
+    EXPECT_EQ(e.choisirProduit(c.rang), c.choisi.has_value());
+    if (!c.choisi) {
+        EXPECT_FALSE(e.produitSelectionne);
+        EXPECT_EQ(e.qteSaisie, "4");
+        return;
+    }
+    ASSERT_TRUE(e.produitSelectionne);
+    EXPECT_EQ(e.produitSelectionne->id, *c.choisi);
+    EXPECT_EQ(e.qteSaisie, "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RangCatalogue,
+                         ::testing::Values(CasRang{"SansRecherche", "", 1, 2}, CasRang{"DerniereLigne", "", 2, 3},
+                                           CasRang{"ApresRecherche", "eau", 0, 3},
+                                           CasRang{"AuDelaDeLaRecherche", "eau", 1, {}}, CasRang{"Negatif", "", -1, {}},
+                                           CasRang{"AuDelaDeLaListe", "", 3, {}}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
 struct CasQuantite {
     const char* nom;
     const char* texte;
