@@ -57,8 +57,8 @@ void VenteEtat::_enregistrerProduitsDuJour(const QSet<qint64>& selection) {
     const QList<qint64> ids(selection.begin(), selection.end());
     tache::lancer(
         this, [db, session, ids] { return VenteService(*db, *session).definirProduitsDuJour(ids); },
-        [this, selection](tache::Issue<bool> r) {
-            if (!r.ok() || !*r) return erreur(QStringLiteral("Erreur lors de la mise à jour"));
+        [this, selection](tache::Issue<std::monostate> r) {
+            if (!r.ok()) return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de la mise à jour")));
             for (StockProduit& p : _produits) p.disponibleJour = selection.contains(p.id);
             produitsModel_->definirProduits(_produits);
             Q_EMIT change();
