@@ -42,7 +42,7 @@ VenteEtat::VenteEtat(DatabaseService* db, const SessionUtilisateur* session,
       session_(session),
       peripheriques_(std::move(peripheriques)),
       horloge_(horloge),
-      panier_(new PanierModel(this)),
+      panier_(this),
       produitsModel_(new ProduitsCaisseModel(this)) {}
 
 VenteEtat::~VenteEtat() = default;
@@ -55,7 +55,7 @@ void VenteEtat::initState() {
         _clientsService = std::make_unique<ClientsService>(*db_, *session_);
         _avoirsService = std::make_unique<AvoirsService>(*db_, *session_);
     }
-    _clientSelectionne.reset();
+    client_.oublier();
     tache::lancer(
         this, [] { return preferences::booleen(kCleModeGrille, true); },
         [this](tache::Issue<bool> r) {
@@ -107,7 +107,7 @@ void VenteEtat::_charger() {
                 _codeBarreActif = l->reglages.codebarreActif;
                 _codeBarreDirect = l->reglages.codebarreMode == u"direct";
                 _balanceActive = l->reglages.balanceActive;
-                _clients = std::move(l->clients);
+                client_.definirClients(std::move(l->clients));
                 _caisses = std::move(l->caisses);
                 _serveurs = std::move(l->serveurs);
                 _serveursPresents = std::move(l->presents);
@@ -211,26 +211,16 @@ void VenteEtat::envoyerTrame() {
         });
 }
 
-void VenteEtat::_viderPanier() { panier_->vider(); }
+void VenteEtat::_viderPanier() { panier_.modele()->vider(); }
 
 void VenteEtat::_reset() {
     _viderPanier();
     _dateVente = QDateTime();
-    _produitSelectionne.reset();
+    panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
-    _qteController = QStringLiteral("1");
-    _prixController.clear();
-    _montantPayeController.clear();
-    _versCompteController = _especesController = _mobileController = _carteController = QStringLiteral("0");
-    _remisePctController.clear();
-    _remiseFcfaController.clear();
-    _clientSelectionne.reset();
-    if (_modeStandard) {
-        _clientNomController = kOrdinaire;
-        _clientTelController.clear();
-    } else {
-        _rechercheClientController.clear();
-    }
+    paiement_.viderMontants();
+    paiement_.viderRemise();
+    client_.vider(_modeStandard);
     Q_EMIT change();
     _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
 }
@@ -245,13 +235,9 @@ void VenteEtat::_basculerModeGrille() {
 
 // ---- Totals, discount and modes ----
 
-Montant VenteEtat::_totalBoisson() const { return panier_->total(); }
+Montant VenteEtat::_totalBoisson() const { return panier_.total(); }
 
-Montant VenteEtat::_remiseMontant() const {
-    if (!_remiseActivee) return {};
-    return std::clamp(Montant::lireSaisieCaisse(_remiseFcfaController), Montant(),
-                      std::max(_totalBoisson(), Montant()));
-}
+Montant VenteEtat::_remiseMontant() const { return paiement_.remise(_totalBoisson(), _remiseActivee); }
 
 Montant VenteEtat::_totalRegler() const { return vente::totalNet(_totalBoisson(), _remiseMontant()); }
 
@@ -259,34 +245,16 @@ Montant VenteEtat::_creditCompteDisponible() const { return _reglement().creditU
 
 Montant VenteEtat::_netARegler() const { return _reglement().du; }
 
-Montant VenteEtat::_montantPaye() const { return Montant::lireSaisieCaisse(_montantPayeController); }
+Montant VenteEtat::_montantPaye() const { return paiement_.recu(); }
 
-void VenteEtat::_initRemise() {
-    if (_remiseDefautPct > 0) {
-        _remisePctController = Pourcentage::depuisDouble(_remiseDefautPct).texte();
-        _syncRemisePctToFcfa();
-    } else {
-        _remisePctController.clear();
-        _remiseFcfaController.clear();
-    }
-}
+void VenteEtat::_initRemise() { paiement_.remiseParDefaut(_remiseDefautPct, _totalBoisson()); }
 
-void VenteEtat::_syncRemisePctToFcfa() {
-    // An unreadable percentage counts as 0; the field stays empty for no discount at all.
-    const Pourcentage p = Pourcentage::lire(_remisePctController).value_or(Pourcentage());
-    const Montant total = _totalBoisson();
-    const Montant a = reglement::remiseDepuisPourcentage(p, total);
-    _remiseFcfaController = p.estPositif() && total > Montant() ? QString::number(a.arrondiUnites()) : QString();
-}
+void VenteEtat::_syncRemisePctToFcfa() { paiement_.remiseDepuisPourcentage(_totalBoisson()); }
 
-void VenteEtat::_syncRemiseFcfaTooPct() {
-    const Pourcentage p =
-        reglement::pourcentageDeRemise(Montant::lireSaisieCaisse(_remiseFcfaController), _totalBoisson());
-    _remisePctController = p.estPositif() ? p.texte() : QString();
-}
+void VenteEtat::_syncRemiseFcfaTooPct() { paiement_.pourcentageDepuisRemise(_totalBoisson()); }
 
 void VenteEtat::saisirRemisePct(const QString& texte) {
-    _remisePctController = texte;
+    paiement_.definirRemisePct(texte);
     if (_syncRemiseEnCours) return;
     _syncRemiseEnCours = true;
     _syncRemisePctToFcfa();
@@ -295,7 +263,7 @@ void VenteEtat::saisirRemisePct(const QString& texte) {
 }
 
 void VenteEtat::saisirRemiseFcfa(const QString& texte) {
-    _remiseFcfaController = texte;
+    paiement_.definirRemiseFcfa(texte);
     if (_syncRemiseEnCours) return;
     _syncRemiseEnCours = true;
     _syncRemiseFcfaTooPct();
@@ -304,7 +272,7 @@ void VenteEtat::saisirRemiseFcfa(const QString& texte) {
 }
 
 void VenteEtat::saisirMontantPaye(const QString& texte) {
-    _montantPayeController = texte;
+    paiement_.definir(SaisiePaiement::Champ::recu, texte);
     Q_EMIT change();
 }
 
@@ -312,14 +280,14 @@ void VenteEtat::_evaluerModePaiement() {
     const Montant paye = _montantPaye();
     const Montant net = _netARegler();
     if (net <= Montant()) return;
-    if (!_montantPayeController.trimmed().isEmpty() && paye < net && _modePaiement == kCash) {
-        _modePaiement = kCredit;
+    if (!paiement_.texte(SaisiePaiement::Champ::recu).trimmed().isEmpty() && paye < net && !paiement_.credit()) {
+        paiement_.definirMode(kCredit);
         Q_EMIT change();
         Q_EMIT message(QStringLiteral("Montant insuffisant — mode Crédit activé automatiquement."), GenreMessage::info);
         return;
     }
-    if (paye >= net && _modePaiement == kCredit) {
-        _modePaiement = kCash;
+    if (paye >= net && paiement_.credit()) {
+        paiement_.definirMode(kCash);
         Q_EMIT change();
     }
 }
@@ -330,18 +298,15 @@ bool VenteEtat::venteEnLotOffert() const {
 
 void VenteEtat::_switchMode(bool standard) {
     _modeStandard = standard;
-    _clientSelectionne.reset();
     _venteEnLot = venteEnLotOffert() ? _venteLotCocheDefaut : false;
     produitsModel_->definirVenteEnLot(_venteEnLot);
-    _clientNomController = kOrdinaire;
-    _clientTelController.clear();
-    _rechercheClientController.clear();
-    panier_->remettrePrixStandard();
+    client_.viderTout();
+    panier_.modele()->remettrePrixStandard();
     Q_EMIT change();
 }
 
 void VenteEtat::definirModePaiement(const QString& mode) {
-    _modePaiement = mode.isEmpty() ? kCash : mode;
+    paiement_.definirMode(mode);
     Q_EMIT change();
 }
 
@@ -371,10 +336,8 @@ bool VenteEtat::_colonneReserveActive() const {
 }
 
 void VenteEtat::_selectionnerProduit(const StockProduit& p) {
-    _produitSelectionne = p;
+    panier_.choisir(p);
     produitsModel_->definirSelection(p.id);
-    _prixController = QString::number(p.pvStandard.arrondiUnites());
-    _qteController = QStringLiteral("1");
     Q_EMIT change();
     Q_EMIT focusDemande(Champ::quantite);
 }
@@ -392,36 +355,21 @@ void VenteEtat::_snackStockInsuffisant(const StockProduit& p, Quantite deja, Qua
            QStringLiteral(", demandé ") + vente::nfQ(demande));
 }
 
-void VenteEtat::apresAjout(int index) {
-    const LigneVente& l = panier_->ligne(index);
-    panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
-}
-
 void VenteEtat::_ajouterLigne() {
-    if (!_produitSelectionne) return;
-    const StockProduit p = *_produitSelectionne;
-    Quantite q = vente::lireQuantite(_qteController);
-    const Montant prix = Montant::lireSaisieCaisse(_prixController);
+    const std::optional<StockProduit>& choisi = panier_.produitChoisi();
+    if (!choisi) return;
+    const StockProduit p = *choisi;
     const bool lot = _venteEnLot && p.qteParCasier > Quantite();
-    if (lot) q = q * p.qteParCasier;
+    const Quantite q = panier_.quantiteSaisie(_venteEnLot);
+    const Montant prix = Montant::lireSaisieCaisse(panier_.prix());
     if (q <= Quantite()) return erreur(QStringLiteral("Quantité invalide"));
-    if (!p.venteADecouvert) {
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - q).estNegative()) return _snackStockInsuffisant(p, deja, q);
-    }
-    int i = panier_->trouver(p.id, lot);
-    if (i < 0)
-        i = panier_->ajouter({p, q, prix, lot});
-    else
-        panier_->augmenter(i, q, prix);
-    apresAjout(i);
-    _produitSelectionne.reset();
+    if (!panier_.couvre(p, q)) return _snackStockInsuffisant(p, panier_.deja(p.id), q);
+    const int i = panier_.mettre(p, q, prix, lot);
+    panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
-    _qteController = QStringLiteral("1");
-    _prixController.clear();
     Q_EMIT change();
     _evaluerModePaiement();
-    const LigneVente& l = panier_->ligne(i);
+    const LigneVente& l = panier_.modele()->ligne(i);
     _afficheur(vente::ligneAfficheurAjout(l.produit.nom, l.quantite, l.montant(), _configImprimante.afficheurLargeur),
                QStringLiteral("TOTAL  ") + texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"),
                false, _totalBoisson());
@@ -429,10 +377,10 @@ void VenteEtat::_ajouterLigne() {
 }
 
 void VenteEtat::_setPanierQte(int index, Quantite q) {
-    if (index < 0 || index >= panier_->taille() || q <= Quantite()) return;
-    panier_->definirQuantite(index, q);
-    const LigneVente& l = panier_->ligne(index);
-    panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
+    if (index < 0 || index >= panier_.modele()->taille() || q <= Quantite()) return;
+    panier_.modele()->definirQuantite(index, q);
+    panier_.montrerQuantite(index);
+    const LigneVente& l = panier_.modele()->ligne(index);
     Q_EMIT change();
     _evaluerModePaiement();
     _afficheur(l.produit.nom.left(18),
@@ -441,11 +389,11 @@ void VenteEtat::_setPanierQte(int index, Quantite q) {
 }
 
 void VenteEtat::_supprimerLigne(int index) {
-    if (index < 0 || index >= panier_->taille()) return;
-    panier_->retirer(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    panier_.modele()->retirer(index);
     Q_EMIT change();
     _evaluerModePaiement();
-    if (panier_->estVide())
+    if (panier_.modele()->estVide())
         _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
     else
         afficherTotal();
@@ -457,14 +405,14 @@ void VenteEtat::afficherTotal() {
 }
 
 void VenteEtat::plusLigne(int index) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     _setPanierQte(index, l.quantite + PanierModel::pas(l));
 }
 
 void VenteEtat::moinsLigne(int index, bool retirerAuDernierPas) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     const Quantite pas = PanierModel::pas(l);
     if (l.quantite > pas)
         _setPanierQte(index, l.quantite - pas);
@@ -473,54 +421,44 @@ void VenteEtat::moinsLigne(int index, bool retirerAuDernierPas) {
 }
 
 void VenteEtat::saisirQuantiteLigne(int index, const QString& texte) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     const QString cle = PanierModel::cle(l);
     const Quantite n = vente::lireQuantite(texte);
-    panier_->definirTexteQuantite(cle, texte);
+    panier_.modele()->definirTexteQuantite(cle, texte);
     if (n <= Quantite()) return;
     // Typed crates on a crate line; the totals follow at once, the display and the mode check wait.
-    panier_->definirQuantite(index, n * PanierModel::pas(l));
+    panier_.modele()->definirQuantite(index, n * PanierModel::pas(l));
     Q_EMIT change();
 }
 
 void VenteEtat::quitterQuantiteLigne(int index, const QString& texte) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     const Quantite n = vente::lireQuantite(texte);
     if (n > Quantite()) return _setPanierQte(index, n * PanierModel::pas(l));
-    panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
+    panier_.modele()->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
     Q_EMIT change();
 }
 
 // ---- Quick entry, barcodes, weighed labels, scale ----
 
 void VenteEtat::saisirQuantite(const QString& texte) {
-    _qteController = texte;
+    panier_.definirQuantite(texte);
     Q_EMIT change();
 }
 
 void VenteEtat::saisirPrix(const QString& texte) {
-    _prixController = texte;
+    panier_.definirPrix(texte);
     Q_EMIT change();
 }
 
-QString VenteEtat::totalSaisie() const {
-    if (!_produitSelectionne) return QStringLiteral("—");
-    QString qt = _qteController;
-    Quantite q = Quantite::lireOuZero(qt.replace(u',', u'.'));
-    if (_venteEnLot && _produitSelectionne->qteParCasier > Quantite()) q = q * _produitSelectionne->qteParCasier;
-    return texteMontant(Montant::lireSaisieCaisse(_prixController) * q, StyleMontant::ecran);
-}
+QString VenteEtat::totalSaisie() const { return panier_.totalSaisie(_venteEnLot); }
 
-QString VenteEtat::libelleQuantite() const {
-    return _venteEnLot && _produitSelectionne && _produitSelectionne->qteParCasier > Quantite()
-               ? QStringLiteral("Qté (casier)")
-               : QStringLiteral("Quantité");
-}
+QString VenteEtat::libelleQuantite() const { return panier_.libelleQuantite(_venteEnLot); }
 
 bool VenteEtat::peserOffert() const {
-    return _balanceActive && _produitSelectionne && _produitSelectionne->venduAuPoids;
+    return _balanceActive && panier_.produitChoisi() && panier_.produitChoisi()->venduAuPoids;
 }
 
 const StockProduit* VenteEtat::produitParCodeBarre(const QString& code) const {
@@ -573,20 +511,12 @@ void VenteEtat::_rechercherParCodeBarre(const QString& brut) {
 
 bool VenteEtat::_ajouterProduitDirect(const StockProduit& p) {
     const Quantite un = Quantite::entiere(1);
-    if (!p.venteADecouvert) {
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - un).estNegative()) {
-            _snackStockInsuffisant(p, deja, un);
-            _focusPremierChamp();
-            return false;
-        }
+    if (!panier_.couvre(p, un)) {
+        _snackStockInsuffisant(p, panier_.deja(p.id), un);
+        _focusPremierChamp();
+        return false;
     }
-    int i = panier_->trouver(p.id, false);
-    if (i < 0)
-        i = panier_->ajouter({p, un, p.pvStandard, false});
-    else
-        panier_->augmenter(i, un);
-    apresAjout(i);
+    panier_.mettre(p, un, std::nullopt, false);
     Q_EMIT change();
     _evaluerModePaiement();
     afficherTotal();
@@ -624,20 +554,12 @@ bool VenteEtat::_ajouterEtiquettePesee(const StockProduit& p, qint64 valeur) {
         q = Quantite::milliemes(valeur);
         u = p.pvStandard;
     }
-    if (!p.venteADecouvert) {
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - q).estNegative()) {
-            _snackStockInsuffisant(p, deja, q);
-            _focusPremierChamp();
-            return false;
-        }
+    if (!panier_.couvre(p, q)) {
+        _snackStockInsuffisant(p, panier_.deja(p.id), q);
+        _focusPremierChamp();
+        return false;
     }
-    int i = panier_->trouver(p.id, false);
-    if (i < 0)
-        i = panier_->ajouter({p, q, u, false});
-    else
-        panier_->augmenter(i, q);
-    apresAjout(i);
+    panier_.mettre(p, q, std::nullopt, false);
     Q_EMIT change();
     _evaluerModePaiement();
     afficherTotal();
@@ -645,7 +567,7 @@ bool VenteEtat::_ajouterEtiquettePesee(const StockProduit& p, qint64 valeur) {
     return true;
 }
 
-QString VenteEtat::_qteAuPanierFmt(qint64 produitId) const { return vente::nfQ(panier_->quantiteProduit(produitId)); }
+QString VenteEtat::_qteAuPanierFmt(qint64 produitId) const { return vente::nfQ(panier_.deja(produitId)); }
 
 void VenteEtat::_peserProduit() {
     if (_peseeEnCours || !peripheriques_) return;
@@ -660,7 +582,7 @@ void VenteEtat::_peserProduit() {
                 Q_EMIT change();
                 return erreur(r.ok() ? r->message : r.erreur);
             }
-            _qteController = vente::nfQ(Quantite::depuisDouble(*r->poids));
+            panier_.definirQuantite(vente::nfQ(Quantite::depuisDouble(*r->poids)));
             Q_EMIT change();
         });
 }

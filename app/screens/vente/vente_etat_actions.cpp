@@ -20,17 +20,8 @@ bool VenteEtat::sousDroit(int code) const { return session_ && session_->hasSous
 void VenteEtat::_ajouterAuPanierDepuisGrille(const StockProduit& p) {
     const bool lot = _venteEnLot && p.qteParCasier > Quantite();
     const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
-    if (!p.venteADecouvert) {
-        // Unit and crate lines draw on the same stock.
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - pas).estNegative()) return _snackStockInsuffisant(p, deja, pas);
-    }
-    int i = panier_->trouver(p.id, lot);
-    if (i < 0)
-        i = panier_->ajouter({p, pas, p.pvStandard, lot});
-    else
-        panier_->augmenter(i, pas);
-    apresAjout(i);
+    if (!panier_.couvre(p, pas)) return _snackStockInsuffisant(p, panier_.deja(p.id), pas);
+    panier_.mettre(p, pas, std::nullopt, lot);
     Q_EMIT change();
     _evaluerModePaiement();
     afficherTotal();
@@ -39,9 +30,9 @@ void VenteEtat::_ajouterAuPanierDepuisGrille(const StockProduit& p) {
 void VenteEtat::_retirerUnDuPanierDepuisGrille(const StockProduit& p) {
     const bool lot = _venteEnLot && p.qteParCasier > Quantite();
     const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
-    const int i = panier_->trouver(p.id, lot);
+    const int i = panier_.modele()->trouver(p.id, lot);
     if (i < 0) return;
-    const Quantite reste = panier_->ligne(i).quantite - pas;
+    const Quantite reste = panier_.modele()->ligne(i).quantite - pas;
     if (reste > Quantite())
         _setPanierQte(i, reste);
     else

@@ -64,9 +64,6 @@ std::optional<QString> filtrerSaisie(const QString& texte) {
 namespace {
 
 const QString kCashE = QStringLiteral("cash");
-const QString kCreditE = QStringLiteral("credit");
-
-Montant auMoinsZero(Montant m) { return std::max(m, Montant()); }
 
 // What the recording of a sale gave, read on the worker.
 struct IssueVente {
@@ -81,24 +78,14 @@ struct IssueVente {
 
 // ---- Payment fields ----
 
-Montant VenteEtat::_especesVal() const { return Montant::lireChiffresDecimaux(_especesController); }
-Montant VenteEtat::_mobileVal() const { return Montant::lireChiffresDecimaux(_mobileController); }
-Montant VenteEtat::_carteVal() const { return Montant::lireChiffresDecimaux(_carteController); }
-Montant VenteEtat::_versCompteVal() const { return Montant::lireSaisieCaisse(_versCompteController); }
+Montant VenteEtat::_especesVal() const { return paiement_.especes(); }
+Montant VenteEtat::_mobileVal() const { return paiement_.mobile(); }
+Montant VenteEtat::_carteVal() const { return paiement_.carte(); }
+Montant VenteEtat::_versCompteVal() const { return paiement_.garde(); }
 
 reglement::Reglement VenteEtat::_reglement() const {
-    reglement::Entree e;
-    e.total = _totalRegler();
     // A negative balance is credit the client holds; the sale applies it up to its total.
-    if (_clientSelectionne && _clientSelectionne->solde < Montant()) e.creditDisponible = -_clientSelectionne->solde;
-    e.recu = _montantPaye();
-    e.especes = _especesVal();
-    e.mobile = _mobileVal();
-    e.carte = _carteVal();
-    e.garde = _versCompteVal();
-    e.credit = _modePaiement == kCreditE;
-    e.guichet = reglement::Guichet::vente;
-    return reglement::regler(e);
+    return reglement::regler(paiement_.entree(_totalRegler(), client_.credit()));
 }
 
 Montant VenteEtat::_resteAPayer() const { return _reglement().reste; }
@@ -106,32 +93,19 @@ Montant VenteEtat::_vousLuiDevez() const { return _reglement().tropPercu; }
 Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
 
 void VenteEtat::_recalculerEspeces() {
-    if (_recalculEnCours) return;
-    _recalculEnCours = true;
-    _especesController = texteMontant(auMoinsZero(_montantPaye() - _mobileVal() - _carteVal()), StyleMontant::document);
-    _recalculEnCours = false;
+    paiement_.recalculerEspeces();
     Q_EMIT change();
 }
 
 void VenteEtat::_recalculerMobileDepuisEspeces() {
-    if (_recalculEnCours) return;
-    _recalculEnCours = true;
-    _mobileController = texteMontant(auMoinsZero(_montantPaye() - _especesVal() - _carteVal()), StyleMontant::document);
-    _recalculEnCours = false;
+    paiement_.recalculerMobile();
     Q_EMIT change();
 }
 
 void VenteEtat::_reinitialiserPaiement() {
-    _montantPayeController.clear();
-    _especesController = _mobileController = _carteController = _versCompteController = QStringLiteral("0");
-    _modePaiement = kCashE;
-    _clientSelectionne.reset();
-    if (_modeStandard) {
-        _clientNomController = QStringLiteral("Ordinaire");
-        _clientTelController.clear();
-    } else {
-        _rechercheClientController.clear();
-    }
+    paiement_.viderMontants();
+    paiement_.definirMode(kCashE);
+    client_.vider(_modeStandard);
     Q_EMIT change();
 }
 
@@ -145,21 +119,19 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
         Q_EMIT avertissement(texte, titre);
         finir();
     };
-    if (!_modeStandard && !_clientSelectionne)
+    if (!_modeStandard && !client_.choisi())
         return refuser(QStringLiteral("Veuillez sélectionner un client"), QStringLiteral("Client requis"));
-    if (panier_->estVide())
+    if (panier_.modele()->estVide())
         return refuser(QStringLiteral("Aucun produit dans le panier"), QStringLiteral("Panier vide"));
     if (const reglement::Reglement r = _reglement(); !r.accepte()) return refuser(r.texte, r.titre);
 
     auto suite = [this, fermer, finir] { encaisserApresClient(fermer, finir); };
-    if (_modeStandard && _modePaiement == kCreditE) {
-        const QString nom = _clientNomController.trimmed();
-        if (nom.isEmpty() || nom.compare(QStringLiteral("ordinaire"), Qt::CaseInsensitive) == 0)
+    if (_modeStandard && paiement_.credit()) {
+        if (!client_.nomPourCredit())
             return refuser(QStringLiteral("Saisir un nom de client pour une vente à crédit"),
                            QStringLiteral("Nom de client requis"));
-        QString tel = _clientTelController;
-        tel.remove(QChar(0x202F)).remove(QChar(0x00A0)).remove(u' ');
-        tel = tel.trimmed();
+        const QString nom = client_.nom().trimmed();
+        const QString tel = client_.telephoneSansBlancs();
         if (!db_ || !session_)
             return refuser(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
         DatabaseService* db = db_;
@@ -185,7 +157,7 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
                                               : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
                     return refuser(texte, QStringLiteral("Erreur"));
                 }
-                _clientSelectionne = r->client;
+                client_.choisir(r->client);
                 Q_EMIT change();
                 suite();
             });
@@ -195,11 +167,12 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
 }
 
 void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function<void()> finir) {
-    const bool avoirDu = _modeStandard && _versCompteVal() > Montant() && !_clientSelectionne;
+    const std::optional<Client>& client = client_.choisi();
+    const bool avoirDu = _modeStandard && _versCompteVal() > Montant() && !client;
     VenteDirecte v;
-    if (_clientSelectionne) v.clientId = _clientSelectionne->id;
-    v.lignes = panier_->lignes();
-    v.modePaiement = _modePaiement;
+    if (client) v.clientId = client->id;
+    v.lignes = panier_.modele()->lignes();
+    v.modePaiement = paiement_.mode();
     v.montantCarte = _carteVal();
     v.montantEspeces = _especesVal();
     v.montantMobile = _mobileVal();
@@ -209,7 +182,7 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
     v.serveurId = _serveurIdSelectionne;
     v.serveurNom = _serveurNomPour(_serveurIdSelectionne);
     v.versCompte = _versCompteVal();
-    const QString nomPassage = _clientNomController.trimmed();
+    const QString nomPassage = client_.nom().trimmed();
 
     auto enregistrer = [this, v, avoirDu, nomPassage, fermer, finir] {
         enregistrerVente(v, avoirDu, nomPassage, fermer, finir);
@@ -308,7 +281,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
                 issue.texte.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : issue.texte,
                 QStringLiteral("Erreur"));
             // A credit used meanwhile by another sale: the till shows what is left of it.
-            if (_clientSelectionne) _relireClient(_clientSelectionne->id);
+            if (client_.choisi()) _relireClient(client_.choisi()->id);
             return finir();
         }
         _dateVente = issue.vente->createdAt;
@@ -365,19 +338,20 @@ void VenteEtat::terminerVente() {
 RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const {
     RecuVenteData r;
     r.id = encaissementId;
+    const std::optional<Client>& client = client_.choisi();
     if (_modeStandard) {
-        const QString nom = _clientNomController.trimmed();
+        const QString nom = client_.nom().trimmed();
         r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
-        r.clientTel = _clientTelController.trimmed();
+        r.clientTel = client_.telephone().trimmed();
     } else {
-        r.clientNom = _clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme");
-        r.clientTel = _clientSelectionne ? _clientSelectionne->telephone : QString();
+        r.clientNom = client ? client->nomComplet() : QStringLiteral("Anonyme");
+        r.clientTel = client ? client->telephone : QString();
     }
     // The day is the one the cashier picked; the time of day stays the recorded one.
     r.createdAt = _dateVente.isValid() ? _dateVente : _dateOperation;
     if (_jourChoisi) r.createdAt = QDateTime(*_jourChoisi, _dateVente.isValid() ? _dateVente.time() : QTime(0, 0));
-    r.lignes = panier_->lignes();
-    r.modePaiement = _modePaiement;
+    r.lignes = panier_.modele()->lignes();
+    r.modePaiement = paiement_.mode();
     r.totalRegler = _totalRegler();
     r.remise = _remiseMontant();
     r.montantPaye = _montantPaye();
@@ -398,8 +372,8 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
 // ---- Pending sale ----
 
 void VenteEtat::_vendreSansEncaisser() {
-    if (!_modeStandard && !_clientSelectionne) return erreur(QStringLiteral("Veuillez sélectionner un client"));
-    if (panier_->estVide()) return erreur(QStringLiteral("Aucun produit dans le panier"));
+    if (!_modeStandard && !client_.choisi()) return erreur(QStringLiteral("Veuillez sélectionner un client"));
+    if (panier_.modele()->estVide()) return erreur(QStringLiteral("Aucun produit dans le panier"));
     auto suite = [this](std::optional<qint64> cible) { vendreVersCaisse(cible); };
     if (_routageCaisse == u"choisie" && !_caisses.isEmpty()) {
         if (!choisirCaisseCible) return;
@@ -415,19 +389,19 @@ void VenteEtat::_vendreSansEncaisser() {
 void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     if (!db_ || !session_) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
     NouvelleVenteEnAttente n;
+    const std::optional<Client>& client = client_.choisi();
     if (_modeStandard) {
-        const QString nom = _clientNomController.trimmed();
+        const QString nom = client_.nom().trimmed();
         n.clientNom = nom.isEmpty() ? QStringLiteral("Client de passage") : nom;
-        n.clientTelCache = _clientTelController.trimmed();
+        n.clientTelCache = client_.telephone().trimmed();
     }
-    n.lignes = panier_->lignes();
+    n.lignes = panier_.modele()->lignes();
     n.serveurId = _serveurIdSelectionne;
     n.serveurNom = _serveurNomPour(_serveurIdSelectionne);
-    if (_clientSelectionne) n.clientId = _clientSelectionne->id;
+    if (client) n.clientId = client->id;
     n.caisseCibleId = cible;
     BonCommandeVenteData bon;
-    bon.clientNom = _modeStandard ? n.clientNom
-                                  : (_clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme"));
+    bon.clientNom = _modeStandard ? n.clientNom : (client ? client->nomComplet() : QStringLiteral("Anonyme"));
     bon.lignes = n.lignes;
     bon.caissier = session_->login();
     const QString login = _serveurLoginPour(_serveurIdSelectionne);
@@ -541,22 +515,13 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
 
 // ---- Client choice ----
 
-QList<Client> VenteEtat::_clientsFiltres() const {
-    const QString q = _rechercheClientController.toLower().trimmed();
-    QList<Client> r;
-    for (const Client& c : _clients) {
-        if (r.size() >= 8) break;
-        if (q.isEmpty() || c.nomComplet().toLower().contains(q) || c.telephone.contains(q)) r.append(c);
-    }
-    return r;
-}
+QList<Client> VenteEtat::_clientsFiltres() const { return client_.filtres(); }
 
 void VenteEtat::_selectionnerClient(const Client& c) {
-    _clientSelectionne = c;
+    client_.choisir(c);
     _venteEnLot = venteEnLotOffert() ? _venteLotCocheDefaut : false;
     produitsModel_->definirVenteEnLot(_venteEnLot);
-    _rechercheClientController = c.nomComplet();
-    panier_->remettrePrixStandard();
+    panier_.modele()->remettrePrixStandard();
     _evaluerModePaiement();
     Q_EMIT change();
     _relireClient(c.id);
@@ -569,13 +534,9 @@ void VenteEtat::_relireClient(qint64 id) {
     const SessionUtilisateur* session = session_;
     tache::lancer(
         this, [db, session, id] { return ClientsService(*db, *session).getClient(id); },
-        [this, id](tache::Issue<std::optional<Client>> r) {
+        [this](tache::Issue<std::optional<Client>> r) {
             if (!r.ok() || !r->has_value()) return;
-            const Client& lu = **r;
-            for (Client& c : _clients)
-                if (c.id == id) c = lu;
-            if (!_clientSelectionne || _clientSelectionne->id != id) return;
-            _clientSelectionne = lu;
+            if (!client_.relu(**r)) return;
             _evaluerModePaiement();
             ++clientsRelus_;
             Q_EMIT change();
@@ -583,34 +544,34 @@ void VenteEtat::_relireClient(qint64 id) {
 }
 
 void VenteEtat::saisirRechercheClient(const QString& texte) {
-    _rechercheClientController = texte;
-    if (texte.isEmpty() && _clientSelectionne) {
-        _clientSelectionne.reset();
-        panier_->remettrePrixStandard();
+    client_.definirRecherche(texte);
+    if (texte.isEmpty() && client_.choisi()) {
+        client_.oublier();
+        panier_.modele()->remettrePrixStandard();
         _evaluerModePaiement();
     }
     Q_EMIT change();
 }
 
 void VenteEtat::effacerRechercheClient() {
-    _rechercheClientController.clear();
-    _clientSelectionne.reset();
-    panier_->remettrePrixStandard();
+    client_.definirRecherche(QString());
+    client_.oublier();
+    panier_.modele()->remettrePrixStandard();
     _evaluerModePaiement();
     Q_EMIT change();
 }
 
 void VenteEtat::saisirNomClient(const QString& texte) {
-    _clientNomController = texte;
+    client_.definirNom(texte);
     Q_EMIT change();
 }
 
 void VenteEtat::saisirTelClient(const QString& texte) {
-    _clientTelController = texte;
+    client_.definirTelephone(texte);
     Q_EMIT change();
 }
 
 void VenteEtat::validerNomClient() {
-    if (_clientNomController.trimmed().isEmpty()) _clientNomController = QStringLiteral("Ordinaire");
+    client_.validerNom();
     Q_EMIT change();
 }

@@ -204,7 +204,7 @@ TEST_F(EnteteFixture, LesActionsSuiventLesDroitsDesEcransQuEllesOuvrent) {
     EXPECT_TRUE(DialogueSuperpose::ouverts(fenetre.get()).isEmpty());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Accès refusé")));
-    etat->_creerAvoirManuel({}, Montant::unites(500), {}, {});
+    etat->creerAvoirManuel({}, Montant::unites(500), {}, {});
     EXPECT_EQ(messages.last(), QStringLiteral("Vous n'avez pas le droit de créer un avoir."));
 }
 
@@ -363,7 +363,7 @@ TEST_F(EnteteFixture, LaListeDesClientsPartAvecLEntete) {
     Client awa;
     awa.id = 3;
     awa.nom = QStringLiteral("Awa");
-    etat->_clients = {awa};
+    etat->_client().definirClients({awa});
     fenetre->show();
     largeur(1200);
     etat->_switchMode(false);

@@ -82,8 +82,8 @@ protected:
     // The quick-entry road: select, type quantity (and price when given), add.
     void ajouter(qint64 id, const QString& qte, const QString& prix = {}) {
         etat->_selectionnerProduit(p(id));
-        etat->_qteController = qte;
-        if (!prix.isEmpty()) etat->_prixController = prix;
+        etat->_panierVente().definirQuantite(qte);
+        if (!prix.isEmpty()) etat->_panierVente().definirPrix(prix);
         etat->_ajouterLigne();
     }
     PanierModel& panier() const { return *etat->_panier(); }

@@ -83,9 +83,9 @@ TEST_F(EtatVente, UneTapeMontreLeTotalAuClientEtPasseEnCreditSiBesoin) {
     // The basket's quantity field follows the line (crates on a crate line).
     EXPECT_EQ(panier().texteQuantite(0), QStringLiteral("1"));
     // An amount paid below the new total switches the sale to credit.
-    etat->_montantPayeController = QStringLiteral("1000");
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("1000"));
     etat->_ajouterAuPanierDepuisGrille(p(3));
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("credit"));
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("credit"));
 }
 
 TEST(ImageProduitGrille, DecodageBase64) {

@@ -36,9 +36,9 @@ TEST_F(EtatVente, LigneParCasier) {
     EXPECT_EQ(plat(panier().index(0, PanierModel::prixU).data().toString()), QStringLiteral("12 000 FCFA"));
     EXPECT_EQ(PanierModel::cle(l), QStringLiteral("1_lot"));
     // The quick-entry row is emptied for the next product.
-    EXPECT_FALSE(etat->_produitSelectionne);
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1"));
-    EXPECT_EQ(etat->_prixController, QString());
+    EXPECT_FALSE(etat->panier().produitChoisi());
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
+    EXPECT_EQ(etat->panier().prix(), QString());
     const auto t = trames();
     ASSERT_FALSE(t.isEmpty());
     EXPECT_EQ(plat(t.last().l1), QStringLiteral("Castel  x48 = 24 000"));
@@ -93,7 +93,7 @@ TEST_P(StockPanier, ComparaisonAvecCeQueLePanierContient) {
         EXPECT_EQ(genres.last(), VenteEtat::GenreMessage::erreur);
         EXPECT_EQ(panier().quantiteProduit(2), q(8));
         // A refused add keeps the selection and the typed fields.
-        EXPECT_TRUE(etat->_produitSelectionne);
+        EXPECT_TRUE(etat->panier().produitChoisi());
     } else {
         EXPECT_TRUE(messages.isEmpty());
     }

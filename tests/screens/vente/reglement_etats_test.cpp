@@ -79,19 +79,19 @@ reglement::Reglement parLaCaisse(const Cas& c) {
     p.stockActuel = Quantite::entiere(100);
     etat._definirProduits({p});
     etat._selectionnerProduit(etat._produits.first());
-    etat._qteController = QStringLiteral("1");
+    etat._panierVente().definirQuantite(QStringLiteral("1"));
     etat._ajouterLigne();
     if (c.credit > 0) {
         etat._switchMode(false);
-        etat._clientSelectionne = clientAvecCredit(c.credit);
+        etat._client()._definirChoisi(clientAvecCredit(c.credit));
     }
-    etat._modePaiement = c.modeCredit ? QStringLiteral("credit") : QStringLiteral("cash");
-    etat._montantPayeController = champ(c.recu);
-    etat._mobileController = champ(c.mobile);
-    etat._carteController = champ(c.carte);
+    etat._paiement().definirMode(c.modeCredit ? QStringLiteral("credit") : QStringLiteral("cash"));
+    etat._paiement().definir(SaisiePaiement::Champ::recu, champ(c.recu));
+    etat._paiement().definir(SaisiePaiement::Champ::mobile, champ(c.mobile));
+    etat._paiement().definir(SaisiePaiement::Champ::carte, champ(c.carte));
     etat._recalculerEspeces();
-    etat._versCompteController = champ(c.garde);
-    const reglement::Reglement r = etat._reglement();
+    etat._paiement().definir(SaisiePaiement::Champ::garde, champ(c.garde));
+    const reglement::Reglement r = etat.reglement();
     tache::attendreFin();
     return r;
 }
@@ -262,14 +262,14 @@ TEST_P(RemisePartout, LaCaisse) {
     etat._definirProduits(produits);
     for (const StockProduit& p : etat._produits) {
         etat._selectionnerProduit(p);
-        etat._qteController = QStringLiteral("1");
+        etat._panierVente().definirQuantite(QStringLiteral("1"));
         etat._ajouterLigne();
     }
     ASSERT_EQ(etat._totalBoisson(), totalDe(c));
     etat.saisirRemisePct(QString::fromUtf8(c.pct));
-    EXPECT_EQ(etat._remiseFcfaController, QString::fromUtf8(c.fcfaCaisse));
+    EXPECT_EQ(etat.paiement().remiseFcfa(), QString::fromUtf8(c.fcfaCaisse));
     etat.saisirRemiseFcfa(QString::fromUtf8(c.fcfa));
-    EXPECT_EQ(etat._remisePctController, QString::fromUtf8(c.pctEcrit));
+    EXPECT_EQ(etat.paiement().remisePct(), QString::fromUtf8(c.pctEcrit));
     tache::attendreFin();
 }
 

@@ -14,9 +14,9 @@ namespace {
 TEST_F(EtatVente, DeuxScansEnModeDirectFontUneLigneDeDeux) {
     etat->_codeBarreDirect = true;
     etat->_venteEnLot = true;  // a scan adds one unit whatever the switch
-    etat->_codeBarreController = QStringLiteral("6001234000011");
+    etat->saisirCodeBarre(QStringLiteral("6001234000011"));
     etat->_rechercherParCodeBarre(QStringLiteral(" 6001234000011 "));
-    EXPECT_EQ(etat->_codeBarreController, QString());
+    EXPECT_EQ(etat->codeBarre(), QString());
     etat->_rechercherParCodeBarre(QStringLiteral("6001234000011"));
     ASSERT_EQ(panier().taille(), 1);
     EXPECT_FALSE(panier().ligne(0).venteEnLot);
@@ -30,14 +30,14 @@ TEST_F(EtatVente, DeuxScansEnModeDirectFontUneLigneDeDeux) {
 
 TEST_F(EtatVente, ScanEnPreparationChoisitLeProduit) {
     etat->_selectionnerProduit(p(3));
-    etat->_qteController = QStringLiteral("4");
-    etat->_prixController = QStringLiteral("650");
+    etat->_panierVente().definirQuantite(QStringLiteral("4"));
+    etat->_panierVente().definirPrix(QStringLiteral("650"));
     etat->_rechercherParCodeBarre(QStringLiteral("6001234000028"));
     EXPECT_TRUE(panier().estVide());
-    ASSERT_TRUE(etat->_produitSelectionne);
-    EXPECT_EQ(etat->_produitSelectionne->id, 2);
-    EXPECT_EQ(etat->_prixController, QStringLiteral("400"));
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1"));
+    ASSERT_TRUE(etat->panier().produitChoisi());
+    EXPECT_EQ(etat->panier().produitChoisi()->id, 2);
+    EXPECT_EQ(etat->panier().prix(), QStringLiteral("400"));
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
     EXPECT_EQ(focus, VenteEtat::Champ::quantite);
 }
 
@@ -142,7 +142,7 @@ TEST_F(EtatVente, LectureDeLaBalance) {
     etat->_peserProduit();  // one reading at a time
     ASSERT_TRUE(testsupport::attendre([this] { return !etat->_peseeEnCours; }));
     EXPECT_EQ(periph->lectures(), 1);
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1,24"));
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1,24"));
     EXPECT_TRUE(panier().estVide());
     etat->_ajouterLigne();
     ASSERT_EQ(panier().taille(), 1);
@@ -153,7 +153,7 @@ TEST_F(EtatVente, LectureDeLaBalance) {
     etat->_peserProduit();
     ASSERT_TRUE(testsupport::attendre([this] { return !etat->_peseeEnCours; }));
     EXPECT_EQ(dernierMessage(), QStringLiteral("Poids instable, réessayez (\"US,GS, 1.2kg\")"));
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1"));
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
     // Not sold by weight: no scale button.
     etat->_selectionnerProduit(p(3));
     EXPECT_FALSE(etat->peserOffert());

@@ -86,7 +86,7 @@ TEST_F(CaisseDb, NouvelAvoirDeLEntetePourOrdinaire) {
     EXPECT_EQ(col("agent_nom_cache"), QStringLiteral("Awa Diop"));
     // The basket and the client were not touched.
     EXPECT_TRUE(e->etat()->_panier()->estVide());
-    EXPECT_EQ(e->etat()->_clientNomController, QStringLiteral("Ordinaire"));
+    EXPECT_EQ(e->etat()->client().nom(), QStringLiteral("Ordinaire"));
 }
 
 // The receipt printer of the post, on loopback: what it was sent.
@@ -308,8 +308,8 @@ TEST_F(CaisseDb, ProduitsDuJourPourTousLesPostesEtLesCodesBarresToujours) {
     ASSERT_TRUE(testsupport::attendre([&] { return e->listeProduits()->model()->rowCount() == 0; }));
     EXPECT_EQ(compter(QStringLiteral("tarifs"), QStringLiteral("disponible_jour = 1")), 0);
     e->etat()->_rechercherParCodeBarre(QStringLiteral("6001234000011"));
-    ASSERT_TRUE(e->etat()->_produitSelectionne);
-    EXPECT_EQ(e->etat()->_produitSelectionne->nom, QStringLiteral("Castel 65cl"));
+    ASSERT_TRUE(e->etat()->panier().produitChoisi());
+    EXPECT_EQ(e->etat()->panier().produitChoisi()->nom, QStringLiteral("Castel 65cl"));
 
     // "Annuler" changes nothing.
     d = ouvrirDialogue();
@@ -345,7 +345,7 @@ TEST_F(CaisseDb, GrilleTapeAppuiLongEtClicDroit) {
     // The title bar's search field filters the grid and is the list's search too.
     e->champRechercheGrille()->setText(QStringLiteral("flag"));
     EXPECT_EQ(g->model()->rowCount(), 1);
-    EXPECT_EQ(e->etat()->_rechercheController, QStringLiteral("flag"));
+    EXPECT_EQ(e->etat()->recherche(), QStringLiteral("flag"));
     EXPECT_EQ(e->champRecherche()->text(), QStringLiteral("flag"));
     // The action column and the side panel.
     EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
@@ -435,8 +435,8 @@ TEST_F(CaissePeripheriquesReels, BalanceALaDemandeEtTramesDUneVente) {
         << lignesAfficheur().last().toStdString();
 
     // Cashed with exact money: the display thanks the client, the sale is in the database.
-    s._montantPayeController = QStringLiteral("11000");
-    s._especesController = QStringLiteral("11000");
+    s._paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("11000"));
+    s._paiement().definir(SaisiePaiement::Champ::especes, QStringLiteral("11000"));
     bool fini = false;
     s._encaisser([] {}, [&fini] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 10000));

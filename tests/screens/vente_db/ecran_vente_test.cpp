@@ -65,10 +65,10 @@ TEST_F(CaisseDb, ChargementReglagesEtAccueil) {
     EXPECT_FALSE(s._chargement);
     EXPECT_EQ(s._nomBoutique, QStringLiteral("Cave Akwaba"));
     EXPECT_EQ(s._produits.size(), 2);
-    EXPECT_EQ(s._clients.size(), 2);
+    EXPECT_EQ(s.client().clients().size(), 2);
     EXPECT_EQ(s._caisses.size(), 2);
     EXPECT_TRUE(s._remiseActivee);
-    EXPECT_EQ(s._remisePctController, QStringLiteral("5"));
+    EXPECT_EQ(s.paiement().remisePct(), QStringLiteral("5"));
     EXPECT_EQ(e->champRemisePct()->text(), QStringLiteral("5"));
     EXPECT_EQ(s._affichageStockReserve, QStringLiteral("exposant"));
     EXPECT_TRUE(s._codeBarreActif);
@@ -211,8 +211,8 @@ TEST_F(CaisseDb, EtiquettePeseeEtBalance) {
     // The scale fills the quantity field; the cashier confirms.
     periph->balance = {QStringLiteral("Poids lu : 2.500 kg"), true, 2.5};
     e->listeProduits()->clicked(e->listeProduits()->model()->index(1, 0));
-    ASSERT_TRUE(e->etat()->_produitSelectionne);
-    EXPECT_EQ(e->etat()->_produitSelectionne->nom, QStringLiteral("Viande braisée"));
+    ASSERT_TRUE(e->etat()->panier().produitChoisi());
+    EXPECT_EQ(e->etat()->panier().produitChoisi()->nom, QStringLiteral("Viande braisée"));
     ASSERT_TRUE(e->boutonPeser()->isVisible());
     e->boutonPeser()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return e->champQuantite()->text() == QStringLiteral("2,5"); }));
@@ -230,7 +230,7 @@ TEST_F(CaisseDb, LeRafraichissementGardeLesImages) {
     EXPECT_TRUE(e->etat()->_produits.first().imageData);
     sql(QStringLiteral("UPDATE tarifs SET stock_actuel = 48 WHERE id = :id"), {{"id", id}});
     const int avant = int(e->etat()->_produits.first().stockActuel.enMilliemes());
-    e->etat()->_rafraichirStock();
+    e->etat()->rafraichirStock();
     ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->_produits.first().stockActuel.enMilliemes() != avant; }));
     EXPECT_EQ(e->etat()->_produits.first().stockActuel, Quantite::entiere(48));
     EXPECT_TRUE(e->etat()->_produits.first().imageData);

@@ -205,7 +205,7 @@ TEST_F(PaiementDb, VenteCompleteJusquAuTicketAuTiroirEtAlAfficheur) {
     EXPECT_TRUE(ticket.contient(id)) << ticket;
     // Printed, the till starts again.
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
-    EXPECT_TRUE(ecran->etat()->_montantPayeController.isEmpty());
+    EXPECT_TRUE(ecran->etat()->paiement().texte(SaisiePaiement::Champ::recu).isEmpty());
     afficheur.arreter();
 }
 
@@ -583,7 +583,7 @@ TEST_F(PaiementDb, LeCreditDuClientEstReluAuChoixEtVerifieALaVente) {
     ajouter(castel, 10);
     e->_switchMode(false);
     auto awa = [e] {
-        for (const Client& c : e->_clients)
+        for (const Client& c : e->client().clients())
             if (c.nom == QStringLiteral("Awa Koné")) return c;
         return Client{};
     };
@@ -637,14 +637,14 @@ TEST_P(RecuReconstruit, CommeLeRecuDirect) {
     ajouter(castel, 18);  // 9 000
     if (c.compte) {
         e->_switchMode(false);
-        e->_selectionnerClient(e->_clients.first());
+        e->_selectionnerClient(e->client().clients().first());
         ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 1; }));
         e->definirModePaiement(QStringLiteral("credit"));
     }
-    e->_montantPayeController = QString::fromUtf8(c.recu);
-    e->_especesController = QString::fromUtf8(c.especes);
-    e->_mobileController = QString::fromUtf8(c.mobile);
-    e->_versCompteController = QString::fromUtf8(c.garde);
+    e->_paiement().definir(SaisiePaiement::Champ::recu, QString::fromUtf8(c.recu));
+    e->_paiement().definir(SaisiePaiement::Champ::especes, QString::fromUtf8(c.especes));
+    e->_paiement().definir(SaisiePaiement::Champ::mobile, QString::fromUtf8(c.mobile));
+    e->_paiement().definir(SaisiePaiement::Champ::garde, QString::fromUtf8(c.garde));
     const ConfigCave config;
     std::optional<RecuVenteData> direct;
     bool fini = false;
@@ -717,7 +717,7 @@ TEST_F(PaiementDb, VenteACreditDUnPassantNommeCreeSonCompte) {
     repondre(impression, QStringLiteral("Ignorer"));
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
     // After a credit sale the next one starts in credit too.
-    EXPECT_EQ(ecran->etat()->_modePaiement, QStringLiteral("credit"));
+    EXPECT_EQ(ecran->etat()->paiement().mode(), QStringLiteral("credit"));
 }
 
 TEST_F(PaiementDb, FactureEnregistreUneVenteEnAttenteVersLaCaisseChoisie) {

@@ -60,8 +60,8 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     ASSERT_GE(enStock.size(), 8);
     auto choisir = [&](int i, const QString& qte, const QString& prix = {}) {
         s._selectionnerProduit(s._produits.at(enStock.at(i)));
-        s._qteController = qte;
-        if (!prix.isEmpty()) s._prixController = prix;
+        s._panierVente().definirQuantite(qte);
+        if (!prix.isEmpty()) s._panierVente().definirPrix(prix);
         s._ajouterLigne();
     };
     choisir(1, QStringLiteral("3"));
@@ -187,9 +187,9 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
         EXPECT_EQ(e->champRechercheGrille()->text(), QStringLiteral("Bock")) << largeur;
         EXPECT_EQ(e->grille()->model()->rowCount(), montres.size()) << largeur;
         if (s._modeStandard) return;
-        ASSERT_TRUE(s._clientSelectionne) << largeur;
-        EXPECT_EQ(s._clientSelectionne->nom, QStringLiteral("Awa Koné")) << largeur;
-        EXPECT_EQ(e->panneauGrille()->champRechercheClient()->text(), s._rechercheClientController) << largeur;
+        ASSERT_TRUE(s.client().choisi()) << largeur;
+        EXPECT_EQ(s.client().choisi()->nom, QStringLiteral("Awa Koné")) << largeur;
+        EXPECT_EQ(e->panneauGrille()->champRechercheClient()->text(), s.client().recherche()) << largeur;
     };
     // Folded, the totals stand over the finishing band, in whichever mode folded last.
     auto totauxSurLaBande = [&] {
@@ -256,11 +256,11 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
     // In account mode, with its client search in the side panel, the same boundary; the chosen client
     // stays through every fold.
     s._switchMode(false);
-    for (const Client& c : s._clients)
+    for (const Client& c : s.client().clients())
         if (c.nom == QStringLiteral("Awa Koné")) s._selectionnerClient(c);
     ASSERT_TRUE(testsupport::attendre([&] { return s.clientsRelus() == 1; }));
     testsupport::attendreRepos();
-    ASSERT_TRUE(s._clientSelectionne);
+    ASSERT_TRUE(s.client().choisi());
     for (int l : {700, 1000, 699}) {
         largeur(l);
         garde(l);
