@@ -264,10 +264,10 @@ void brancher(VenteScreen* ecran) {
     ecran->vendreSansEncaisser = [etat] { etat->vendreSansEncaisser(); };
     ecran->ouvrirPaiementPuisEncaisser = [ecran] { ouvrirPaiement(ecran); };
     QPointer<VenteScreen> garde(ecran);
-    etat->choisirCaisseCible = [garde](std::function<void(std::optional<qint64>)> choix) {
+    etat->definirChoixCaisse([garde](std::function<void(std::optional<qint64>)> choix) {
         if (!garde) return choix(std::nullopt);
         demanderCaisseCible(garde, std::move(choix));
-    };
+    });
     QObject::connect(etat, &VenteEtat::avertissement, ecran, [ecran](const QString& texte, const QString& titre) {
         stockdialogues::dialogAvertissement(ecran, titre, texte);
     });

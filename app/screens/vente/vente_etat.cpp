@@ -37,13 +37,14 @@ const QString kOrdinaire = QStringLiteral("Ordinaire");
 VenteEtat::VenteEtat(DatabaseService* db, const SessionUtilisateur* session,
                      std::shared_ptr<PeripheriquesVente> peripheriques, const Horloge& horloge, QObject* parent)
     : QObject(parent),
-      _dateOperation(horloge.maintenant()),
       db_(db),
       session_(session),
       peripheriques_(std::move(peripheriques)),
       horloge_(horloge),
       panier_(this),
-      produitsModel_(new ProduitsCaisseModel(this)) {}
+      produitsModel_(new ProduitsCaisseModel(this)) {
+    d_._dateOperation = horloge.maintenant();
+}
 
 VenteEtat::~VenteEtat() = default;
 
@@ -59,8 +60,8 @@ void VenteEtat::initState() {
     tache::lancer(
         this, [] { return preferences::booleen(kCleModeGrille, true); },
         [this](tache::Issue<bool> r) {
-            if (r.ok() && *r != _modeGrille) {
-                _modeGrille = *r;
+            if (r.ok() && *r != d_._modeGrille) {
+                d_._modeGrille = *r;
                 Q_EMIT change();
             }
         });
@@ -68,7 +69,7 @@ void VenteEtat::initState() {
 }
 
 void VenteEtat::_charger() {
-    _chargement = true;
+    d_._chargement = true;
     Q_EMIT change();
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
@@ -89,36 +90,37 @@ void VenteEtat::_charger() {
             auto l = std::make_shared<Lectures>();
             auto fini = [this, l, config] {
                 if (--l->restantes > 0) return;
-                _nomBoutique = config.nom;
-                _pays = trouverPays(config.pays);
-                _routageCaisse = config.routageCaisse;
-                _remiseActivee = config.remiseActivee;
-                _remiseDefautPct = config.remiseDefautPct;
-                _venteLotActivee = config.venteEnLotActivee;
-                _venteLotVisiblePour = config.venteEnLotVisiblePour;
-                _venteLotCocheDefaut = config.venteEnLotCocheParDefaut;
-                _venteLotSansCasier = config.venteEnLotProduitsSansCasier;
-                _affichageStockReserve = config.affichageStockReserve;
-                _affichageStockType = config.affichageStockType;
-                _mobileMoneyActif = config.mobileMoneyActif;
-                _carteActif = config.carteActif;
-                _imagesProduitsActives = config.imagesProduitsActives;
-                _configImprimante = l->reglages;
-                _codeBarreActif = l->reglages.codebarreActif;
-                _codeBarreDirect = l->reglages.codebarreMode == u"direct";
-                _balanceActive = l->reglages.balanceActive;
+                d_._nomBoutique = config.nom;
+                d_._pays = trouverPays(config.pays);
+                d_._routageCaisse = config.routageCaisse;
+                d_._remiseActivee = config.remiseActivee;
+                d_._remiseDefautPct = config.remiseDefautPct;
+                d_._venteLotActivee = config.venteEnLotActivee;
+                d_._venteLotVisiblePour = config.venteEnLotVisiblePour;
+                d_._venteLotCocheDefaut = config.venteEnLotCocheParDefaut;
+                d_._venteLotSansCasier = config.venteEnLotProduitsSansCasier;
+                d_._affichageStockReserve = config.affichageStockReserve;
+                d_._affichageStockType = config.affichageStockType;
+                d_._mobileMoneyActif = config.mobileMoneyActif;
+                d_._carteActif = config.carteActif;
+                d_._imagesProduitsActives = config.imagesProduitsActives;
+                d_._configImprimante = l->reglages;
+                d_._codeBarreActif = l->reglages.codebarreActif;
+                d_._codeBarreDirect = l->reglages.codebarreMode == u"direct";
+                d_._balanceActive = l->reglages.balanceActive;
                 client_.definirClients(std::move(l->clients));
-                _caisses = std::move(l->caisses);
-                _serveurs = std::move(l->serveurs);
-                _serveursPresents = std::move(l->presents);
-                produitsModel_->definirAffichage(_affichageStockType, _affichageStockReserve, _venteLotSansCasier);
+                d_._caisses = std::move(l->caisses);
+                d_._serveurs = std::move(l->serveurs);
+                d_._serveursPresents = std::move(l->presents);
+                produitsModel_->definirAffichage(d_._affichageStockType, d_._affichageStockReserve,
+                                                 d_._venteLotSansCasier);
                 _definirProduits(std::move(l->produits));
-                _chargement = false;
+                d_._chargement = false;
                 _initRemise();
                 ++chargementsTermines_;
                 Q_EMIT change();
                 Q_EMIT charge();
-                _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
+                _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
                 _focusPremierChamp();
             };
             DatabaseService* db = db_;
@@ -169,7 +171,7 @@ void VenteEtat::_rafraichirStock() {
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     // The pictures come along when the shop shows them, so a refreshed grid keeps its tiles.
-    const bool images = _imagesProduitsActives;
+    const bool images = d_._imagesProduitsActives;
     tache::lancer(
         this, [db, session, images] { return VenteService(*db, *session).getProduits(images); },
         [this](tache::Issue<QList<StockProduit>> r) {
@@ -180,17 +182,17 @@ void VenteEtat::_rafraichirStock() {
 }
 
 void VenteEtat::_definirProduits(QList<StockProduit> produits) {
-    _produits = std::move(produits);
+    d_._produits = std::move(produits);
     parCodeBarre_.clear();
-    parCodeBarre_.reserve(_produits.size());
-    for (int i = 0; i < _produits.size(); ++i)
-        if (!_produits[i].codeBarre.isEmpty() && !parCodeBarre_.contains(_produits[i].codeBarre))
-            parCodeBarre_.insert(_produits[i].codeBarre, i);
-    produitsModel_->definirProduits(_produits);
+    parCodeBarre_.reserve(d_._produits.size());
+    for (int i = 0; i < d_._produits.size(); ++i)
+        if (!d_._produits[i].codeBarre.isEmpty() && !parCodeBarre_.contains(d_._produits[i].codeBarre))
+            parCodeBarre_.insert(d_._produits[i].codeBarre, i);
+    produitsModel_->definirProduits(d_._produits);
     Q_EMIT produitsCharges();
 }
 
-void VenteEtat::_focusPremierChamp() { Q_EMIT focusDemande(_codeBarreActif ? Champ::codeBarre : Champ::recherche); }
+void VenteEtat::_focusPremierChamp() { Q_EMIT focusDemande(d_._codeBarreActif ? Champ::codeBarre : Champ::recherche); }
 
 void VenteEtat::_afficheur(const QString& ligne1, const QString& ligne2, bool centrer, std::optional<Montant> montant) {
     trameEnAttente_ = Trame{ligne1, ligne2, centrer, montant};
@@ -215,20 +217,20 @@ void VenteEtat::_viderPanier() { panier_.modele()->vider(); }
 
 void VenteEtat::_reset() {
     _viderPanier();
-    _dateVente = QDateTime();
+    d_._dateVente = QDateTime();
     panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
     paiement_.viderMontants();
     paiement_.viderRemise();
-    client_.vider(_modeStandard);
+    client_.vider(d_._modeStandard);
     Q_EMIT change();
-    _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
+    _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
 }
 
 void VenteEtat::_basculerModeGrille() {
-    _modeGrille = !_modeGrille;
+    d_._modeGrille = !d_._modeGrille;
     Q_EMIT change();
-    const bool v = _modeGrille;
+    const bool v = d_._modeGrille;
     tache::lancer(
         this, [v] { preferences::ecrire(kCleModeGrille, v); }, [](tache::Issue<std::monostate>) {});
 }
@@ -237,7 +239,7 @@ void VenteEtat::_basculerModeGrille() {
 
 Montant VenteEtat::_totalBoisson() const { return panier_.total(); }
 
-Montant VenteEtat::_remiseMontant() const { return paiement_.remise(_totalBoisson(), _remiseActivee); }
+Montant VenteEtat::_remiseMontant() const { return paiement_.remise(_totalBoisson(), d_._remiseActivee); }
 
 Montant VenteEtat::_totalRegler() const { return vente::totalNet(_totalBoisson(), _remiseMontant()); }
 
@@ -247,7 +249,7 @@ Montant VenteEtat::_netARegler() const { return _reglement().du; }
 
 Montant VenteEtat::_montantPaye() const { return paiement_.recu(); }
 
-void VenteEtat::_initRemise() { paiement_.remiseParDefaut(_remiseDefautPct, _totalBoisson()); }
+void VenteEtat::_initRemise() { paiement_.remiseParDefaut(d_._remiseDefautPct, _totalBoisson()); }
 
 void VenteEtat::_syncRemisePctToFcfa() { paiement_.remiseDepuisPourcentage(_totalBoisson()); }
 
@@ -255,20 +257,20 @@ void VenteEtat::_syncRemiseFcfaTooPct() { paiement_.pourcentageDepuisRemise(_tot
 
 void VenteEtat::saisirRemisePct(const QString& texte) {
     paiement_.definirRemisePct(texte);
-    if (_syncRemiseEnCours) return;
-    _syncRemiseEnCours = true;
+    if (d_._syncRemiseEnCours) return;
+    d_._syncRemiseEnCours = true;
     _syncRemisePctToFcfa();
     Q_EMIT change();
-    _syncRemiseEnCours = false;
+    d_._syncRemiseEnCours = false;
 }
 
 void VenteEtat::saisirRemiseFcfa(const QString& texte) {
     paiement_.definirRemiseFcfa(texte);
-    if (_syncRemiseEnCours) return;
-    _syncRemiseEnCours = true;
+    if (d_._syncRemiseEnCours) return;
+    d_._syncRemiseEnCours = true;
     _syncRemiseFcfaTooPct();
     Q_EMIT change();
-    _syncRemiseEnCours = false;
+    d_._syncRemiseEnCours = false;
 }
 
 void VenteEtat::saisirMontantPaye(const QString& texte) {
@@ -293,13 +295,13 @@ void VenteEtat::_evaluerModePaiement() {
 }
 
 bool VenteEtat::venteEnLotOffert() const {
-    return _venteLotActivee && (_venteLotVisiblePour != u"compte" || !_modeStandard);
+    return d_._venteLotActivee && (d_._venteLotVisiblePour != u"compte" || !d_._modeStandard);
 }
 
 void VenteEtat::_switchMode(bool standard) {
-    _modeStandard = standard;
-    _venteEnLot = venteEnLotOffert() ? _venteLotCocheDefaut : false;
-    produitsModel_->definirVenteEnLot(_venteEnLot);
+    d_._modeStandard = standard;
+    d_._venteEnLot = venteEnLotOffert() ? d_._venteLotCocheDefaut : false;
+    produitsModel_->definirVenteEnLot(d_._venteEnLot);
     client_.viderTout();
     panier_.modele()->remettrePrixStandard();
     Q_EMIT change();
@@ -311,19 +313,52 @@ void VenteEtat::definirModePaiement(const QString& mode) {
 }
 
 void VenteEtat::definirDateOperation(const QDateTime& date) {
-    _dateOperation = date;
-    _jourChoisi = date.date();
+    d_._dateOperation = date;
+    d_._jourChoisi = date.date();
     Q_EMIT change();
 }
 
 void VenteEtat::definirVenteEnLot(bool oui) {
-    _venteEnLot = oui;
+    d_._venteEnLot = oui;
     produitsModel_->definirVenteEnLot(oui);
     Q_EMIT change();
 }
 
 void VenteEtat::basculerPlusOptions() {
-    _plusOptions = !_plusOptions;
+    d_._plusOptions = !d_._plusOptions;
+    Q_EMIT change();
+}
+
+// ---- Payment fields ----
+
+Montant VenteEtat::_especesVal() const { return paiement_.especes(); }
+Montant VenteEtat::_mobileVal() const { return paiement_.mobile(); }
+Montant VenteEtat::_carteVal() const { return paiement_.carte(); }
+Montant VenteEtat::_versCompteVal() const { return paiement_.garde(); }
+
+reglement::Reglement VenteEtat::_reglement() const {
+    // A negative balance is credit the client holds; the sale applies it up to its total.
+    return reglement::regler(paiement_.entree(_totalRegler(), client_.credit()));
+}
+
+Montant VenteEtat::_resteAPayer() const { return _reglement().reste; }
+Montant VenteEtat::_vousLuiDevez() const { return _reglement().tropPercu; }
+Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
+
+void VenteEtat::_recalculerEspeces() {
+    paiement_.recalculerEspeces();
+    Q_EMIT change();
+}
+
+void VenteEtat::_recalculerMobileDepuisEspeces() {
+    paiement_.recalculerMobile();
+    Q_EMIT change();
+}
+
+void VenteEtat::_reinitialiserPaiement() {
+    paiement_.viderMontants();
+    paiement_.definirMode(kCash);
+    client_.vider(d_._modeStandard);
     Q_EMIT change();
 }
 
@@ -332,7 +367,7 @@ void VenteEtat::basculerPlusOptions() {
 QList<StockProduit> VenteEtat::_produitsFiltres() const { return produitsModel_->produitsFiltres(); }
 
 bool VenteEtat::_colonneReserveActive() const {
-    return _affichageStockType == u"vendable" && _affichageStockReserve == u"colonne";
+    return d_._affichageStockType == u"vendable" && d_._affichageStockReserve == u"colonne";
 }
 
 void VenteEtat::_selectionnerProduit(const StockProduit& p) {
@@ -343,8 +378,8 @@ void VenteEtat::_selectionnerProduit(const StockProduit& p) {
 }
 
 void VenteEtat::definirRecherche(const QString& texte) {
-    _rechercheController = texte;
-    _recherche = texte;
+    d_._rechercheController = texte;
+    d_._recherche = texte;
     produitsModel_->definirRecherche(texte);
 }
 
@@ -359,8 +394,8 @@ void VenteEtat::_ajouterLigne() {
     const std::optional<StockProduit>& choisi = panier_.produitChoisi();
     if (!choisi) return;
     const StockProduit p = *choisi;
-    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
-    const Quantite q = panier_.quantiteSaisie(_venteEnLot);
+    const bool lot = d_._venteEnLot && p.qteParCasier > Quantite();
+    const Quantite q = panier_.quantiteSaisie(d_._venteEnLot);
     const Montant prix = Montant::lireSaisieCaisse(panier_.prix());
     if (q <= Quantite()) return erreur(QStringLiteral("Quantité invalide"));
     if (!panier_.couvre(p, q)) return _snackStockInsuffisant(p, panier_.deja(p.id), q);
@@ -370,10 +405,11 @@ void VenteEtat::_ajouterLigne() {
     Q_EMIT change();
     _evaluerModePaiement();
     const LigneVente& l = panier_.modele()->ligne(i);
-    _afficheur(vente::ligneAfficheurAjout(l.produit.nom, l.quantite, l.montant(), _configImprimante.afficheurLargeur),
-               QStringLiteral("TOTAL  ") + texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"),
-               false, _totalBoisson());
-    if (_codeBarreActif) Q_EMIT focusDemande(Champ::codeBarre);
+    _afficheur(
+        vente::ligneAfficheurAjout(l.produit.nom, l.quantite, l.montant(), d_._configImprimante.afficheurLargeur),
+        QStringLiteral("TOTAL  ") + texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"), false,
+        _totalBoisson());
+    if (d_._codeBarreActif) Q_EMIT focusDemande(Champ::codeBarre);
 }
 
 void VenteEtat::_setPanierQte(int index, Quantite q) {
@@ -394,7 +430,7 @@ void VenteEtat::_supprimerLigne(int index) {
     Q_EMIT change();
     _evaluerModePaiement();
     if (panier_.modele()->estVide())
-        _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
+        _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
     else
         afficherTotal();
 }
@@ -453,22 +489,22 @@ void VenteEtat::saisirPrix(const QString& texte) {
     Q_EMIT change();
 }
 
-QString VenteEtat::totalSaisie() const { return panier_.totalSaisie(_venteEnLot); }
+QString VenteEtat::totalSaisie() const { return panier_.totalSaisie(d_._venteEnLot); }
 
-QString VenteEtat::libelleQuantite() const { return panier_.libelleQuantite(_venteEnLot); }
+QString VenteEtat::libelleQuantite() const { return panier_.libelleQuantite(d_._venteEnLot); }
 
 bool VenteEtat::peserOffert() const {
-    return _balanceActive && panier_.produitChoisi() && panier_.produitChoisi()->venduAuPoids;
+    return d_._balanceActive && panier_.produitChoisi() && panier_.produitChoisi()->venduAuPoids;
 }
 
 const StockProduit* VenteEtat::produitParCodeBarre(const QString& code) const {
     const auto it = parCodeBarre_.constFind(code);
-    return it == parCodeBarre_.cend() ? nullptr : &_produits[*it];
+    return it == parCodeBarre_.cend() ? nullptr : &d_._produits[*it];
 }
 
 bool VenteEtat::codeScanConnu(const QString& brut) const {
     const QString code = brut.trimmed();
-    if (!_codeBarreActif || code.isEmpty()) return false;
+    if (!d_._codeBarreActif || code.isEmpty()) return false;
     if (produitParCodeBarre(code)) return true;
     const std::optional<EtiquettePesee> etiquette =
         peripheriques_ ? peripheriques_->decoderEtiquette(code) : std::nullopt;
@@ -476,14 +512,14 @@ bool VenteEtat::codeScanConnu(const QString& brut) const {
 }
 
 const StockProduit* VenteEtat::produitParCodeBalance(const QString& code) const {
-    for (const StockProduit& p : _produits)
+    for (const StockProduit& p : d_._produits)
         if (p.venduAuPoids && p.codeBalance == code) return &p;
     return nullptr;
 }
 
 void VenteEtat::_rechercherParCodeBarre(const QString& brut) {
     const QString code = brut.trimmed();
-    _codeBarreController.clear();
+    d_._codeBarreController.clear();
     Q_EMIT change();
     if (code.isEmpty()) return;
     const std::optional<EtiquettePesee> etiquette =
@@ -494,7 +530,7 @@ void VenteEtat::_rechercherParCodeBarre(const QString& brut) {
             erreur(QStringLiteral("Code barre \"") + code + QStringLiteral("\" non reconnu"));
             return _focusPremierChamp();
         }
-        if (_codeBarreDirect) {
+        if (d_._codeBarreDirect) {
             _ajouterProduitDirect(*p);
             return;
         }
@@ -533,7 +569,7 @@ bool VenteEtat::_ajouterEtiquettePesee(const StockProduit& p, qint64 valeur) {
     }
     Quantite q;
     Montant u;
-    if (_configImprimante.etiquettePeseeType == u"montant") {
+    if (d_._configImprimante.etiquettePeseeType == u"montant") {
         // The amount printed is sold as that many francs' worth of the product at its own price, so
         // the stock loses what was weighed, not one unit per franc.
         if (p.pvStandard <= Montant()) {
@@ -570,14 +606,14 @@ bool VenteEtat::_ajouterEtiquettePesee(const StockProduit& p, qint64 valeur) {
 QString VenteEtat::_qteAuPanierFmt(qint64 produitId) const { return vente::nfQ(panier_.deja(produitId)); }
 
 void VenteEtat::_peserProduit() {
-    if (_peseeEnCours || !peripheriques_) return;
-    _peseeEnCours = true;
+    if (d_._peseeEnCours || !peripheriques_) return;
+    d_._peseeEnCours = true;
     Q_EMIT change();
     auto periph = peripheriques_;
     tache::lancer(
         this, [periph] { return periph->lireBalance(); },
         [this](tache::Issue<LectureBalance> r) {
-            _peseeEnCours = false;
+            d_._peseeEnCours = false;
             if (!r.ok() || !r->ok || !r->poids) {
                 Q_EMIT change();
                 return erreur(r.ok() ? r->message : r.erreur);

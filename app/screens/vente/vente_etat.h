@@ -46,6 +46,59 @@ class SessionUtilisateur;
 class VenteService;
 struct VenteDirecte;
 
+// What the till holds beside its three parts: the lists and settings read when it opens, its modes
+// and selections, the scanner's and the search's texts. The state keeps it to itself.
+struct DonneesVente {
+    // Lists and selections.
+    QList<StockProduit> _produits;
+    QList<Caisse> _caisses;
+    QList<Utilisateur> _serveurs;
+    QSet<qint64> _serveursPresents;
+    std::optional<qint64> _serveurIdSelectionne;
+
+    // Modes and flags.
+    bool _chargement = true;
+    bool _modeStandard = true;
+    bool _modeGrille = false;
+    QDateTime _dateOperation;  // the clock's now at the start
+    // The day picked in "Date opération": it dates the receipts, never the stored sale. Unpicked, a
+    // receipt carries the sale's stored time.
+    std::optional<QDate> _jourChoisi;
+    // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
+    QDateTime _dateVente;
+    bool _encaissementEnCours = false;
+    bool _vendreEnCours = false;
+    bool _venteEnLot = false;
+    bool _plusOptions = false;
+    QString _recherche;
+    bool _peseeEnCours = false;
+    bool _syncRemiseEnCours = false;
+
+    // Settings copied when the screen loads.
+    QString _nomBoutique;
+    std::optional<PaysInfo> _pays;
+    QString _routageCaisse = QStringLiteral("toutes");
+    bool _remiseActivee = false;
+    double _remiseDefautPct = 0;
+    bool _venteLotActivee = true;
+    QString _venteLotVisiblePour = QStringLiteral("tous");
+    bool _venteLotCocheDefaut = false;
+    QString _venteLotSansCasier = QStringLiteral("unite");
+    QString _affichageStockReserve = QStringLiteral("colonne");
+    QString _affichageStockType = QStringLiteral("vendable");
+    bool _mobileMoneyActif = true;
+    bool _carteActif = true;
+    bool _imagesProduitsActives = false;
+    ReglagesVentePoste _configImprimante;
+    bool _codeBarreActif = true;
+    bool _codeBarreDirect = false;
+    bool _balanceActive = false;
+
+    // Texts of the scanner's and the search's fields.
+    QString _codeBarreController;
+    QString _rechercheController;
+};
+
 class VenteEtat : public QObject {
     Q_OBJECT
 public:
@@ -69,28 +122,28 @@ public:
     ProduitsCaisseModel* produitsModel() const { return produitsModel_; }
 
     // What the screen shows.
-    bool enChargement() const { return _chargement; }
-    bool modeStandard() const { return _modeStandard; }
-    bool modeGrille() const { return _modeGrille; }
-    bool plusOptions() const { return _plusOptions; }
-    bool venteEnLot() const { return _venteEnLot; }
-    bool peseeEnCours() const { return _peseeEnCours; }
-    bool encaissementEnCours() const { return _encaissementEnCours; }
-    bool vendreEnCours() const { return _vendreEnCours; }
-    const QDateTime& dateOperation() const { return _dateOperation; }
-    const QString& recherche() const { return _rechercheController; }
-    const QString& codeBarre() const { return _codeBarreController; }
-    const QList<StockProduit>& produits() const { return _produits; }
-    const QList<Caisse>& caisses() const { return _caisses; }
-    const QList<Utilisateur>& serveurs() const { return _serveurs; }
-    const QSet<qint64>& serveursPresents() const { return _serveursPresents; }
-    std::optional<qint64> serveurChoisi() const { return _serveurIdSelectionne; }
-    const std::optional<PaysInfo>& pays() const { return _pays; }
-    bool remiseActivee() const { return _remiseActivee; }
-    bool mobileMoneyActif() const { return _mobileMoneyActif; }
-    bool carteActif() const { return _carteActif; }
-    bool imagesProduits() const { return _imagesProduitsActives; }
-    bool codeBarreActif() const { return _codeBarreActif; }
+    bool enChargement() const { return d_._chargement; }
+    bool modeStandard() const { return d_._modeStandard; }
+    bool modeGrille() const { return d_._modeGrille; }
+    bool plusOptions() const { return d_._plusOptions; }
+    bool venteEnLot() const { return d_._venteEnLot; }
+    bool peseeEnCours() const { return d_._peseeEnCours; }
+    bool encaissementEnCours() const { return d_._encaissementEnCours; }
+    bool vendreEnCours() const { return d_._vendreEnCours; }
+    const QDateTime& dateOperation() const { return d_._dateOperation; }
+    const QString& recherche() const { return d_._rechercheController; }
+    const QString& codeBarre() const { return d_._codeBarreController; }
+    const QList<StockProduit>& produits() const { return d_._produits; }
+    const QList<Caisse>& caisses() const { return d_._caisses; }
+    const QList<Utilisateur>& serveurs() const { return d_._serveurs; }
+    const QSet<qint64>& serveursPresents() const { return d_._serveursPresents; }
+    std::optional<qint64> serveurChoisi() const { return d_._serveurIdSelectionne; }
+    const std::optional<PaysInfo>& pays() const { return d_._pays; }
+    bool remiseActivee() const { return d_._remiseActivee; }
+    bool mobileMoneyActif() const { return d_._mobileMoneyActif; }
+    bool carteActif() const { return d_._carteActif; }
+    bool imagesProduits() const { return d_._imagesProduitsActives; }
+    bool codeBarreActif() const { return d_._codeBarreActif; }
     bool colonneReserveActive() const { return _colonneReserveActive(); }
     Montant totalBoisson() const { return _totalBoisson(); }
     // The settlement of the fields as they stand: due, credit used, rest, overpayment, change.
@@ -122,7 +175,7 @@ public:
     bool peserOffert() const;
     void peserProduit() { _peserProduit(); }
     // The scanner's field as typed, then a code read (a product's barcode or a weighed label's).
-    void saisirCodeBarre(const QString& texte) { _codeBarreController = texte; }
+    void saisirCodeBarre(const QString& texte) { d_._codeBarreController = texte; }
     void scannerCode(const QString& code) { _rechercherParCodeBarre(code); }
     // A code a scan of this till would find.
     bool codeScanConnu(const QString& code) const;
@@ -136,8 +189,8 @@ public:
     void supprimerLigne(int index) { _supprimerLigne(index); }
     // Grid mode: a tap puts one unit (or one crate while "Vente en lot" is on) in the basket, a long
     // press takes one back out.
-    void ajouterDepuisGrille(const StockProduit& p) { _ajouterAuPanierDepuisGrille(p); }
-    void retirerDepuisGrille(const StockProduit& p) { _retirerUnDuPanierDepuisGrille(p); }
+    void ajouterDepuisGrille(const StockProduit& p);
+    void retirerDepuisGrille(const StockProduit& p);
 
     // Payment: a field's text as typed (the dialog redraws itself), the split recalculated, the
     // payment given up.
@@ -148,9 +201,7 @@ public:
     // Cashing: the checks, the walk-in credit client, the terminal, the recording, the change
     // credit note, the display and the drawer. `fermer` runs once the sale is recorded; `fini` at
     // the end, whatever the outcome (while the state lives).
-    void encaisser(std::function<void()> fermer, std::function<void()> fini = {}) {
-        _encaisser(std::move(fermer), std::move(fini));
-    }
+    void encaisser(std::function<void()> fermer, std::function<void()> fini = {});
     // After the print dialog of a recorded sale: the till starts again.
     void terminerVente();
     // The receipt of a recorded sale, from the state as it still stands.
@@ -158,8 +209,9 @@ public:
 
     // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
     // shop routes its pending sales to a chosen register.
-    void vendreSansEncaisser() { _vendreSansEncaisser(); }
-    std::function<void(std::function<void(std::optional<qint64>)>)> choisirCaisseCible;
+    void vendreSansEncaisser();
+    using ChoixCaisse = std::function<void(std::function<void(std::optional<qint64>)>)>;
+    void definirChoixCaisse(ChoixCaisse choix) { choisirCaisseCible_ = std::move(choix); }
 
     // Waiters: those offered in the column, the day's presence saved (only the writes that
     // succeeded count as present).
@@ -168,7 +220,7 @@ public:
     void enregistrerPresences(const QSet<qint64>& presents);
 
     // Client choice: an account chosen (its balance read again), the search, the walk-in's fields.
-    void choisirClient(const Client& c) { _selectionnerClient(c); }
+    void choisirClient(const Client& c);
     void saisirRechercheClient(const QString& texte);
     void effacerRechercheClient();
     void saisirNomClient(const QString& texte);
@@ -176,12 +228,10 @@ public:
     void validerNomClient();
 
     // The products of the day saved for every post, then the screen's flags (no reload).
-    void enregistrerProduitsDuJour(const QSet<qint64>& selection) { _enregistrerProduitsDuJour(selection); }
+    void enregistrerProduitsDuJour(const QSet<qint64>& selection);
     // A money credit note made by hand at the till; `cree` gets the note once stored.
     void creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
-                          std::function<void(const Avoir&)> cree = {}) {
-        _creerAvoirManuel(client, montant, motif, notes, std::move(cree));
-    }
+                          std::function<void(const Avoir&)> cree = {});
     bool sousDroit(int code) const;
 
     const SessionUtilisateur* session() const { return session_; }
@@ -197,26 +247,11 @@ public:
     // Reached by the tests, which arrange the state through them.
     void _charger();
     void _reset();
-    void _viderPanier();
     void _initRemise();
-    void _evaluerModePaiement();
-    void _switchMode(bool standard);
-    void _selectionnerProduit(const StockProduit& p);
-    void _ajouterLigne();
     void _setPanierQte(int index, Quantite q);
-    void _supprimerLigne(int index);
-    void _rechercherParCodeBarre(const QString& code);
     bool _ajouterProduitDirect(const StockProduit& p);
     bool _ajouterEtiquettePesee(const StockProduit& p, qint64 valeur);
     QString _qteAuPanierFmt(qint64 produitId) const;
-    void _peserProduit();
-    void _recalculerEspeces();
-    void _encaisser(std::function<void()> fermer, std::function<void()> fini = {});
-    void _vendreSansEncaisser();
-    QString _serveurNomPour(std::optional<qint64> id) const;
-    void _selectionnerClient(const Client& c);
-    void _ajouterAuPanierDepuisGrille(const StockProduit& p);
-    void _retirerUnDuPanierDepuisGrille(const StockProduit& p);
     QList<StockProduit> _produitsFiltres() const;
     // Replaces the product list (load, refresh; tests arrange their catalogue with it).
     void _definirProduits(QList<StockProduit> produits);
@@ -225,12 +260,6 @@ public:
     Montant _totalRegler() const;
     Montant _creditCompteDisponible() const;
     Montant _netARegler() const;
-    Montant _montantPaye() const;
-    Montant _especesVal() const;
-    Montant _mobileVal() const;
-    Montant _carteVal() const;
-    Montant _versCompteVal() const;
-    Montant _resteAPayer() const;
     Montant _vousLuiDevez() const;
     Montant _montantRendu() const;
     PanierModel* _panier() const { return panier_.modele(); }
@@ -238,36 +267,9 @@ public:
     SaisiePaiement& _paiement() { return paiement_; }
     ChoixClient& _client() { return client_; }
 
-    // Lists and selections.
-    QList<StockProduit> _produits;
-    QList<Caisse> _caisses;
-    QList<Utilisateur> _serveurs;
-    QSet<qint64> _serveursPresents;
-    std::optional<qint64> _serveurIdSelectionne;
-
-    // Modes and flags.
-    bool _chargement = true;
-    bool _modeStandard = true;
-    bool _modeGrille = false;
-    QDateTime _dateOperation;  // the clock's now at the start
-    bool _venteEnLot = false;
-    bool _plusOptions = false;
-    bool _peseeEnCours = false;
-
-    // Settings copied when the screen loads.
-    QString _nomBoutique;
-    bool _remiseActivee = false;
-    double _remiseDefautPct = 0;
-    bool _venteLotActivee = true;
-    QString _venteLotVisiblePour = QStringLiteral("tous");
-    bool _venteLotCocheDefaut = false;
-    bool _mobileMoneyActif = true;
-    ReglagesVentePoste _configImprimante;
-    bool _codeBarreActif = true;
-    bool _codeBarreDirect = false;
-    bool _balanceActive = false;
-    bool _syncRemiseEnCours = false;
-    QString _affichageStockReserve = QStringLiteral("colonne");
+    // The till's own data: lists, modes and settings (tests arrange a till through it).
+    DonneesVente& _donnees() { return d_; }
+    const DonneesVente& _donnees() const { return d_; }
 
 Q_SIGNALS:
     // Something of the state changed: the screen shows it again.
@@ -294,6 +296,27 @@ private:
         std::optional<Montant> montant;
     };
     void _rafraichirStock();
+    void _viderPanier();
+    void _evaluerModePaiement();
+    void _switchMode(bool standard);
+    void _selectionnerProduit(const StockProduit& p);
+    void _ajouterLigne();
+    void _supprimerLigne(int index);
+    void _rechercherParCodeBarre(const QString& code);
+    void _peserProduit();
+    void _recalculerEspeces();
+    void _encaisser(std::function<void()> fermer, std::function<void()> fini);
+    void _vendreSansEncaisser();
+    QString _serveurNomPour(std::optional<qint64> id) const;
+    void _selectionnerClient(const Client& c);
+    void _ajouterAuPanierDepuisGrille(const StockProduit& p);
+    void _retirerUnDuPanierDepuisGrille(const StockProduit& p);
+    Montant _montantPaye() const;
+    Montant _especesVal() const;
+    Montant _mobileVal() const;
+    Montant _carteVal() const;
+    Montant _versCompteVal() const;
+    Montant _resteAPayer() const;
     void _focusPremierChamp();
     void _afficheur(const QString& ligne1, const QString& ligne2, bool centrer = false,
                     std::optional<Montant> montant = std::nullopt);
@@ -302,7 +325,7 @@ private:
     void _syncRemiseFcfaTooPct();
     bool _colonneReserveActive() const;
     void _snackStockInsuffisant(const StockProduit& p, Quantite deja, Quantite demande);
-    // The settlement of the fields as they stand; the amounts above are read from it.
+    // The settlement of the fields as they stand; the due, rest, change and credit are read from it.
     reglement::Reglement _reglement() const;
     void _recalculerMobileDepuisEspeces();
     void _reinitialiserPaiement();
@@ -316,9 +339,6 @@ private:
     void envoyerTrame();
     void erreur(const QString& texte) { Q_EMIT message(texte, GenreMessage::erreur); }
     void afficherTotal();
-    // Puts `q` of `p` in the basket after its stock check (refused: said, the first field focused when
-    // `refusAuPremierChamp`); then the totals, the mode and the display follow.
-    std::optional<int> mettreAuPanier(const StockProduit& p, Quantite q, std::optional<Montant> prix, bool lot);
     const StockProduit* produitParCodeBarre(const QString& code) const;
     const StockProduit* produitParCodeBalance(const QString& code) const;
     void encaisserApresClient(std::function<void()> fermer, std::function<void()> finir);
@@ -327,23 +347,6 @@ private:
     // The drawer and the change credit note's ticket after a recorded sale, off the UI thread.
     void apresPaiement(const ApresPaiementService::Paiement& paiement);
     void vendreVersCaisse(std::optional<qint64> cible);
-
-    // The day picked in "Date opération": it dates the receipts, never the stored sale. Unpicked, a
-    // receipt carries the sale's stored time.
-    std::optional<QDate> _jourChoisi;
-    // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
-    QDateTime _dateVente;
-    bool _encaissementEnCours = false;
-    bool _vendreEnCours = false;
-    QString _recherche;
-    std::optional<PaysInfo> _pays;
-    QString _routageCaisse = QStringLiteral("toutes");
-    QString _venteLotSansCasier = QStringLiteral("unite");
-    QString _affichageStockType = QStringLiteral("vendable");
-    bool _carteActif = true;
-    bool _imagesProduitsActives = false;
-    QString _codeBarreController;
-    QString _rechercheController;
 
     // Services, created by initState over the shared database.
     std::unique_ptr<VenteService> _service;
@@ -354,6 +357,7 @@ private:
     const SessionUtilisateur* session_;
     std::shared_ptr<PeripheriquesVente> peripheriques_;
     const Horloge& horloge_;
+    DonneesVente d_;
     PanierVente panier_;
     SaisiePaiement paiement_;
     ChoixClient client_;
@@ -363,6 +367,7 @@ private:
     bool trameEnCours_ = false;
     int chargementsTermines_ = 0;
     int clientsRelus_ = 0;
+    ChoixCaisse choisirCaisseCible_;
 };
 
 namespace paiement {

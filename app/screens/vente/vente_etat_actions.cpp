@@ -17,8 +17,11 @@ bool VenteEtat::sousDroit(int code) const { return session_ && session_->hasSous
 
 // ---- Grid ----
 
+void VenteEtat::ajouterDepuisGrille(const StockProduit& p) { _ajouterAuPanierDepuisGrille(p); }
+void VenteEtat::retirerDepuisGrille(const StockProduit& p) { _retirerUnDuPanierDepuisGrille(p); }
+
 void VenteEtat::_ajouterAuPanierDepuisGrille(const StockProduit& p) {
-    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
+    const bool lot = d_._venteEnLot && p.qteParCasier > Quantite();
     const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
     if (!panier_.couvre(p, pas)) return _snackStockInsuffisant(p, panier_.deja(p.id), pas);
     panier_.mettre(p, pas, std::nullopt, lot);
@@ -28,7 +31,7 @@ void VenteEtat::_ajouterAuPanierDepuisGrille(const StockProduit& p) {
 }
 
 void VenteEtat::_retirerUnDuPanierDepuisGrille(const StockProduit& p) {
-    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
+    const bool lot = d_._venteEnLot && p.qteParCasier > Quantite();
     const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
     const int i = panier_.modele()->trouver(p.id, lot);
     if (i < 0) return;
@@ -41,6 +44,8 @@ void VenteEtat::_retirerUnDuPanierDepuisGrille(const StockProduit& p) {
 
 // ---- Products of the day ----
 
+void VenteEtat::enregistrerProduitsDuJour(const QSet<qint64>& selection) { _enregistrerProduitsDuJour(selection); }
+
 void VenteEtat::_enregistrerProduitsDuJour(const QSet<qint64>& selection) {
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
@@ -50,14 +55,19 @@ void VenteEtat::_enregistrerProduitsDuJour(const QSet<qint64>& selection) {
         this, [db, session, ids] { return VenteService(*db, *session).definirProduitsDuJour(ids); },
         [this, selection](tache::Issue<std::monostate> r) {
             if (!r.ok()) return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de la mise à jour")));
-            for (StockProduit& p : _produits) p.disponibleJour = selection.contains(p.id);
-            produitsModel_->definirProduits(_produits);
+            for (StockProduit& p : d_._produits) p.disponibleJour = selection.contains(p.id);
+            produitsModel_->definirProduits(d_._produits);
             Q_EMIT change();
             Q_EMIT message(QStringLiteral("Produits du jour mis à jour"), GenreMessage::info);
         });
 }
 
 // ---- Credit note by hand ----
+
+void VenteEtat::creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
+                                 std::function<void(const Avoir&)> cree) {
+    _creerAvoirManuel(client, montant, motif, notes, std::move(cree));
+}
 
 void VenteEtat::_creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
                                   std::function<void(const Avoir&)> cree) {

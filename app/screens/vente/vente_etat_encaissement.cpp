@@ -1,5 +1,5 @@
-// The till's payment fields, the cashing of a direct sale, the pending sale, the waiters and the
-// client choice: the parts of VenteEtat that finish a basket.
+// The cashing of a direct sale, the pending sale, the waiters and the client choice: the parts of
+// VenteEtat that finish a basket.
 #include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/clavier_billets.h"
@@ -63,8 +63,6 @@ std::optional<QString> filtrerSaisie(const QString& texte) {
 
 namespace {
 
-const QString kCashE = QStringLiteral("cash");
-
 // What the recording of a sale gave, read on the worker.
 struct IssueVente {
     enum class Genre { enregistree, verrou, stock, echec } genre = Genre::echec;
@@ -76,40 +74,11 @@ struct IssueVente {
 
 }  // namespace
 
-// ---- Payment fields ----
-
-Montant VenteEtat::_especesVal() const { return paiement_.especes(); }
-Montant VenteEtat::_mobileVal() const { return paiement_.mobile(); }
-Montant VenteEtat::_carteVal() const { return paiement_.carte(); }
-Montant VenteEtat::_versCompteVal() const { return paiement_.garde(); }
-
-reglement::Reglement VenteEtat::_reglement() const {
-    // A negative balance is credit the client holds; the sale applies it up to its total.
-    return reglement::regler(paiement_.entree(_totalRegler(), client_.credit()));
-}
-
-Montant VenteEtat::_resteAPayer() const { return _reglement().reste; }
-Montant VenteEtat::_vousLuiDevez() const { return _reglement().tropPercu; }
-Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
-
-void VenteEtat::_recalculerEspeces() {
-    paiement_.recalculerEspeces();
-    Q_EMIT change();
-}
-
-void VenteEtat::_recalculerMobileDepuisEspeces() {
-    paiement_.recalculerMobile();
-    Q_EMIT change();
-}
-
-void VenteEtat::_reinitialiserPaiement() {
-    paiement_.viderMontants();
-    paiement_.definirMode(kCashE);
-    client_.vider(_modeStandard);
-    Q_EMIT change();
-}
-
 // ---- Cashing ----
+
+void VenteEtat::encaisser(std::function<void()> fermer, std::function<void()> fini) {
+    _encaisser(std::move(fermer), std::move(fini));
+}
 
 void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> fini) {
     auto finir = [fini] {
@@ -119,14 +88,14 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
         Q_EMIT avertissement(texte, titre);
         finir();
     };
-    if (!_modeStandard && !client_.choisi())
+    if (!d_._modeStandard && !client_.choisi())
         return refuser(QStringLiteral("Veuillez sélectionner un client"), QStringLiteral("Client requis"));
     if (panier_.modele()->estVide())
         return refuser(QStringLiteral("Aucun produit dans le panier"), QStringLiteral("Panier vide"));
     if (const reglement::Reglement r = _reglement(); !r.accepte()) return refuser(r.texte, r.titre);
 
     auto suite = [this, fermer, finir] { encaisserApresClient(fermer, finir); };
-    if (_modeStandard && paiement_.credit()) {
+    if (d_._modeStandard && paiement_.credit()) {
         if (!client_.nomPourCredit())
             return refuser(QStringLiteral("Saisir un nom de client pour une vente à crédit"),
                            QStringLiteral("Nom de client requis"));
@@ -168,7 +137,7 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
 
 void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function<void()> finir) {
     const std::optional<Client>& client = client_.choisi();
-    const bool avoirDu = _modeStandard && _versCompteVal() > Montant() && !client;
+    const bool avoirDu = d_._modeStandard && _versCompteVal() > Montant() && !client;
     VenteDirecte v;
     if (client) v.clientId = client->id;
     v.lignes = panier_.modele()->lignes();
@@ -179,15 +148,15 @@ void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function
     v.montantPaye = _montantPaye();
     v.montantRemise = _remiseMontant();
     v.soldeUtilise = _creditCompteDisponible();
-    v.serveurId = _serveurIdSelectionne;
-    v.serveurNom = _serveurNomPour(_serveurIdSelectionne);
+    v.serveurId = d_._serveurIdSelectionne;
+    v.serveurNom = _serveurNomPour(d_._serveurIdSelectionne);
     v.versCompte = _versCompteVal();
     const QString nomPassage = client_.nom().trimmed();
 
     auto enregistrer = [this, v, avoirDu, nomPassage, fermer, finir] {
         enregistrerVente(v, avoirDu, nomPassage, fermer, finir);
     };
-    if (v.montantCarte > Montant() && _configImprimante.tpePiloteActif) {
+    if (v.montantCarte > Montant() && d_._configImprimante.tpePiloteActif) {
         if (!db_) return finir();
         DatabaseService* db = db_;
         // The register the sale will be stored on: the signed-in user's.
@@ -228,7 +197,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
         Q_EMIT avertissement(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
         return finir();
     }
-    _encaissementEnCours = true;
+    d_._encaissementEnCours = true;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     // The change credit note goes with the sale on the worker: it is made even when the screen is
@@ -265,7 +234,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
     };
     const Montant paye = v.montantPaye;
     tache::lancer(this, travail, [this, fermer, finir, avoirDu, paye](tache::Issue<IssueVente> r) {
-        _encaissementEnCours = false;
+        d_._encaissementEnCours = false;
         const IssueVente issue = r.ok() ? *r : IssueVente{};
         if (!issue.vente) Q_EMIT change();
         if (issue.genre == IssueVente::Genre::verrou) {
@@ -284,7 +253,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             if (client_.choisi()) _relireClient(client_.choisi()->id);
             return finir();
         }
-        _dateVente = issue.vente->createdAt;
+        d_._dateVente = issue.vente->createdAt;
         if (fermer) fermer();
         std::optional<Avoir> avoir;
         if (avoirDu) {
@@ -339,7 +308,7 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
     RecuVenteData r;
     r.id = encaissementId;
     const std::optional<Client>& client = client_.choisi();
-    if (_modeStandard) {
+    if (d_._modeStandard) {
         const QString nom = client_.nom().trimmed();
         r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
         r.clientTel = client_.telephone().trimmed();
@@ -348,8 +317,9 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
         r.clientTel = client ? client->telephone : QString();
     }
     // The day is the one the cashier picked; the time of day stays the recorded one.
-    r.createdAt = _dateVente.isValid() ? _dateVente : _dateOperation;
-    if (_jourChoisi) r.createdAt = QDateTime(*_jourChoisi, _dateVente.isValid() ? _dateVente.time() : QTime(0, 0));
+    r.createdAt = d_._dateVente.isValid() ? d_._dateVente : d_._dateOperation;
+    if (d_._jourChoisi)
+        r.createdAt = QDateTime(*d_._jourChoisi, d_._dateVente.isValid() ? d_._dateVente.time() : QTime(0, 0));
     r.lignes = panier_.modele()->lignes();
     r.modePaiement = paiement_.mode();
     r.totalRegler = _totalRegler();
@@ -358,7 +328,7 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
     r.montantRendu = _montantRendu();
     r.versCompte = _versCompteVal();
     r.soldeUtilise = _creditCompteDisponible();
-    r.clientStandard = _modeStandard;
+    r.clientStandard = d_._modeStandard;
     r.especes = _especesVal();
     r.mobile = _mobileVal();
     r.carte = _carteVal();
@@ -371,14 +341,16 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
 
 // ---- Pending sale ----
 
+void VenteEtat::vendreSansEncaisser() { _vendreSansEncaisser(); }
+
 void VenteEtat::_vendreSansEncaisser() {
-    if (!_modeStandard && !client_.choisi()) return erreur(QStringLiteral("Veuillez sélectionner un client"));
+    if (!d_._modeStandard && !client_.choisi()) return erreur(QStringLiteral("Veuillez sélectionner un client"));
     if (panier_.modele()->estVide()) return erreur(QStringLiteral("Aucun produit dans le panier"));
     auto suite = [this](std::optional<qint64> cible) { vendreVersCaisse(cible); };
-    if (_routageCaisse == u"choisie" && !_caisses.isEmpty()) {
-        if (!choisirCaisseCible) return;
+    if (d_._routageCaisse == u"choisie" && !d_._caisses.isEmpty()) {
+        if (!choisirCaisseCible_) return;
         QPointer<VenteEtat> garde(this);
-        choisirCaisseCible([garde, suite](std::optional<qint64> id) {
+        choisirCaisseCible_([garde, suite](std::optional<qint64> id) {
             if (garde && id) suite(id);
         });
         return;
@@ -390,24 +362,24 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     if (!db_ || !session_) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
     NouvelleVenteEnAttente n;
     const std::optional<Client>& client = client_.choisi();
-    if (_modeStandard) {
+    if (d_._modeStandard) {
         const QString nom = client_.nom().trimmed();
         n.clientNom = nom.isEmpty() ? QStringLiteral("Client de passage") : nom;
         n.clientTelCache = client_.telephone().trimmed();
     }
     n.lignes = panier_.modele()->lignes();
-    n.serveurId = _serveurIdSelectionne;
-    n.serveurNom = _serveurNomPour(_serveurIdSelectionne);
+    n.serveurId = d_._serveurIdSelectionne;
+    n.serveurNom = _serveurNomPour(d_._serveurIdSelectionne);
     if (client) n.clientId = client->id;
     n.caisseCibleId = cible;
     BonCommandeVenteData bon;
-    bon.clientNom = _modeStandard ? n.clientNom : (client ? client->nomComplet() : QStringLiteral("Anonyme"));
+    bon.clientNom = d_._modeStandard ? n.clientNom : (client ? client->nomComplet() : QStringLiteral("Anonyme"));
     bon.lignes = n.lignes;
     bon.caissier = session_->login();
-    const QString login = _serveurLoginPour(_serveurIdSelectionne);
+    const QString login = _serveurLoginPour(d_._serveurIdSelectionne);
     if (!login.isEmpty()) bon.serveurNom = login;
 
-    _vendreEnCours = true;
+    d_._vendreEnCours = true;
     Q_EMIT change();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
@@ -430,7 +402,7 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
             return r;
         },
         [this, bon](tache::Issue<IssueAttente> r) mutable {
-            _vendreEnCours = false;
+            d_._vendreEnCours = false;
             Q_EMIT change();
             if (r.ok() && !r->stock.isEmpty()) return erreur(r->stock);
             if (r.ok() && !r->erreur.isEmpty()) return erreur(r->erreur);
@@ -447,14 +419,14 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
 
 QString VenteEtat::_serveurNomPour(std::optional<qint64> id) const {
     if (!id) return {};
-    for (const Utilisateur& u : _serveurs)
+    for (const Utilisateur& u : d_._serveurs)
         if (u.id == *id) return u.nomComplet().trimmed();
     return {};
 }
 
 QString VenteEtat::_serveurLoginPour(std::optional<qint64> id) const {
     if (!id) return {};
-    for (const Utilisateur& u : _serveurs)
+    for (const Utilisateur& u : d_._serveurs)
         if (u.id == *id) return u.login;
     return {};
 }
@@ -463,13 +435,13 @@ QString VenteEtat::_serveurLoginPour(std::optional<qint64> id) const {
 
 QList<Utilisateur> VenteEtat::serveursOfferts() const {
     QList<Utilisateur> r;
-    for (const Utilisateur& u : _serveurs)
-        if (_serveursPresents.contains(u.id)) r.append(u);
+    for (const Utilisateur& u : d_._serveurs)
+        if (d_._serveursPresents.contains(u.id)) r.append(u);
     return r;
 }
 
 void VenteEtat::definirServeur(std::optional<qint64> id) {
-    _serveurIdSelectionne = id;
+    d_._serveurIdSelectionne = id;
     Q_EMIT change();
 }
 
@@ -481,8 +453,8 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
         QString nom;
     };
     QList<Ecriture> ecritures;
-    for (const Utilisateur& u : _serveurs)
-        if (presents.contains(u.id) != _serveursPresents.contains(u.id))
+    for (const Utilisateur& u : d_._serveurs)
+        if (presents.contains(u.id) != d_._serveursPresents.contains(u.id))
             ecritures.append({u.id, presents.contains(u.id), u.nomComplet()});
     if (ecritures.isEmpty()) return;
     DatabaseService* db = db_;
@@ -502,12 +474,12 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
             const auto reussies = r.ok() ? *r : QList<std::pair<qint64, bool>>{};
             for (const auto& [id, present] : reussies) {
                 if (present)
-                    _serveursPresents.insert(id);
+                    d_._serveursPresents.insert(id);
                 else
-                    _serveursPresents.remove(id);
+                    d_._serveursPresents.remove(id);
             }
-            if (_serveurIdSelectionne && !_serveursPresents.contains(*_serveurIdSelectionne))
-                _serveurIdSelectionne.reset();
+            if (d_._serveurIdSelectionne && !d_._serveursPresents.contains(*d_._serveurIdSelectionne))
+                d_._serveurIdSelectionne.reset();
             if (reussies.size() < n) erreur(QStringLiteral("Erreur lors de l'enregistrement de la présence"));
             Q_EMIT change();
         });
@@ -515,12 +487,14 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
 
 // ---- Client choice ----
 
+void VenteEtat::choisirClient(const Client& c) { _selectionnerClient(c); }
+
 QList<Client> VenteEtat::_clientsFiltres() const { return client_.filtres(); }
 
 void VenteEtat::_selectionnerClient(const Client& c) {
     client_.choisir(c);
-    _venteEnLot = venteEnLotOffert() ? _venteLotCocheDefaut : false;
-    produitsModel_->definirVenteEnLot(_venteEnLot);
+    d_._venteEnLot = venteEnLotOffert() ? d_._venteLotCocheDefaut : false;
+    produitsModel_->definirVenteEnLot(d_._venteEnLot);
     panier_.modele()->remettrePrixStandard();
     _evaluerModePaiement();
     Q_EMIT change();

@@ -120,7 +120,7 @@ class GestesPaiement : public DialoguePaiement, public ::testing::WithParamInter
 TEST_P(GestesPaiement, LesChampsEtLesLignes) {
     const CasDialogue& c = GetParam();
     etat->_paiement().definirMode(QString::fromLatin1(c.mode));
-    etat->_mobileMoneyActif = c.mobileActif;
+    etat->_donnees()._mobileMoneyActif = c.mobileActif;
     ouvrir(c.net);
     for (const std::string& g : c.gestes) geste(g);
     QCoreApplication::processEvents();
@@ -235,11 +235,11 @@ TEST_F(DialoguePaiement, TitreDuNetARegler) {
 }
 
 TEST_F(DialoguePaiement, LaCroixRendUneCaisseNeuve) {
-    etat->_modeStandard = false;
+    etat->_donnees()._modeStandard = false;
     Client c;
     c.id = 4;
     c.nom = QStringLiteral("Kouassi");
-    etat->_selectionnerClient(c);
+    etat->choisirClient(c);
     etat->_paiement().definirMode(QStringLiteral("credit"));
     ouvrir(5000);
     geste("b:2000");

@@ -112,8 +112,8 @@ class ArrondiDuTotal : public PaiementEtat, public ::testing::WithParamInterface
 TEST_P(ArrondiDuTotal, LeMontantAfficheSuffit) {
     const CasArrondi& c = GetParam();
     ecouter();
-    etat->_remiseActivee = true;
-    etat->_configImprimante.etiquettePeseeType = QString::fromUtf8(c.type);
+    etat->_donnees()._remiseActivee = true;
+    etat->_donnees()._configImprimante.etiquettePeseeType = QString::fromUtf8(c.type);
     ASSERT_TRUE(etat->_ajouterEtiquettePesee(
         produit({8, QStringLiteral("Soya"), 333, 100, 0, {}, false, true, QStringLiteral("00333")}), c.valeur));
     etat->saisirRemiseFcfa(QString::fromUtf8(c.remise));
@@ -121,7 +121,7 @@ TEST_P(ArrondiDuTotal, LeMontantAfficheSuffit) {
     EXPECT_EQ(etat->_netARegler(), vente::calculerMontants(panier().lignes(), etat->_remiseMontant(), {}).du);
 
     etat->_paiement().definir(SaisiePaiement::Champ::recu, QString::number(c.du - 1));
-    etat->_encaisser({}, {});
+    etat->encaisser({}, {});
     tache::attendreFin();
     QCoreApplication::processEvents();
     ASSERT_EQ(avertissements.size(), 1);
@@ -131,7 +131,7 @@ TEST_P(ArrondiDuTotal, LeMontantAfficheSuffit) {
 
     // Paid as shown, the checks pass; without a server the recording itself then fails.
     etat->_paiement().definir(SaisiePaiement::Champ::recu, QString::number(c.du));
-    etat->_encaisser({}, {});
+    etat->encaisser({}, {});
     tache::attendreFin();
     QCoreApplication::processEvents();
     ASSERT_EQ(avertissements.size(), 2);
@@ -151,7 +151,7 @@ TEST_F(PaiementEtat, BilletSurNetDe8500RendLaMonnaieMoinsLeMontantGarde) {
     panierDe(8500);
     etat->_paiement().definir(SaisiePaiement::Champ::recu,
                               paiement::ajouterBillet(etat->paiement().texte(SaisiePaiement::Champ::recu), 10000));
-    etat->_recalculerEspeces();
+    etat->recalculerEspeces();
     EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::especes), g("10 000"));
     EXPECT_EQ(etat->_vousLuiDevez(), m(1500));
     EXPECT_EQ(texteMontant(etat->_montantRendu(), StyleMontant::ecran),
@@ -164,16 +164,16 @@ TEST_F(PaiementEtat, LesPartsSeDeplacent) {
     panierDe(10000);
     etat->_paiement().definir(SaisiePaiement::Champ::recu, g("10 000"));
     etat->_paiement().definir(SaisiePaiement::Champ::mobile, g("4 000"));
-    etat->_recalculerEspeces();
+    etat->recalculerEspeces();
     EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::especes), g("6 000"));
     etat->_paiement().definir(SaisiePaiement::Champ::carte, g("7 000"));
-    etat->_recalculerEspeces();
+    etat->recalculerEspeces();
     EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::especes), QStringLiteral("0"));
 
     etat->_paiement().definir(SaisiePaiement::Champ::mobile, QStringLiteral("0"));
     etat->_paiement().definir(SaisiePaiement::Champ::carte, QStringLiteral("0"));
     etat->_paiement().definir(SaisiePaiement::Champ::especes, g("6 000"));
-    etat->_mobileMoneyActif = false;  // the row hidden changes nothing
+    etat->_donnees()._mobileMoneyActif = false;  // the row hidden changes nothing
     etat->recalculerMobile();
     EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::mobile), g("4 000"));
 }
@@ -212,7 +212,7 @@ class ControlesEncaissement : public PaiementEtat, public ::testing::WithParamIn
 TEST_P(ControlesEncaissement, RefuseAvecLeBonTexte) {
     const CasControle& c = GetParam();
     ecouter();
-    etat->_modeStandard = c.standard;
+    etat->_donnees()._modeStandard = c.standard;
     if (c.avecClient) {
         Client cl;
         cl.id = 9;
@@ -227,7 +227,7 @@ TEST_P(ControlesEncaissement, RefuseAvecLeBonTexte) {
     etat->_paiement().definir(SaisiePaiement::Champ::garde, g(c.garde));
     etat->_client().definirNom(QString::fromUtf8(c.nomClient));
     bool ferme = false, fini = false;
-    etat->_encaisser([&] { ferme = true; }, [&] { fini = true; });
+    etat->encaisser([&] { ferme = true; }, [&] { fini = true; });
     tache::attendreFin();
     QCoreApplication::processEvents();
     EXPECT_TRUE(fini);

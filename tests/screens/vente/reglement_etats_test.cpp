@@ -71,25 +71,25 @@ Client clientAvecCredit(qint64 credit) {
 reglement::Reglement parLaCaisse(const Cas& c) {
     const HorlogeFixe horloge(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
     VenteEtat etat(nullptr, nullptr, std::make_shared<FauxPeripheriques>(), horloge);
-    etat._chargement = false;
+    etat._donnees()._chargement = false;
     StockProduit p;
     p.id = 1;
     p.nom = QStringLiteral("Castel 65cl");
     p.pvStandard = m(c.total);
     p.stockActuel = Quantite::entiere(100);
     etat._definirProduits({p});
-    etat._selectionnerProduit(etat._produits.first());
+    etat.choisirProduit(etat._donnees()._produits.first());
     etat._panierVente().definirQuantite(QStringLiteral("1"));
-    etat._ajouterLigne();
+    etat.ajouterLigne();
     if (c.credit > 0) {
-        etat._switchMode(false);
+        etat.changerMode(false);
         etat._client()._definirChoisi(clientAvecCredit(c.credit));
     }
     etat._paiement().definirMode(c.modeCredit ? QStringLiteral("credit") : QStringLiteral("cash"));
     etat._paiement().definir(SaisiePaiement::Champ::recu, champ(c.recu));
     etat._paiement().definir(SaisiePaiement::Champ::mobile, champ(c.mobile));
     etat._paiement().definir(SaisiePaiement::Champ::carte, champ(c.carte));
-    etat._recalculerEspeces();
+    etat.recalculerEspeces();
     etat._paiement().definir(SaisiePaiement::Champ::garde, champ(c.garde));
     const reglement::Reglement r = etat.reglement();
     tache::attendreFin();
@@ -248,8 +248,8 @@ TEST_P(RemisePartout, LaCaisse) {
     if (totalDe(c).enCentimes() % 100 != 0) GTEST_SKIP() << "total aux centimes";
     const HorlogeFixe horloge(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
     VenteEtat etat(nullptr, nullptr, std::make_shared<FauxPeripheriques>(), horloge);
-    etat._chargement = false;
-    etat._remiseActivee = true;
+    etat._donnees()._chargement = false;
+    etat._donnees()._remiseActivee = true;
     QList<StockProduit> produits;
     for (size_t i = 0; i < c.lignes.size(); ++i) {
         StockProduit p;
@@ -260,10 +260,10 @@ TEST_P(RemisePartout, LaCaisse) {
         produits << p;
     }
     etat._definirProduits(produits);
-    for (const StockProduit& p : etat._produits) {
-        etat._selectionnerProduit(p);
+    for (const StockProduit& p : etat._donnees()._produits) {
+        etat.choisirProduit(p);
         etat._panierVente().definirQuantite(QStringLiteral("1"));
-        etat._ajouterLigne();
+        etat.ajouterLigne();
     }
     ASSERT_EQ(etat._totalBoisson(), totalDe(c));
     etat.saisirRemisePct(QString::fromUtf8(c.pct));

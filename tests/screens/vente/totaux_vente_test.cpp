@@ -31,7 +31,7 @@ class Remise : public EtatVente, public ::testing::WithParamInterface<CasRemise>
 
 TEST_P(Remise, LesDeuxChampsRestentAccordes) {
     const CasRemise& c = GetParam();
-    etat->_remiseActivee = c.activee;
+    etat->_donnees()._remiseActivee = c.activee;
     // One line of Heineken at the total's price.
     ajouter(3, QStringLiteral("1"), QString::number(c.total));
     ASSERT_EQ(etat->_totalBoisson(), m(c.total));
@@ -42,7 +42,7 @@ TEST_P(Remise, LesDeuxChampsRestentAccordes) {
     EXPECT_EQ(etat->_remiseMontant(), m(c.remise));
     EXPECT_EQ(etat->_totalRegler(), m(c.aRegler));
     EXPECT_EQ(etat->_netARegler(), m(c.aRegler));
-    EXPECT_FALSE(etat->_syncRemiseEnCours);
+    EXPECT_FALSE(etat->_donnees()._syncRemiseEnCours);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,15 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(EtatVente, RemiseParDefautAuChargement) {
-    etat->_remiseActivee = true;
-    etat->_remiseDefautPct = 5;
+    etat->_donnees()._remiseActivee = true;
+    etat->_donnees()._remiseDefautPct = 5;
     etat->_initRemise();
     EXPECT_EQ(etat->paiement().remisePct(), QStringLiteral("5"));
     EXPECT_EQ(etat->paiement().remiseFcfa(), QString());
     // The amount is not recomputed as products come in: the default counts for nothing yet.
     ajouter(3, QStringLiteral("10"));
     EXPECT_EQ(etat->_remiseMontant(), Montant());
-    etat->_remiseDefautPct = 2.5;
+    etat->_donnees()._remiseDefautPct = 2.5;
     etat->_initRemise();
     EXPECT_EQ(etat->paiement().remisePct(), QStringLiteral("2.50"));
     EXPECT_EQ(etat->paiement().remiseFcfa(), QStringLiteral("150"));
@@ -110,7 +110,7 @@ TEST_F(EtatVente, BasculeAutomatiqueVersCreditEtRetour) {
     // Nothing received entered: adding never changes the mode.
     ajouter(3, QStringLiteral("5"));
     EXPECT_EQ(etat->paiement().mode(), QStringLiteral("cash"));
-    etat->_supprimerLigne(0);
+    etat->supprimerLigne(0);
     etat->_paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("5") + QChar(0x202F) + QStringLiteral("000"));
     ajouter(2, QStringLiteral("5"), QStringLiteral("1600"));  // 8 000 due
     EXPECT_EQ(etat->paiement().mode(), QStringLiteral("credit"));
@@ -136,10 +136,10 @@ class ChangementDeMode : public EtatVente, public ::testing::WithParamInterface<
 
 TEST_P(ChangementDeMode, RemetLeClientLesPrixEtLaVenteEnLot) {
     const CasMode& c = GetParam();
-    etat->_venteLotActivee = c.activee;
-    etat->_venteLotVisiblePour = QString::fromUtf8(c.visiblePour);
-    etat->_venteLotCocheDefaut = c.cocheDefaut;
-    etat->_modeStandard = c.depuisStandard;
+    etat->_donnees()._venteLotActivee = c.activee;
+    etat->_donnees()._venteLotVisiblePour = QString::fromUtf8(c.visiblePour);
+    etat->_donnees()._venteLotCocheDefaut = c.cocheDefaut;
+    etat->_donnees()._modeStandard = c.depuisStandard;
     ajouter(3, QStringLiteral("2"), QStringLiteral("550"));
     etat->_client().definirNom(QStringLiteral("Koffi"));
     etat->_client().definirTelephone(QStringLiteral("07 07"));
@@ -149,9 +149,9 @@ TEST_P(ChangementDeMode, RemetLeClientLesPrixEtLaVenteEnLot) {
     etat->_client()._definirChoisi(cl);
     etat->_paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("900"));
     etat->_paiement().definirMode(QStringLiteral("credit"));
-    etat->_switchMode(c.versStandard);
-    EXPECT_EQ(etat->_modeStandard, c.versStandard);
-    EXPECT_EQ(etat->_venteEnLot, c.venteEnLot);
+    etat->changerMode(c.versStandard);
+    EXPECT_EQ(etat->_donnees()._modeStandard, c.versStandard);
+    EXPECT_EQ(etat->_donnees()._venteEnLot, c.venteEnLot);
     EXPECT_FALSE(etat->client().choisi());
     EXPECT_EQ(etat->client().nom(), QStringLiteral("Ordinaire"));
     EXPECT_EQ(etat->client().telephone(), QString());
@@ -175,12 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(EtatVente, LeResetGardeLesModesEtLaDate) {
-    etat->_modeStandard = false;
+    etat->_donnees()._modeStandard = false;
     etat->_paiement().definirMode(QStringLiteral("credit"));
-    etat->_venteEnLot = true;
-    etat->_serveurIdSelectionne = 12;
+    etat->_donnees()._venteEnLot = true;
+    etat->_donnees()._serveurIdSelectionne = 12;
     const QDateTime date(QDate(2026, 1, 5), QTime(0, 0));
-    etat->_dateOperation = date;
+    etat->_donnees()._dateOperation = date;
     Client cl;
     cl.id = 3;
     etat->_client()._definirChoisi(cl);
@@ -195,11 +195,11 @@ TEST_F(EtatVente, LeResetGardeLesModesEtLaDate) {
     EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::recu), QString());
     EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::carte), QStringLiteral("0"));
     EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
-    EXPECT_FALSE(etat->_modeStandard);
+    EXPECT_FALSE(etat->_donnees()._modeStandard);
     EXPECT_EQ(etat->paiement().mode(), QStringLiteral("credit"));
-    EXPECT_TRUE(etat->_venteEnLot);
-    EXPECT_EQ(etat->_serveurIdSelectionne, 12);
-    EXPECT_EQ(etat->_dateOperation, date);
+    EXPECT_TRUE(etat->_donnees()._venteEnLot);
+    EXPECT_EQ(etat->_donnees()._serveurIdSelectionne, 12);
+    EXPECT_EQ(etat->_donnees()._dateOperation, date);
     const auto t = trames();
     ASSERT_FALSE(t.isEmpty());
     EXPECT_EQ(t.last().l1, QStringLiteral("Cave Akwaba"));
@@ -207,21 +207,21 @@ TEST_F(EtatVente, LeResetGardeLesModesEtLaDate) {
     EXPECT_TRUE(t.last().centrer);
     EXPECT_EQ(t.last().montant, Montant());
     // In Standard mode the walk-in name comes back.
-    etat->_modeStandard = true;
+    etat->_donnees()._modeStandard = true;
     etat->_client().definirNom(QStringLiteral("Koffi"));
     etat->_reset();
     EXPECT_EQ(etat->client().nom(), QStringLiteral("Ordinaire"));
 }
 
 TEST_F(EtatVente, TotalDeLaSaisieRapide) {
-    etat->_venteEnLot = true;
-    etat->_selectionnerProduit(p(1));
+    etat->_donnees()._venteEnLot = true;
+    etat->choisirProduit(p(1));
     etat->_panierVente().definirQuantite(QStringLiteral("2"));
     EXPECT_EQ(plat(etat->totalSaisie()), QStringLiteral("24 000 FCFA"));
     EXPECT_EQ(etat->libelleQuantite(), QStringLiteral("Qté (casier)"));
     etat->_panierVente().definirQuantite(QStringLiteral("x"));
     EXPECT_EQ(plat(etat->totalSaisie()), QStringLiteral("0 FCFA"));
-    etat->_selectionnerProduit(p(3));
+    etat->choisirProduit(p(3));
     EXPECT_EQ(etat->libelleQuantite(), QStringLiteral("Quantité"));
     EXPECT_EQ(etat->panier().prix(), QStringLiteral("600"));
     etat->_panierVente().viderSaisie();

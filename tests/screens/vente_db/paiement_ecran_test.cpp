@@ -88,7 +88,7 @@ protected:
         return ecran;
     }
     const StockProduit& produit(qint64 id) const {
-        for (const StockProduit& p : ecran->etat()->_produits)
+        for (const StockProduit& p : ecran->etat()->_donnees()._produits)
             if (p.id == id) return p;
         throw std::runtime_error("produit absent");
     }
@@ -411,7 +411,7 @@ TEST_F(PaiementDb, LAvoirDeMonnaieSImprimeEtLeRecuPorteLHeureDeLaVente) {
     reglerPoste(c);
     ASSERT_TRUE(ouvrirAvecPoste());
     // The minute the till was opened; no day is picked.
-    ecran->etat()->_dateOperation = QDateTime(QDate(2026, 1, 2), QTime(1, 14));
+    ecran->etat()->_donnees()._dateOperation = QDateTime(QDate(2026, 1, 2), QTime(1, 14));
     ajouter(castel, 17);
     DialogPaiement* d = payer();
     ASSERT_TRUE(d);
@@ -581,7 +581,7 @@ TEST_F(PaiementDb, LeCreditDuClientEstReluAuChoixEtVerifieALaVente) {
     ASSERT_TRUE(ouvrir());
     VenteEtat* e = ecran->etat();
     ajouter(castel, 10);
-    e->_switchMode(false);
+    e->changerMode(false);
     auto awa = [e] {
         for (const Client& c : e->client().clients())
             if (c.nom == QStringLiteral("Awa Koné")) return c;
@@ -590,13 +590,13 @@ TEST_F(PaiementDb, LeCreditDuClientEstReluAuChoixEtVerifieALaVente) {
     ASSERT_EQ(awa().solde, Montant::unites(-5000));
     // Another post's sale used the credit after the till opened.
     sql("UPDATE clients SET solde = 0");
-    e->_selectionnerClient(awa());
+    e->choisirClient(awa());
     ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 1; }));
     EXPECT_EQ(e->_creditCompteDisponible(), Montant());
     EXPECT_EQ(e->_netARegler(), Montant::unites(5000));
 
     sql("UPDATE clients SET solde = -5000");
-    e->_selectionnerClient(awa());
+    e->choisirClient(awa());
     ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 2; }));
     EXPECT_EQ(e->_netARegler(), Montant());
     sql("UPDATE clients SET solde = 0");
@@ -636,8 +636,8 @@ TEST_P(RecuReconstruit, CommeLeRecuDirect) {
     VenteEtat* e = ecran->etat();
     ajouter(castel, 18);  // 9 000
     if (c.compte) {
-        e->_switchMode(false);
-        e->_selectionnerClient(e->client().clients().first());
+        e->changerMode(false);
+        e->choisirClient(e->client().clients().first());
         ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 1; }));
         e->definirModePaiement(QStringLiteral("credit"));
     }
@@ -648,7 +648,7 @@ TEST_P(RecuReconstruit, CommeLeRecuDirect) {
     const ConfigCave config;
     std::optional<RecuVenteData> direct;
     bool fini = false;
-    e->_encaisser([&] { direct = e->recuVente(0, 0, config); }, [&] { fini = true; });
+    e->encaisser([&] { direct = e->recuVente(0, 0, config); }, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 15000));
     ASSERT_TRUE(direct.has_value());
     tache::attendreFin();
