@@ -282,7 +282,7 @@ void VenteEtat::_evaluerModePaiement() {
     const Montant paye = _montantPaye();
     const Montant net = _netARegler();
     if (net <= Montant()) return;
-    if (!paiement_.texte(SaisiePaiement::Champ::recu).trimmed().isEmpty() && paye < net && !paiement_.credit()) {
+    if (!paiement_.texte(SaisiePaiement::Champ::recu).trimmed().isEmpty() && paye < net && paiement_.mode() == kCash) {
         paiement_.definirMode(kCredit);
         Q_EMIT change();
         Q_EMIT message(QStringLiteral("Montant insuffisant — mode Crédit activé automatiquement."), GenreMessage::info);
