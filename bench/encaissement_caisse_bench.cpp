@@ -203,12 +203,12 @@ void BM_ConfirmerJusquAuTicket(benchmark::State& state) {
     pouls->move(0, 0);
     fenetre.show();
     VenteEtat& s = *ecran->etat();
-    if (!attendre([&] { return s.chargementsTermines() > 0 && s._produits.size() >= 5; })) {
+    if (!attendre([&] { return s.chargementsTermines() > 0 && s.produits().size() >= 5; })) {
         state.SkipWithError("caisse non chargée");
         return;
     }
     QList<StockProduit> produits;
-    for (const StockProduit& p : s._produits)
+    for (const StockProduit& p : s.produits())
         if (p.id > 9000 && p.id <= 9005) produits << p;
 
     Repondeur repondeur;

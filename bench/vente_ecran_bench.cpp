@@ -46,10 +46,10 @@ struct Caisse {
         ecran = new VenteScreen(nullptr, &session, nullptr, Horloge::systeme(), &fenetre);
         ecran->resize(1280, 800);
         VenteEtat& s = *ecran->etat();
-        s._modeGrille = false;
-        s._codeBarreDirect = true;
+        s._donnees()._modeGrille = false;
+        s._donnees()._codeBarreDirect = true;
         s._definirProduits(produits);
-        s._chargement = false;
+        s._donnees()._chargement = false;
         Q_EMIT s.change();
         fenetre.show();
         QApplication::processEvents();
@@ -103,9 +103,9 @@ void BM_TapeGrilleVersLigne(benchmark::State& st) {
     const QList<StockProduit> produits = catalogue(5000);
     Caisse c(produits);
     VenteEtat& s = *c.ecran->etat();
-    s._modeGrille = true;
+    s._donnees()._modeGrille = true;
     Q_EMIT s.change();
-    for (int i = 0; i < 200; ++i) s._ajouterAuPanierDepuisGrille(produits.at(i * 20));
+    for (int i = 0; i < 200; ++i) s.ajouterDepuisGrille(produits.at(i * 20));
     QApplication::processEvents();
     GrilleProduits* g = c.ecran->grille();
     const QPoint tuile = g->visualRect(g->model()->index(3, 0)).center();
@@ -125,7 +125,7 @@ BENCHMARK(BM_TapeGrilleVersLigne)->Unit(benchmark::kMillisecond)->Iterations(200
 // One keystroke in the grid's search field to the tiles drawn.
 void BM_FrappeRechercheGrille(benchmark::State& st) {
     Caisse c(catalogue(5000));
-    c.ecran->etat()->_modeGrille = true;
+    c.ecran->etat()->_donnees()._modeGrille = true;
     Q_EMIT c.ecran->etat()->change();
     QApplication::processEvents();
     const QStringList textes{QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("cas"), QStringLiteral("cast"),

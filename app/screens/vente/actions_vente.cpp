@@ -120,7 +120,7 @@ void ActionsVente::ouvrirRoute(int tab, QSize taille, bool recharger) {
     *fenetre = f;
     QPointer<VenteEtat> etat(etat_);
     connect(f, &CoucheModale::ferme, this, [etat, recharger](int) {
-        if (etat && recharger) etat->_rafraichirStock();
+        if (etat && recharger) etat->rafraichirStock();
     });
     f->ouvrir();
 }
@@ -130,7 +130,7 @@ void ActionsVente::ouvrirEnConstruction(QSize taille, bool recharger) {
     auto* f = new FenetreFlottante(ecran_, new EcranEnConstruction, taille);
     QPointer<VenteEtat> etat(etat_);
     connect(f, &CoucheModale::ferme, this, [etat, recharger](int) {
-        if (etat && recharger) etat->_rafraichirStock();
+        if (etat && recharger) etat->rafraichirStock();
     });
     f->ouvrir();
 }
@@ -183,11 +183,11 @@ void ActionsVente::_nouvelAvoir() {
         DatabaseService* db = etat->db();
         const SessionUtilisateur* session = etat->session();
         ImprimanteTicket* imprimante = &etat->imprimante();
-        etat->_creerAvoirManuel(client->text(), *m, motif->text(), notes->toPlainText(),
-                                [ecran, db, session, imprimante](const Avoir& a) {
-                                    if (!ecran || !db || !session) return;
-                                    proposerTicketAvoir(ecran.data(), *db, *session, *imprimante, a);
-                                });
+        etat->creerAvoirManuel(client->text(), *m, motif->text(), notes->toPlainText(),
+                               [ecran, db, session, imprimante](const Avoir& a) {
+                                   if (!ecran || !db || !session) return;
+                                   proposerTicketAvoir(ecran.data(), *db, *session, *imprimante, a);
+                               });
         Q_UNUSED(d);
     });
     d->ouvrir();
@@ -205,7 +205,7 @@ void ActionsVente::_nouvelAvoirBoisson() {
     DatabaseService* db = etat_->db();
     QPointer<QWidget> ecran(ecran_);
     QPointer<VenteEtat> etat(etat_);
-    const QList<StockProduit> produits = etat_->_produits;
+    const QList<StockProduit> produits = etat_->produits();
     tache::lancer(
         ecran_, [db] { return ParametresLecture(*db).getConfig(); },
         [ecran, etat, produits, consignation = ouvertures_.consignation](tache::Issue<ConfigCave> r) {
@@ -213,7 +213,7 @@ void ActionsVente::_nouvelAvoirBoisson() {
             const QString mode = r.ok() ? r->affichageStockType : QStringLiteral("vendable");
             consignation(ecran.data(), mode, produits, [etat](const QString& numero) {
                 if (!etat) return;
-                etat->_rafraichirStock();
+                etat->rafraichirStock();
                 Q_EMIT etat->message(QStringLiteral("Consignation %1 créée").arg(numero),
                                      VenteEtat::GenreMessage::succes);
             });
@@ -232,7 +232,7 @@ void ActionsVente::_ouvrirEchangeProduit() {
     QPointer<VenteEtat> etat(etat_);
     ouvertures_.echangeProduit(ecran_, [etat](const QString& numero) {
         if (!etat) return;
-        etat->_rafraichirStock();
+        etat->rafraichirStock();
         Q_EMIT etat->message(QStringLiteral("Échange ") + numero + QStringLiteral(" enregistré"),
                              VenteEtat::GenreMessage::succes);
     });
@@ -248,8 +248,8 @@ void ActionsVente::_dialogPresenceServeurs() {
     auto* d = new DialogueSuperpose(ecran_, responsiveDialogWidth(ecran_, 320));
     d->setObjectName(QStringLiteral("dialogPresenceServeurs"));
     d->definirTitre(icones::personneCoche, QStringLiteral("Présence des serveurs"));
-    auto selection = std::make_shared<QSet<qint64>>(etat_->_serveursPresents);
-    if (etat_->_serveurs.isEmpty()) {
+    auto selection = std::make_shared<QSet<qint64>>(etat_->serveursPresents());
+    if (etat_->serveurs().isEmpty()) {
         auto* l = new QLabel(QStringLiteral("Aucun compte serveur configuré."), d->carte());
         l->setProperty("role", QStringLiteral("secondaire"));
         d->contenu()->addWidget(l);
@@ -258,7 +258,7 @@ void ActionsVente::_dialogPresenceServeurs() {
         auto* v = new QVBoxLayout(liste);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(2);
-        for (const Utilisateur& u : etat_->_serveurs) {
+        for (const Utilisateur& u : etat_->serveurs()) {
             auto* c = new QCheckBox(u.nomComplet(), liste);
             c->setChecked(selection->contains(u.id));
             const qint64 id = u.id;
@@ -293,10 +293,10 @@ void ActionsVente::_dialogPresenceServeurs() {
 
 void ActionsVente::_dialogProduitsDuJour() {
     if (!ecran_) return;
-    auto* d = new DialogProduitsDuJour(ecran_, etat_->_produits);
+    auto* d = new DialogProduitsDuJour(ecran_, etat_->produits());
     QPointer<VenteEtat> etat(etat_);
     connect(d, &CoucheModale::ferme, this, [etat, d](int r) {
-        if (r == 1 && etat) etat->_enregistrerProduitsDuJour(d->selection());
+        if (r == 1 && etat) etat->enregistrerProduitsDuJour(d->selection());
     });
     d->ouvrir();
 }

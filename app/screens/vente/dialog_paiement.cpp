@@ -250,13 +250,12 @@ QWidget* DialogPaiement::construireChamps(QWidget* parent) {
     return w;
 }
 
-QString& DialogPaiement::texteDe(QLineEdit* champ) const {
-    VenteEtat& s = *etat_;
-    if (champ == especes_) return s._especesController;
-    if (champ == mobile_) return s._mobileController;
-    if (champ == carte_) return s._carteController;
-    if (champ == garde_) return s._versCompteController;
-    return s._montantPayeController;
+SaisiePaiement::Champ DialogPaiement::champDe(QLineEdit* champ) const {
+    if (champ == especes_) return SaisiePaiement::Champ::especes;
+    if (champ == mobile_) return SaisiePaiement::Champ::mobile;
+    if (champ == carte_) return SaisiePaiement::Champ::carte;
+    if (champ == garde_) return SaisiePaiement::Champ::garde;
+    return SaisiePaiement::Champ::recu;
 }
 
 // What follows a change of a field, typed or from the keypad.
@@ -268,13 +267,13 @@ void DialogPaiement::apresSaisie(QLineEdit* champ) {
         champ->setText(t);
         champ->setCursorPosition(int(t.size()));
     }
-    texteDe(champ) = t;
+    etat_->ecrirePaiement(champDe(champ), t);
     switch (suites_.value(champ, Suite::recalculerEspeces)) {
         case Suite::recalculerEspeces:
-            etat_->_recalculerEspeces();
+            etat_->recalculerEspeces();
             break;
         case Suite::recalculerMobile:
-            etat_->_recalculerMobileDepuisEspeces();
+            etat_->recalculerMobile();
             break;
         case Suite::rafraichir:
             rafraichir();
@@ -287,19 +286,19 @@ void DialogPaiement::saisieTapee(QLineEdit* champ, const QString& texte) {
     const std::optional<QString> f = paiement::filtrerSaisie(texte);
     if (!f) {
         // Beyond 64 bits: the edit is refused, the field keeps what it had.
-        champ->setText(texteDe(champ));
+        champ->setText(etat_->paiement().texte(champDe(champ)));
         champ->setCursorPosition(int(champ->text().size()));
         return;
     }
     champ->setText(*f);
     champ->setCursorPosition(f->isEmpty() ? 0 : int(f->size()));
-    texteDe(champ) = *f;
+    etat_->ecrirePaiement(champDe(champ), *f);
     switch (suites_.value(champ)) {
         case Suite::recalculerEspeces:
-            etat_->_recalculerEspeces();
+            etat_->recalculerEspeces();
             break;
         case Suite::recalculerMobile:
-            etat_->_recalculerMobileDepuisEspeces();
+            etat_->recalculerMobile();
             break;
         case Suite::rafraichir:
             rafraichir();
@@ -326,18 +325,18 @@ bool DialogPaiement::eventFilter(QObject* o, QEvent* e) {
         // A tap empties the field, ready for a new amount.
         if (e->type() == QEvent::MouseButtonPress && champ->isEnabled()) {
             champ->clear();
-            texteDe(champ).clear();
+            etat_->ecrirePaiement(champDe(champ), QString());
             // The split follows the emptied amount at once, not at the next confirmation.
             if (champ == recu_ || champ == mobile_ || champ == carte_)
-                etat_->_recalculerEspeces();
+                etat_->recalculerEspeces();
             else
                 rafraichir();
         }
         if (e->type() == QEvent::FocusOut && champ->text().isEmpty()) {
             champ->setText(QStringLiteral("0"));
-            texteDe(champ) = QStringLiteral("0");
+            etat_->ecrirePaiement(champDe(champ), QStringLiteral("0"));
             if (champ == mobile_ || champ == carte_)
-                etat_->_recalculerEspeces();
+                etat_->recalculerEspeces();
             else
                 rafraichir();
         }
@@ -348,34 +347,30 @@ bool DialogPaiement::eventFilter(QObject* o, QEvent* e) {
 void DialogPaiement::rafraichir() {
     if (!etat_) return;
     const VenteEtat& s = *etat_;
-    texteTitre_ = QStringLiteral("Paiement — ") + texteMontant(s._netARegler(), StyleMontant::ecran) +
-                  QStringLiteral(" à régler");
+    const reglement::Reglement r = s.reglement();
+    texteTitre_ = QStringLiteral("Paiement — ") + texteMontant(r.du, StyleMontant::ecran) + QStringLiteral(" à régler");
     ajusterTitre();
-    const bool cash = s._modePaiement != u"credit";
-    const bool recu = s._montantPaye() > Montant();
+    const bool cash = !s.paiement().credit();
+    const bool recu = s.paiement().recu() > Montant();
     libelleRecu_->setText(cash ? QStringLiteral("Le client a payé") : QStringLiteral("Avance payée"));
-    libelleGarde_->setText(s._modeStandard ? QStringLiteral("Avoir") : QStringLiteral("Vers compte"));
-    const std::pair<QLineEdit*, const QString*> champs[] = {{recu_, &s._montantPayeController},
-                                                            {especes_, &s._especesController},
-                                                            {mobile_, &s._mobileController},
-                                                            {carte_, &s._carteController},
-                                                            {garde_, &s._versCompteController}};
-    for (const auto& [c, texte] : champs) {
-        if (c->text() != *texte) {
-            c->setText(*texte);
-            c->setCursorPosition(int(texte->size()));
+    libelleGarde_->setText(s.modeStandard() ? QStringLiteral("Avoir") : QStringLiteral("Vers compte"));
+    for (QLineEdit* c : {recu_, especes_, mobile_, carte_, garde_}) {
+        const QString& texte = s.paiement().texte(champDe(c));
+        if (c->text() != texte) {
+            c->setText(texte);
+            c->setCursorPosition(int(texte.size()));
         }
     }
     methodes_->setVisible(recu);
-    ligneMobile_->setVisible(s._mobileMoneyActif);
-    ligneCarte_->setVisible(s._carteActif);
+    ligneMobile_->setVisible(s.mobileMoneyActif());
+    ligneCarte_->setVisible(s.carteActif());
     ligneDevez_->setVisible(cash && recu);
     ligneGarde_->setVisible(cash && recu);
     ligneRendu_->setVisible(cash && recu);
     ligneReste_->setVisible(!cash);
-    devez_->setText(texteMontant(s._vousLuiDevez(), StyleMontant::ecran));
-    rendu_->setText(texteMontant(s._montantRendu(), StyleMontant::ecran));
-    reste_->setText(texteMontant(s._resteAPayer(), StyleMontant::ecran));
+    devez_->setText(texteMontant(r.tropPercu, StyleMontant::ecran));
+    rendu_->setText(texteMontant(r.rendu, StyleMontant::ecran));
+    reste_->setText(texteMontant(r.reste, StyleMontant::ecran));
 
     afficherConfirmation();
 }
@@ -407,7 +402,7 @@ void DialogPaiement::confirmer() {
     enCours_ = true;
     QPointer<DialogPaiement> moi(this);
     // The cashing closes the dialog once the sale is recorded; a refusal leaves it as it was.
-    etat_->_encaisser(
+    etat_->encaisser(
         [moi] {
             if (moi) moi->fermer(1);
         },
@@ -422,7 +417,7 @@ void DialogPaiement::confirmer() {
 
 void DialogPaiement::annuler() {
     if (enCours_) return;
-    if (etat_) etat_->_reinitialiserPaiement();
+    if (etat_) etat_->reinitialiserPaiement();
     fermer(0);
 }
 

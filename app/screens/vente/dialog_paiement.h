@@ -12,6 +12,7 @@
 // The till keeps one, reusable, from sale to sale: `nouvelleVente` readies it again once closed.
 
 #include "core/widgets/couche_modale.h"
+#include "screens/vente/saisie_paiement.h"
 
 #include <QHash>
 #include <QPointer>
@@ -78,7 +79,7 @@ private:
     QWidget* construireChamps(QWidget* parent);
     QLineEdit* champMontant(QWidget* parent, const char* nom, Suite suite);
     QWidget* ligne(QWidget* parent, QLabel* libelle, QWidget* contenu);
-    QString& texteDe(QLineEdit* champ) const;
+    SaisiePaiement::Champ champDe(QLineEdit* champ) const;
     void apresSaisie(QLineEdit* champ);
     void saisieTapee(QLineEdit* champ, const QString& texte);
     void rafraichir();

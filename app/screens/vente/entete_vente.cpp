@@ -160,7 +160,7 @@ void EnteteVente::construireVenteEnLot() {
     venteEnLot_ = new QCheckBox(QStringLiteral("Vente en lot"), this);
     venteEnLot_->setObjectName(QStringLiteral("venteEnLot"));
     connect(venteEnLot_, &QCheckBox::toggled, etat_, [this](bool oui) {
-        if (oui != etat_->_venteEnLot) etat_->definirVenteEnLot(oui);
+        if (oui != etat_->venteEnLot()) etat_->definirVenteEnLot(oui);
     });
 }
 
@@ -177,10 +177,9 @@ void EnteteVente::construireCodeBarre() {
     codeBarre_->setClearButtonEnabled(true);
     codeBarre_->addAction(icones::icone(icones::qrCode, [] { return AppTheme::courant().texteSecondaire; }),
                           QLineEdit::LeadingPosition);
-    connect(codeBarre_, &QLineEdit::textChanged, etat_, [this](const QString& t) { etat_->_codeBarreController = t; });
+    connect(codeBarre_, &QLineEdit::textChanged, etat_, [this](const QString& t) { etat_->saisirCodeBarre(t); });
     // A keyboard-wedge scanner types the code and ends it with Enter.
-    connect(codeBarre_, &QLineEdit::returnPressed, etat_,
-            [this] { etat_->_rechercherParCodeBarre(codeBarre_->text()); });
+    connect(codeBarre_, &QLineEdit::returnPressed, etat_, [this] { etat_->scannerCode(codeBarre_->text()); });
     vb->addWidget(codeBarre_);
 }
 
@@ -197,8 +196,8 @@ void EnteteVente::construireSegmentsMode() {
         b->setFocusPolicy(Qt::TabFocus);
     }
     // A tap on a segment, the highlighted one included, switches (and so resets) the mode.
-    connect(modeStandard_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(true); });
-    connect(modeCompte_, &QPushButton::clicked, etat_, [this] { etat_->_switchMode(false); });
+    connect(modeStandard_, &QPushButton::clicked, etat_, [this] { etat_->changerMode(true); });
+    connect(modeCompte_, &QPushButton::clicked, etat_, [this] { etat_->changerMode(false); });
 }
 
 void EnteteVente::construireChampsClient() {
@@ -220,10 +219,10 @@ void EnteteVente::construireChampsClient() {
                           QLineEdit::LeadingPosition);
     QPointer<VenteEtat> e(etat_);
     attacherFiltre(clientTel_, FiltreSaisie([e](const ValeurSaisie& a, const ValeurSaisie& n) {
-                       return TelephoneInputFormatter(e ? e->_pays : std::nullopt).filtrer(a, n);
+                       return TelephoneInputFormatter(e ? e->pays() : std::nullopt).filtrer(a, n);
                    }));
     connect(clientTel_, &QLineEdit::textChanged, etat_, [this](const QString& t) {
-        if (t != etat_->_clientTelController) etat_->saisirTelClient(t);
+        if (t != etat_->client().telephone()) etat_->saisirTelClient(t);
     });
 
     rechercheClient_ = new QLineEdit(this);
@@ -282,7 +281,7 @@ void EnteteVente::construirePaiementDate() {
     dateOperation_->setMinimumDate(QDate(2020, 1, 1));
     dateOperation_->setFixedHeight(32);
     connect(dateOperation_, &QDateEdit::dateChanged, etat_, [this](const QDate& d) {
-        if (d != etat_->_dateOperation.date()) etat_->definirDateOperation(QDateTime(d, QTime(0, 0)));
+        if (d != etat_->dateOperation().date()) etat_->definirDateOperation(QDateTime(d, QTime(0, 0)));
     });
 }
 
@@ -581,25 +580,25 @@ void EnteteVente::resizeEvent(QResizeEvent* e) {
 void EnteteVente::rafraichir() {
     const VenteEtat& s = *etat_;
     venteEnLot_->setVisible(s.venteEnLotOffert() && venteEnLot_->parent() != this);
-    if (venteEnLot_->isChecked() != s._venteEnLot) {
+    if (venteEnLot_->isChecked() != s.venteEnLot()) {
         const QSignalBlocker b(venteEnLot_);
-        venteEnLot_->setChecked(s._venteEnLot);
+        venteEnLot_->setChecked(s.venteEnLot());
     }
-    blocCodeBarre_->setVisible(s._codeBarreActif && blocCodeBarre_->parent() != this);
-    placerTexteEntete(codeBarre_, s._codeBarreController);
-    modeStandard_->setChecked(s._modeStandard);
-    modeCompte_->setChecked(!s._modeStandard);
-    if (zoneStandard_) zoneStandard_->setVisible(s._modeStandard);
-    if (zoneCompte_) zoneCompte_->setVisible(!s._modeStandard);
+    blocCodeBarre_->setVisible(s.codeBarreActif() && blocCodeBarre_->parent() != this);
+    placerTexteEntete(codeBarre_, s.codeBarre());
+    modeStandard_->setChecked(s.modeStandard());
+    modeCompte_->setChecked(!s.modeStandard());
+    if (zoneStandard_) zoneStandard_->setVisible(s.modeStandard());
+    if (zoneCompte_) zoneCompte_->setVisible(!s.modeStandard());
     if (sectionClient_) {
         // In the Compte mode the section keeps its own width and the free width stays after it.
-        sectionClient_->setMaximumWidth(s._modeStandard ? QWIDGETSIZE_MAX : 560 + surplus_ / 2);
+        sectionClient_->setMaximumWidth(s.modeStandard() ? QWIDGETSIZE_MAX : 560 + surplus_ / 2);
     }
-    placerTexteEntete(clientNom_, s._clientNomController);
-    placerTexteEntete(clientTel_, s._clientTelController);
-    placerTexteEntete(rechercheClient_, s._rechercheClientController);
-    typeClient_->setText(s._clientSelectionne
-                             ? QStringLiteral("Type : ") + libelleTypeClientVente(s._clientSelectionne->typeClient)
+    placerTexteEntete(clientNom_, s.client().nom());
+    placerTexteEntete(clientTel_, s.client().telephone());
+    placerTexteEntete(rechercheClient_, s.client().recherche());
+    typeClient_->setText(s.client().choisi()
+                             ? QStringLiteral("Type : ") + libelleTypeClientVente(s.client().choisi()->typeClient)
                              : QString());
 
     // Waiters: "—" and those present today.
@@ -617,12 +616,12 @@ void EnteteVente::rafraichir() {
         serveur_->addItem(QStringLiteral("—"));
         for (const Utilisateur& u : offerts) serveur_->addItem(u.nomComplet(), u.id);
     }
-    const int is = s._serveurIdSelectionne ? serveur_->findData(*s._serveurIdSelectionne) : 0;
+    const int is = s.serveurChoisi() ? serveur_->findData(*s.serveurChoisi()) : 0;
     if (serveur_->currentIndex() != std::max(0, is)) {
         const QSignalBlocker b(serveur_);
         serveur_->setCurrentIndex(std::max(0, is));
     }
-    const bool avecServeurs = !s._serveurs.isEmpty();
+    const bool avecServeurs = !s.serveurs().isEmpty();
     const bool place = serveur_->parent() != this;
     libelleServeur_->setVisible(place && avecServeurs);
     serveur_->setVisible(place && avecServeurs);
@@ -630,22 +629,22 @@ void EnteteVente::rafraichir() {
     caisse_->setEnabled(actions_->autorisee(actionsvente::Action::ventesEnAttente));
     caisse_->setToolTip(caisse_->isEnabled() ? QString() : QStringLiteral("Accès refusé"));
 
-    const int im = modePaiement_->findData(s._modePaiement);
+    const int im = modePaiement_->findData(s.paiement().mode());
     if (im >= 0 && modePaiement_->currentIndex() != im) modePaiement_->setCurrentIndex(im);
     // A setting that did not change still repaints the field: only a new day moves the limit.
     if (const QDate limite = etat_->horloge().aujourdhui().addDays(1); dateOperation_->maximumDate() != limite)
         dateOperation_->setMaximumDate(limite);
-    if (dateOperation_->date() != s._dateOperation.date()) {
+    if (dateOperation_->date() != s.dateOperation().date()) {
         const QSignalBlocker b(dateOperation_);
-        dateOperation_->setDate(s._dateOperation.date());
+        dateOperation_->setDate(s.dateOperation().date());
     }
 
-    if (optionsEtroites_) optionsEtroites_->setVisible(s._plusOptions);
-    if (clientEtroit_) clientEtroit_->setVisible(s._plusOptions || s._modePaiement == u"credit");
+    if (optionsEtroites_) optionsEtroites_->setVisible(s.plusOptions());
+    if (clientEtroit_) clientEtroit_->setVisible(s.plusOptions() || s.paiement().mode() == u"credit");
     // A new icon lays the header out again: only when the arrow turns.
-    if (plusOptions_->property("ouvert") != QVariant(s._plusOptions)) {
-        plusOptions_->setProperty("ouvert", s._plusOptions);
-        plusOptions_->setIcon(icones::icone(s._plusOptions ? icones::flecheHaut : icones::flecheBas,
+    if (plusOptions_->property("ouvert") != QVariant(s.plusOptions())) {
+        plusOptions_->setProperty("ouvert", s.plusOptions());
+        plusOptions_->setIcon(icones::icone(s.plusOptions() ? icones::flecheHaut : icones::flecheBas,
                                             [] { return AppTheme::courant().primaire; }));
     }
     boutons_.appliquerDroits(actions_);
@@ -657,7 +656,7 @@ QListWidget* EnteteVente::listeClients() const { return listeClients_.data(); }
 
 void EnteteVente::_showClientDropdown() {
     _hideClientDropdown();
-    const QList<Client> clients = etat_->_clientsFiltres();
+    const QList<Client> clients = etat_->client().filtres();
     if (clients.isEmpty() || !rechercheClient_->isVisible()) return;
     QWidget* fenetre = window();
     auto* l = new QListWidget(fenetre);
@@ -676,10 +675,10 @@ void EnteteVente::_showClientDropdown() {
     l->move(rechercheClient_->mapTo(fenetre, QPoint(0, 36)));
     connect(l, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
         const qint64 id = it->data(Qt::UserRole).toLongLong();
-        for (const Client& c : etat_->_clients)
+        for (const Client& c : etat_->client().clients())
             if (c.id == id) {
                 _hideClientDropdown();
-                etat_->_selectionnerClient(c);
+                etat_->choisirClient(c);
                 return;
             }
     });

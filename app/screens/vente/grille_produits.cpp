@@ -99,7 +99,7 @@ TuileProduitDelegue::TuileProduitDelegue(VenteEtat* etat, QObject* parent)
 QSize TuileProduitDelegue::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return taille; }
 
 QPixmap TuileProduitDelegue::image(const StockProduit& p) const {
-    if (!etat_->_imagesProduitsActives || !p.imageData) return {};
+    if (!etat_->imagesProduits() || !p.imageData) return {};
     auto it = images_.find(p.id);
     if (it != images_.end() && it->source == *p.imageData) return it->pixmap;
     QPixmap pm;
@@ -116,8 +116,8 @@ void TuileProduitDelegue::paint(QPainter* p, const QStyleOptionViewItem& o, cons
     if (!model || o.rect.isEmpty()) return;
     const StockProduit& pr = model->produitALaLigne(i.row());
     const ThemeTolvane& t = AppTheme::courant();
-    const bool lot = etat_->_venteEnLot && pr.qteParCasier > Quantite();
-    const bool auPanier = etat_->_panier()->contientProduit(pr.id);
+    const bool lot = etat_->venteEnLot() && pr.qteParCasier > Quantite();
+    const bool auPanier = etat_->modelePanier()->contientProduit(pr.id);
     const QPixmap pm = image(pr);
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1;
     const QString cle = QStringLiteral("tuile|%1|%2|%3|%4|%5|%6|%7|%8x%9@%10|%11|%12|%13|%14|%15|%16")
@@ -302,7 +302,7 @@ GrilleProduits::GrilleProduits(VenteEtat* etat, QWidget* parent)
     appuiLong_->setInterval(kAppuiLongMs);
     connect(appuiLong_, &QTimer::timeout, this, [this] {
         appuiEnCours_ = false;
-        if (auto p = produitA(appui_)) etat_->_retirerUnDuPanierDepuisGrille(*p);
+        if (auto p = produitA(appui_)) etat_->retirerDepuisGrille(*p);
     });
     connect(etat, &VenteEtat::change, this, &GrilleProduits::suivreEtat);
     connect(etat, &VenteEtat::produitsCharges, this, [this] { delegue_->oublierImages(); });
@@ -312,8 +312,8 @@ void GrilleProduits::suivreEtat() {
     // A tile shows of the state only whether its product is in the basket, the crate mode and the
     // pictures: a line added repaints the tiles whose basket mark changed, not the whole grid.
     QSet<qint64> auPanier;
-    for (const LigneVente& l : etat_->_panier()->lignes()) auPanier.insert(l.produit.id);
-    const bool lot = etat_->_venteEnLot, images = etat_->_imagesProduitsActives;
+    for (const LigneVente& l : etat_->modelePanier()->lignes()) auPanier.insert(l.produit.id);
+    const bool lot = etat_->venteEnLot(), images = etat_->imagesProduits();
     if (lot != lotVu_ || images != imagesVues_) {
         viewport()->update();
     } else if (auPanier != auPanierVu_) {
@@ -372,7 +372,7 @@ std::optional<StockProduit> GrilleProduits::produitA(const QPoint& pos) const {
 
 void GrilleProduits::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) {
-        if (auto p = produitA(e->position().toPoint())) etat_->_retirerUnDuPanierDepuisGrille(*p);
+        if (auto p = produitA(e->position().toPoint())) etat_->retirerDepuisGrille(*p);
         return;
     }
     if (e->button() == Qt::LeftButton) {
@@ -396,7 +396,7 @@ void GrilleProduits::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && appuiEnCours_) {
         appuiEnCours_ = false;
         appuiLong_->stop();
-        if (auto p = produitA(e->position().toPoint())) etat_->_ajouterAuPanierDepuisGrille(*p);
+        if (auto p = produitA(e->position().toPoint())) etat_->ajouterDepuisGrille(*p);
     }
     QListView::mouseReleaseEvent(e);
 }

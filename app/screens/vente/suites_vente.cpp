@@ -261,13 +261,13 @@ DialogueSuperpose* questionBonCommande(QWidget* ecran, qint64 id) {
 
 void brancher(VenteScreen* ecran) {
     VenteEtat* etat = ecran->etat();
-    ecran->vendreSansEncaisser = [etat] { etat->_vendreSansEncaisser(); };
+    ecran->vendreSansEncaisser = [etat] { etat->vendreSansEncaisser(); };
     ecran->ouvrirPaiementPuisEncaisser = [ecran] { ouvrirPaiement(ecran); };
     QPointer<VenteScreen> garde(ecran);
-    etat->choisirCaisseCible = [garde](std::function<void(std::optional<qint64>)> choix) {
+    etat->definirChoixCaisse([garde](std::function<void(std::optional<qint64>)> choix) {
         if (!garde) return choix(std::nullopt);
         demanderCaisseCible(garde, std::move(choix));
-    };
+    });
     QObject::connect(etat, &VenteEtat::avertissement, ecran, [ecran](const QString& texte, const QString& titre) {
         stockdialogues::dialogAvertissement(ecran, titre, texte);
     });
@@ -413,7 +413,7 @@ void dialogImpressionBonCommande(VenteScreen* ecran, const BonCommandeVenteData&
 
 void demanderCaisseCible(VenteScreen* ecran, std::function<void(std::optional<qint64>)> choix) {
     QList<Caisse> caisses;
-    for (const Caisse& c : ecran->etat()->_caisses)
+    for (const Caisse& c : ecran->etat()->caisses())
         if (c.actif) caisses.append(c);
     if (caisses.isEmpty()) return choix(std::nullopt);
     auto* d = dialogChoix(ecran, icones::caisse, {}, QStringLiteral("Choisir la caisse cible"), QString(),

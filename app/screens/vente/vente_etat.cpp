@@ -37,13 +37,14 @@ const QString kOrdinaire = QStringLiteral("Ordinaire");
 VenteEtat::VenteEtat(DatabaseService* db, const SessionUtilisateur* session,
                      std::shared_ptr<PeripheriquesVente> peripheriques, const Horloge& horloge, QObject* parent)
     : QObject(parent),
-      _dateOperation(horloge.maintenant()),
       db_(db),
       session_(session),
       peripheriques_(std::move(peripheriques)),
       horloge_(horloge),
-      panier_(new PanierModel(this)),
-      produitsModel_(new ProduitsCaisseModel(this)) {}
+      panier_(this),
+      produitsModel_(new ProduitsCaisseModel(this)) {
+    d_._dateOperation = horloge.maintenant();
+}
 
 VenteEtat::~VenteEtat() = default;
 
@@ -55,12 +56,12 @@ void VenteEtat::initState() {
         _clientsService = std::make_unique<ClientsService>(*db_, *session_);
         _avoirsService = std::make_unique<AvoirsService>(*db_, *session_);
     }
-    _clientSelectionne.reset();
+    client_.oublier();
     tache::lancer(
         this, [] { return preferences::booleen(kCleModeGrille, true); },
         [this](tache::Issue<bool> r) {
-            if (r.ok() && *r != _modeGrille) {
-                _modeGrille = *r;
+            if (r.ok() && *r != d_._modeGrille) {
+                d_._modeGrille = *r;
                 Q_EMIT change();
             }
         });
@@ -68,7 +69,7 @@ void VenteEtat::initState() {
 }
 
 void VenteEtat::_charger() {
-    _chargement = true;
+    d_._chargement = true;
     Q_EMIT change();
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
@@ -89,36 +90,37 @@ void VenteEtat::_charger() {
             auto l = std::make_shared<Lectures>();
             auto fini = [this, l, config] {
                 if (--l->restantes > 0) return;
-                _nomBoutique = config.nom;
-                _pays = trouverPays(config.pays);
-                _routageCaisse = config.routageCaisse;
-                _remiseActivee = config.remiseActivee;
-                _remiseDefautPct = config.remiseDefautPct;
-                _venteLotActivee = config.venteEnLotActivee;
-                _venteLotVisiblePour = config.venteEnLotVisiblePour;
-                _venteLotCocheDefaut = config.venteEnLotCocheParDefaut;
-                _venteLotSansCasier = config.venteEnLotProduitsSansCasier;
-                _affichageStockReserve = config.affichageStockReserve;
-                _affichageStockType = config.affichageStockType;
-                _mobileMoneyActif = config.mobileMoneyActif;
-                _carteActif = config.carteActif;
-                _imagesProduitsActives = config.imagesProduitsActives;
-                _configImprimante = l->reglages;
-                _codeBarreActif = l->reglages.codebarreActif;
-                _codeBarreDirect = l->reglages.codebarreMode == u"direct";
-                _balanceActive = l->reglages.balanceActive;
-                _clients = std::move(l->clients);
-                _caisses = std::move(l->caisses);
-                _serveurs = std::move(l->serveurs);
-                _serveursPresents = std::move(l->presents);
-                produitsModel_->definirAffichage(_affichageStockType, _affichageStockReserve, _venteLotSansCasier);
+                d_._nomBoutique = config.nom;
+                d_._pays = trouverPays(config.pays);
+                d_._routageCaisse = config.routageCaisse;
+                d_._remiseActivee = config.remiseActivee;
+                d_._remiseDefautPct = config.remiseDefautPct;
+                d_._venteLotActivee = config.venteEnLotActivee;
+                d_._venteLotVisiblePour = config.venteEnLotVisiblePour;
+                d_._venteLotCocheDefaut = config.venteEnLotCocheParDefaut;
+                d_._venteLotSansCasier = config.venteEnLotProduitsSansCasier;
+                d_._affichageStockReserve = config.affichageStockReserve;
+                d_._affichageStockType = config.affichageStockType;
+                d_._mobileMoneyActif = config.mobileMoneyActif;
+                d_._carteActif = config.carteActif;
+                d_._imagesProduitsActives = config.imagesProduitsActives;
+                d_._configImprimante = l->reglages;
+                d_._codeBarreActif = l->reglages.codebarreActif;
+                d_._codeBarreDirect = l->reglages.codebarreMode == u"direct";
+                d_._balanceActive = l->reglages.balanceActive;
+                client_.definirClients(std::move(l->clients));
+                d_._caisses = std::move(l->caisses);
+                d_._serveurs = std::move(l->serveurs);
+                d_._serveursPresents = std::move(l->presents);
+                produitsModel_->definirAffichage(d_._affichageStockType, d_._affichageStockReserve,
+                                                 d_._venteLotSansCasier);
                 _definirProduits(std::move(l->produits));
-                _chargement = false;
+                d_._chargement = false;
                 _initRemise();
                 ++chargementsTermines_;
                 Q_EMIT change();
                 Q_EMIT charge();
-                _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
+                _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
                 _focusPremierChamp();
             };
             DatabaseService* db = db_;
@@ -169,7 +171,7 @@ void VenteEtat::_rafraichirStock() {
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     // The pictures come along when the shop shows them, so a refreshed grid keeps its tiles.
-    const bool images = _imagesProduitsActives;
+    const bool images = d_._imagesProduitsActives;
     tache::lancer(
         this, [db, session, images] { return VenteService(*db, *session).getProduits(images); },
         [this](tache::Issue<QList<StockProduit>> r) {
@@ -180,17 +182,17 @@ void VenteEtat::_rafraichirStock() {
 }
 
 void VenteEtat::_definirProduits(QList<StockProduit> produits) {
-    _produits = std::move(produits);
+    d_._produits = std::move(produits);
     parCodeBarre_.clear();
-    parCodeBarre_.reserve(_produits.size());
-    for (int i = 0; i < _produits.size(); ++i)
-        if (!_produits[i].codeBarre.isEmpty() && !parCodeBarre_.contains(_produits[i].codeBarre))
-            parCodeBarre_.insert(_produits[i].codeBarre, i);
-    produitsModel_->definirProduits(_produits);
+    parCodeBarre_.reserve(d_._produits.size());
+    for (int i = 0; i < d_._produits.size(); ++i)
+        if (!d_._produits[i].codeBarre.isEmpty() && !parCodeBarre_.contains(d_._produits[i].codeBarre))
+            parCodeBarre_.insert(d_._produits[i].codeBarre, i);
+    produitsModel_->definirProduits(d_._produits);
     Q_EMIT produitsCharges();
 }
 
-void VenteEtat::_focusPremierChamp() { Q_EMIT focusDemande(_codeBarreActif ? Champ::codeBarre : Champ::recherche); }
+void VenteEtat::_focusPremierChamp() { Q_EMIT focusDemande(d_._codeBarreActif ? Champ::codeBarre : Champ::recherche); }
 
 void VenteEtat::_afficheur(const QString& ligne1, const QString& ligne2, bool centrer, std::optional<Montant> montant) {
     trameEnAttente_ = Trame{ligne1, ligne2, centrer, montant};
@@ -211,47 +213,33 @@ void VenteEtat::envoyerTrame() {
         });
 }
 
-void VenteEtat::_viderPanier() { panier_->vider(); }
+void VenteEtat::_viderPanier() { panier_.modele()->vider(); }
 
 void VenteEtat::_reset() {
     _viderPanier();
-    _dateVente = QDateTime();
-    _produitSelectionne.reset();
+    d_._dateVente = QDateTime();
+    panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
-    _qteController = QStringLiteral("1");
-    _prixController.clear();
-    _montantPayeController.clear();
-    _versCompteController = _especesController = _mobileController = _carteController = QStringLiteral("0");
-    _remisePctController.clear();
-    _remiseFcfaController.clear();
-    _clientSelectionne.reset();
-    if (_modeStandard) {
-        _clientNomController = kOrdinaire;
-        _clientTelController.clear();
-    } else {
-        _rechercheClientController.clear();
-    }
+    paiement_.viderMontants();
+    paiement_.viderRemise();
+    client_.vider(d_._modeStandard);
     Q_EMIT change();
-    _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
+    _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
 }
 
 void VenteEtat::_basculerModeGrille() {
-    _modeGrille = !_modeGrille;
+    d_._modeGrille = !d_._modeGrille;
     Q_EMIT change();
-    const bool v = _modeGrille;
+    const bool v = d_._modeGrille;
     tache::lancer(
         this, [v] { preferences::ecrire(kCleModeGrille, v); }, [](tache::Issue<std::monostate>) {});
 }
 
 // ---- Totals, discount and modes ----
 
-Montant VenteEtat::_totalBoisson() const { return panier_->total(); }
+Montant VenteEtat::_totalBoisson() const { return panier_.total(); }
 
-Montant VenteEtat::_remiseMontant() const {
-    if (!_remiseActivee) return {};
-    return std::clamp(Montant::lireSaisieCaisse(_remiseFcfaController), Montant(),
-                      std::max(_totalBoisson(), Montant()));
-}
+Montant VenteEtat::_remiseMontant() const { return paiement_.remise(_totalBoisson(), d_._remiseActivee); }
 
 Montant VenteEtat::_totalRegler() const { return vente::totalNet(_totalBoisson(), _remiseMontant()); }
 
@@ -259,52 +247,34 @@ Montant VenteEtat::_creditCompteDisponible() const { return _reglement().creditU
 
 Montant VenteEtat::_netARegler() const { return _reglement().du; }
 
-Montant VenteEtat::_montantPaye() const { return Montant::lireSaisieCaisse(_montantPayeController); }
+Montant VenteEtat::_montantPaye() const { return paiement_.recu(); }
 
-void VenteEtat::_initRemise() {
-    if (_remiseDefautPct > 0) {
-        _remisePctController = Pourcentage::depuisDouble(_remiseDefautPct).texte();
-        _syncRemisePctToFcfa();
-    } else {
-        _remisePctController.clear();
-        _remiseFcfaController.clear();
-    }
-}
+void VenteEtat::_initRemise() { paiement_.remiseParDefaut(d_._remiseDefautPct, _totalBoisson()); }
 
-void VenteEtat::_syncRemisePctToFcfa() {
-    // An unreadable percentage counts as 0; the field stays empty for no discount at all.
-    const Pourcentage p = Pourcentage::lire(_remisePctController).value_or(Pourcentage());
-    const Montant total = _totalBoisson();
-    const Montant a = reglement::remiseDepuisPourcentage(p, total);
-    _remiseFcfaController = p.estPositif() && total > Montant() ? QString::number(a.arrondiUnites()) : QString();
-}
+void VenteEtat::_syncRemisePctToFcfa() { paiement_.remiseDepuisPourcentage(_totalBoisson()); }
 
-void VenteEtat::_syncRemiseFcfaTooPct() {
-    const Pourcentage p =
-        reglement::pourcentageDeRemise(Montant::lireSaisieCaisse(_remiseFcfaController), _totalBoisson());
-    _remisePctController = p.estPositif() ? p.texte() : QString();
-}
+void VenteEtat::_syncRemiseFcfaTooPct() { paiement_.pourcentageDepuisRemise(_totalBoisson()); }
 
 void VenteEtat::saisirRemisePct(const QString& texte) {
-    _remisePctController = texte;
-    if (_syncRemiseEnCours) return;
-    _syncRemiseEnCours = true;
+    paiement_.definirRemisePct(texte);
+    if (d_._syncRemiseEnCours) return;
+    d_._syncRemiseEnCours = true;
     _syncRemisePctToFcfa();
     Q_EMIT change();
-    _syncRemiseEnCours = false;
+    d_._syncRemiseEnCours = false;
 }
 
 void VenteEtat::saisirRemiseFcfa(const QString& texte) {
-    _remiseFcfaController = texte;
-    if (_syncRemiseEnCours) return;
-    _syncRemiseEnCours = true;
+    paiement_.definirRemiseFcfa(texte);
+    if (d_._syncRemiseEnCours) return;
+    d_._syncRemiseEnCours = true;
     _syncRemiseFcfaTooPct();
     Q_EMIT change();
-    _syncRemiseEnCours = false;
+    d_._syncRemiseEnCours = false;
 }
 
 void VenteEtat::saisirMontantPaye(const QString& texte) {
-    _montantPayeController = texte;
+    paiement_.definir(SaisiePaiement::Champ::recu, texte);
     Q_EMIT change();
 }
 
@@ -312,53 +282,83 @@ void VenteEtat::_evaluerModePaiement() {
     const Montant paye = _montantPaye();
     const Montant net = _netARegler();
     if (net <= Montant()) return;
-    if (!_montantPayeController.trimmed().isEmpty() && paye < net && _modePaiement == kCash) {
-        _modePaiement = kCredit;
+    if (!paiement_.texte(SaisiePaiement::Champ::recu).trimmed().isEmpty() && paye < net && paiement_.mode() == kCash) {
+        paiement_.definirMode(kCredit);
         Q_EMIT change();
         Q_EMIT message(QStringLiteral("Montant insuffisant — mode Crédit activé automatiquement."), GenreMessage::info);
         return;
     }
-    if (paye >= net && _modePaiement == kCredit) {
-        _modePaiement = kCash;
+    if (paye >= net && paiement_.credit()) {
+        paiement_.definirMode(kCash);
         Q_EMIT change();
     }
 }
 
 bool VenteEtat::venteEnLotOffert() const {
-    return _venteLotActivee && (_venteLotVisiblePour != u"compte" || !_modeStandard);
+    return d_._venteLotActivee && (d_._venteLotVisiblePour != u"compte" || !d_._modeStandard);
 }
 
 void VenteEtat::_switchMode(bool standard) {
-    _modeStandard = standard;
-    _clientSelectionne.reset();
-    _venteEnLot = venteEnLotOffert() ? _venteLotCocheDefaut : false;
-    produitsModel_->definirVenteEnLot(_venteEnLot);
-    _clientNomController = kOrdinaire;
-    _clientTelController.clear();
-    _rechercheClientController.clear();
-    panier_->remettrePrixStandard();
+    d_._modeStandard = standard;
+    d_._venteEnLot = venteEnLotOffert() ? d_._venteLotCocheDefaut : false;
+    produitsModel_->definirVenteEnLot(d_._venteEnLot);
+    client_.viderTout();
+    panier_.modele()->remettrePrixStandard();
     Q_EMIT change();
 }
 
 void VenteEtat::definirModePaiement(const QString& mode) {
-    _modePaiement = mode.isEmpty() ? kCash : mode;
+    paiement_.definirMode(mode);
     Q_EMIT change();
 }
 
 void VenteEtat::definirDateOperation(const QDateTime& date) {
-    _dateOperation = date;
-    _jourChoisi = date.date();
+    d_._dateOperation = date;
+    d_._jourChoisi = date.date();
     Q_EMIT change();
 }
 
 void VenteEtat::definirVenteEnLot(bool oui) {
-    _venteEnLot = oui;
+    d_._venteEnLot = oui;
     produitsModel_->definirVenteEnLot(oui);
     Q_EMIT change();
 }
 
 void VenteEtat::basculerPlusOptions() {
-    _plusOptions = !_plusOptions;
+    d_._plusOptions = !d_._plusOptions;
+    Q_EMIT change();
+}
+
+// ---- Payment fields ----
+
+Montant VenteEtat::_especesVal() const { return paiement_.especes(); }
+Montant VenteEtat::_mobileVal() const { return paiement_.mobile(); }
+Montant VenteEtat::_carteVal() const { return paiement_.carte(); }
+Montant VenteEtat::_versCompteVal() const { return paiement_.garde(); }
+
+reglement::Reglement VenteEtat::_reglement() const {
+    // A negative balance is credit the client holds; the sale applies it up to its total.
+    return reglement::regler(paiement_.entree(_totalRegler(), client_.credit()));
+}
+
+Montant VenteEtat::_resteAPayer() const { return _reglement().reste; }
+Montant VenteEtat::_vousLuiDevez() const { return _reglement().tropPercu; }
+Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
+
+void VenteEtat::_recalculerEspeces() {
+    paiement_.recalculerEspeces();
+    Q_EMIT change();
+}
+
+void VenteEtat::_recalculerMobileDepuisEspeces() {
+    paiement_.recalculerMobile();
+    Q_EMIT change();
+}
+
+void VenteEtat::_reinitialiserPaiement() {
+    paiement_.viderMontants();
+    paiement_.definirMode(kCash);
+    client_.vider(d_._modeStandard);
     Q_EMIT change();
 }
 
@@ -367,21 +367,19 @@ void VenteEtat::basculerPlusOptions() {
 QList<StockProduit> VenteEtat::_produitsFiltres() const { return produitsModel_->produitsFiltres(); }
 
 bool VenteEtat::_colonneReserveActive() const {
-    return _affichageStockType == u"vendable" && _affichageStockReserve == u"colonne";
+    return d_._affichageStockType == u"vendable" && d_._affichageStockReserve == u"colonne";
 }
 
 void VenteEtat::_selectionnerProduit(const StockProduit& p) {
-    _produitSelectionne = p;
+    panier_.choisir(p);
     produitsModel_->definirSelection(p.id);
-    _prixController = QString::number(p.pvStandard.arrondiUnites());
-    _qteController = QStringLiteral("1");
     Q_EMIT change();
     Q_EMIT focusDemande(Champ::quantite);
 }
 
 void VenteEtat::definirRecherche(const QString& texte) {
-    _rechercheController = texte;
-    _recherche = texte;
+    d_._rechercheController = texte;
+    d_._recherche = texte;
     produitsModel_->definirRecherche(texte);
 }
 
@@ -392,47 +390,33 @@ void VenteEtat::_snackStockInsuffisant(const StockProduit& p, Quantite deja, Qua
            QStringLiteral(", demandé ") + vente::nfQ(demande));
 }
 
-void VenteEtat::apresAjout(int index) {
-    const LigneVente& l = panier_->ligne(index);
-    panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
-}
-
 void VenteEtat::_ajouterLigne() {
-    if (!_produitSelectionne) return;
-    const StockProduit p = *_produitSelectionne;
-    Quantite q = vente::lireQuantite(_qteController);
-    const Montant prix = Montant::lireSaisieCaisse(_prixController);
-    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
-    if (lot) q = q * p.qteParCasier;
+    const std::optional<StockProduit>& choisi = panier_.produitChoisi();
+    if (!choisi) return;
+    const StockProduit p = *choisi;
+    const bool lot = d_._venteEnLot && p.qteParCasier > Quantite();
+    const Quantite q = panier_.quantiteSaisie(d_._venteEnLot);
+    const Montant prix = Montant::lireSaisieCaisse(panier_.prix());
     if (q <= Quantite()) return erreur(QStringLiteral("Quantité invalide"));
-    if (!p.venteADecouvert) {
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - q).estNegative()) return _snackStockInsuffisant(p, deja, q);
-    }
-    int i = panier_->trouver(p.id, lot);
-    if (i < 0)
-        i = panier_->ajouter({p, q, prix, lot});
-    else
-        panier_->augmenter(i, q, prix);
-    apresAjout(i);
-    _produitSelectionne.reset();
+    if (!panier_.couvre(p, q)) return _snackStockInsuffisant(p, panier_.deja(p.id), q);
+    const int i = panier_.mettre(p, q, prix, lot);
+    panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
-    _qteController = QStringLiteral("1");
-    _prixController.clear();
     Q_EMIT change();
     _evaluerModePaiement();
-    const LigneVente& l = panier_->ligne(i);
-    _afficheur(vente::ligneAfficheurAjout(l.produit.nom, l.quantite, l.montant(), _configImprimante.afficheurLargeur),
-               QStringLiteral("TOTAL  ") + texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"),
-               false, _totalBoisson());
-    if (_codeBarreActif) Q_EMIT focusDemande(Champ::codeBarre);
+    const LigneVente& l = panier_.modele()->ligne(i);
+    _afficheur(
+        vente::ligneAfficheurAjout(l.produit.nom, l.quantite, l.montant(), d_._configImprimante.afficheurLargeur),
+        QStringLiteral("TOTAL  ") + texteMontant(_totalBoisson(), StyleMontant::document) + QStringLiteral(" F"), false,
+        _totalBoisson());
+    if (d_._codeBarreActif) Q_EMIT focusDemande(Champ::codeBarre);
 }
 
 void VenteEtat::_setPanierQte(int index, Quantite q) {
-    if (index < 0 || index >= panier_->taille() || q <= Quantite()) return;
-    panier_->definirQuantite(index, q);
-    const LigneVente& l = panier_->ligne(index);
-    panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
+    if (index < 0 || index >= panier_.modele()->taille() || q <= Quantite()) return;
+    panier_.modele()->definirQuantite(index, q);
+    panier_.montrerQuantite(index);
+    const LigneVente& l = panier_.modele()->ligne(index);
     Q_EMIT change();
     _evaluerModePaiement();
     _afficheur(l.produit.nom.left(18),
@@ -441,12 +425,12 @@ void VenteEtat::_setPanierQte(int index, Quantite q) {
 }
 
 void VenteEtat::_supprimerLigne(int index) {
-    if (index < 0 || index >= panier_->taille()) return;
-    panier_->retirer(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    panier_.modele()->retirer(index);
     Q_EMIT change();
     _evaluerModePaiement();
-    if (panier_->estVide())
-        _afficheur(_nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
+    if (panier_.modele()->estVide())
+        _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
     else
         afficherTotal();
 }
@@ -457,14 +441,14 @@ void VenteEtat::afficherTotal() {
 }
 
 void VenteEtat::plusLigne(int index) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     _setPanierQte(index, l.quantite + PanierModel::pas(l));
 }
 
 void VenteEtat::moinsLigne(int index, bool retirerAuDernierPas) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     const Quantite pas = PanierModel::pas(l);
     if (l.quantite > pas)
         _setPanierQte(index, l.quantite - pas);
@@ -473,64 +457,54 @@ void VenteEtat::moinsLigne(int index, bool retirerAuDernierPas) {
 }
 
 void VenteEtat::saisirQuantiteLigne(int index, const QString& texte) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     const QString cle = PanierModel::cle(l);
     const Quantite n = vente::lireQuantite(texte);
-    panier_->definirTexteQuantite(cle, texte);
+    panier_.modele()->definirTexteQuantite(cle, texte);
     if (n <= Quantite()) return;
     // Typed crates on a crate line; the totals follow at once, the display and the mode check wait.
-    panier_->definirQuantite(index, n * PanierModel::pas(l));
+    panier_.modele()->definirQuantite(index, n * PanierModel::pas(l));
     Q_EMIT change();
 }
 
 void VenteEtat::quitterQuantiteLigne(int index, const QString& texte) {
-    if (index < 0 || index >= panier_->taille()) return;
-    const LigneVente& l = panier_->ligne(index);
+    if (index < 0 || index >= panier_.modele()->taille()) return;
+    const LigneVente& l = panier_.modele()->ligne(index);
     const Quantite n = vente::lireQuantite(texte);
     if (n > Quantite()) return _setPanierQte(index, n * PanierModel::pas(l));
-    panier_->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
+    panier_.modele()->definirTexteQuantite(PanierModel::cle(l), vente::nfQ(PanierModel::qteAffichee(l)));
     Q_EMIT change();
 }
 
 // ---- Quick entry, barcodes, weighed labels, scale ----
 
 void VenteEtat::saisirQuantite(const QString& texte) {
-    _qteController = texte;
+    panier_.definirQuantite(texte);
     Q_EMIT change();
 }
 
 void VenteEtat::saisirPrix(const QString& texte) {
-    _prixController = texte;
+    panier_.definirPrix(texte);
     Q_EMIT change();
 }
 
-QString VenteEtat::totalSaisie() const {
-    if (!_produitSelectionne) return QStringLiteral("—");
-    QString qt = _qteController;
-    Quantite q = Quantite::lireOuZero(qt.replace(u',', u'.'));
-    if (_venteEnLot && _produitSelectionne->qteParCasier > Quantite()) q = q * _produitSelectionne->qteParCasier;
-    return texteMontant(Montant::lireSaisieCaisse(_prixController) * q, StyleMontant::ecran);
-}
+QString VenteEtat::totalSaisie() const { return panier_.totalSaisie(d_._venteEnLot); }
 
-QString VenteEtat::libelleQuantite() const {
-    return _venteEnLot && _produitSelectionne && _produitSelectionne->qteParCasier > Quantite()
-               ? QStringLiteral("Qté (casier)")
-               : QStringLiteral("Quantité");
-}
+QString VenteEtat::libelleQuantite() const { return panier_.libelleQuantite(d_._venteEnLot); }
 
 bool VenteEtat::peserOffert() const {
-    return _balanceActive && _produitSelectionne && _produitSelectionne->venduAuPoids;
+    return d_._balanceActive && panier_.produitChoisi() && panier_.produitChoisi()->venduAuPoids;
 }
 
 const StockProduit* VenteEtat::produitParCodeBarre(const QString& code) const {
     const auto it = parCodeBarre_.constFind(code);
-    return it == parCodeBarre_.cend() ? nullptr : &_produits[*it];
+    return it == parCodeBarre_.cend() ? nullptr : &d_._produits[*it];
 }
 
 bool VenteEtat::codeScanConnu(const QString& brut) const {
     const QString code = brut.trimmed();
-    if (!_codeBarreActif || code.isEmpty()) return false;
+    if (!d_._codeBarreActif || code.isEmpty()) return false;
     if (produitParCodeBarre(code)) return true;
     const std::optional<EtiquettePesee> etiquette =
         peripheriques_ ? peripheriques_->decoderEtiquette(code) : std::nullopt;
@@ -538,14 +512,14 @@ bool VenteEtat::codeScanConnu(const QString& brut) const {
 }
 
 const StockProduit* VenteEtat::produitParCodeBalance(const QString& code) const {
-    for (const StockProduit& p : _produits)
+    for (const StockProduit& p : d_._produits)
         if (p.venduAuPoids && p.codeBalance == code) return &p;
     return nullptr;
 }
 
 void VenteEtat::_rechercherParCodeBarre(const QString& brut) {
     const QString code = brut.trimmed();
-    _codeBarreController.clear();
+    d_._codeBarreController.clear();
     Q_EMIT change();
     if (code.isEmpty()) return;
     const std::optional<EtiquettePesee> etiquette =
@@ -556,7 +530,7 @@ void VenteEtat::_rechercherParCodeBarre(const QString& brut) {
             erreur(QStringLiteral("Code barre \"") + code + QStringLiteral("\" non reconnu"));
             return _focusPremierChamp();
         }
-        if (_codeBarreDirect) {
+        if (d_._codeBarreDirect) {
             _ajouterProduitDirect(*p);
             return;
         }
@@ -573,20 +547,12 @@ void VenteEtat::_rechercherParCodeBarre(const QString& brut) {
 
 bool VenteEtat::_ajouterProduitDirect(const StockProduit& p) {
     const Quantite un = Quantite::entiere(1);
-    if (!p.venteADecouvert) {
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - un).estNegative()) {
-            _snackStockInsuffisant(p, deja, un);
-            _focusPremierChamp();
-            return false;
-        }
+    if (!panier_.couvre(p, un)) {
+        _snackStockInsuffisant(p, panier_.deja(p.id), un);
+        _focusPremierChamp();
+        return false;
     }
-    int i = panier_->trouver(p.id, false);
-    if (i < 0)
-        i = panier_->ajouter({p, un, p.pvStandard, false});
-    else
-        panier_->augmenter(i, un);
-    apresAjout(i);
+    panier_.mettre(p, un, std::nullopt, false);
     Q_EMIT change();
     _evaluerModePaiement();
     afficherTotal();
@@ -603,7 +569,7 @@ bool VenteEtat::_ajouterEtiquettePesee(const StockProduit& p, qint64 valeur) {
     }
     Quantite q;
     Montant u;
-    if (_configImprimante.etiquettePeseeType == u"montant") {
+    if (d_._configImprimante.etiquettePeseeType == u"montant") {
         // The amount printed is sold as that many francs' worth of the product at its own price, so
         // the stock loses what was weighed, not one unit per franc.
         if (p.pvStandard <= Montant()) {
@@ -624,20 +590,12 @@ bool VenteEtat::_ajouterEtiquettePesee(const StockProduit& p, qint64 valeur) {
         q = Quantite::milliemes(valeur);
         u = p.pvStandard;
     }
-    if (!p.venteADecouvert) {
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - q).estNegative()) {
-            _snackStockInsuffisant(p, deja, q);
-            _focusPremierChamp();
-            return false;
-        }
+    if (!panier_.couvre(p, q)) {
+        _snackStockInsuffisant(p, panier_.deja(p.id), q);
+        _focusPremierChamp();
+        return false;
     }
-    int i = panier_->trouver(p.id, false);
-    if (i < 0)
-        i = panier_->ajouter({p, q, u, false});
-    else
-        panier_->augmenter(i, q);
-    apresAjout(i);
+    panier_.mettre(p, q, std::nullopt, false);
     Q_EMIT change();
     _evaluerModePaiement();
     afficherTotal();
@@ -645,22 +603,22 @@ bool VenteEtat::_ajouterEtiquettePesee(const StockProduit& p, qint64 valeur) {
     return true;
 }
 
-QString VenteEtat::_qteAuPanierFmt(qint64 produitId) const { return vente::nfQ(panier_->quantiteProduit(produitId)); }
+QString VenteEtat::_qteAuPanierFmt(qint64 produitId) const { return vente::nfQ(panier_.deja(produitId)); }
 
 void VenteEtat::_peserProduit() {
-    if (_peseeEnCours || !peripheriques_) return;
-    _peseeEnCours = true;
+    if (d_._peseeEnCours || !peripheriques_) return;
+    d_._peseeEnCours = true;
     Q_EMIT change();
     auto periph = peripheriques_;
     tache::lancer(
         this, [periph] { return periph->lireBalance(); },
         [this](tache::Issue<LectureBalance> r) {
-            _peseeEnCours = false;
+            d_._peseeEnCours = false;
             if (!r.ok() || !r->ok || !r->poids) {
                 Q_EMIT change();
                 return erreur(r.ok() ? r->message : r.erreur);
             }
-            _qteController = vente::nfQ(Quantite::depuisDouble(*r->poids));
+            panier_.definirQuantite(vente::nfQ(Quantite::depuisDouble(*r->poids)));
             Q_EMIT change();
         });
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The state of the till: the lists loaded when the screen opens, the shop and post settings that
-// shape it, the basket and the product list (as models), the quick-entry, discount and payment
-// fields, the modes and the selections, with the operations that change them. It owns no widget: the
-// sale screen shows it and forwards what the cashier does; tests drive it alone.
+// The state of the till: three parts (the basket with its quick-entry row, `PanierVente`; the payment
+// input, `SaisiePaiement`; the client choice, `ChoixClient`), the product list (as a model), the lists
+// loaded when the screen opens, the shop and post settings that shape it, the modes and the
+// selections, with the operations that join them. It owns no widget: the sale screen and its pieces
+// read it through the face below and forward what the cashier does; tests drive it alone.
 //
 // What the state cannot do itself goes out as signals: a message for the bar, the field that takes
 // the keyboard focus. Database reads, the customer display and the scale run off the UI thread
@@ -21,6 +22,9 @@
 #include "services/impression/apres_paiement_service.h"
 #include "services/impression/peripheriques_vente.h"
 #include "services/commun/reglement.h"
+#include "screens/vente/choix_client.h"
+#include "screens/vente/panier_vente.h"
+#include "screens/vente/saisie_paiement.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -42,171 +46,19 @@ class SessionUtilisateur;
 class VenteService;
 struct VenteDirecte;
 
-class VenteEtat : public QObject {
-    Q_OBJECT
-public:
-    enum class Champ { codeBarre, recherche, quantite };
-    enum class GenreMessage { info, erreur, succes };
-
-    // `horloge`: the day of the operation, of the attendance and of the order slips.
-    VenteEtat(DatabaseService* db, const SessionUtilisateur* session, std::shared_ptr<PeripheriquesVente> peripheriques,
-              const Horloge& horloge, QObject* parent = nullptr);
-    ~VenteEtat() override;
-
-    // Starts the services, the grid preference and the load (nothing is awaited).
-    void initState();
-    void _charger();
-    void _rafraichirStock();
-    void _focusPremierChamp();
-    void _afficheur(const QString& ligne1, const QString& ligne2, bool centrer = false,
-                    std::optional<Montant> montant = std::nullopt);
-    void _reset();
-    void _viderPanier();
-    void _basculerModeGrille();
-
-    // Totals, discount and modes.
-    Montant _totalBoisson() const;
-    Montant _remiseMontant() const;
-    Montant _totalRegler() const;
-    Montant _creditCompteDisponible() const;
-    Montant _netARegler() const;
-    Montant _montantPaye() const;
-    void _initRemise();
-    void _syncRemisePctToFcfa();
-    void _syncRemiseFcfaTooPct();
-    void _evaluerModePaiement();
-    void _switchMode(bool standard);
-    void definirModePaiement(const QString& mode);
-    void definirDateOperation(const QDateTime& date);
-    // The cashier typed into a discount field.
-    void saisirRemisePct(const QString& texte);
-    void saisirRemiseFcfa(const QString& texte);
-    void saisirMontantPaye(const QString& texte);
-    // The "Vente en lot" switch is offered in the current mode.
-    bool venteEnLotOffert() const;
-    void definirVenteEnLot(bool oui);
-    void basculerPlusOptions();
-
-    // Product list.
-    QList<StockProduit> _produitsFiltres() const;
-    bool _colonneReserveActive() const;
-    void _selectionnerProduit(const StockProduit& p);
-    void definirRecherche(const QString& texte);
-
-    // Basket.
-    void _ajouterLigne();
-    void _snackStockInsuffisant(const StockProduit& p, Quantite deja, Quantite demande);
-    void _setPanierQte(int index, Quantite q);
-    void _supprimerLigne(int index);
-    // A stepper of the wide table (minus keeps a line at one step) or of the narrow list (minus removes it).
-    void plusLigne(int index);
-    void moinsLigne(int index, bool retirerAuDernierPas);
-    // The quantity field of a line: each change, then the field left.
-    void saisirQuantiteLigne(int index, const QString& texte);
-    void quitterQuantiteLigne(int index, const QString& texte);
-
-    // Quick entry, barcodes, weighed labels, scale.
-    void saisirQuantite(const QString& texte);
-    void saisirPrix(const QString& texte);
-    void _rechercherParCodeBarre(const QString& code);
-    // A code a scan of this till would find: a product's barcode or a weighed label's.
-    bool codeScanConnu(const QString& code) const;
-    bool _ajouterProduitDirect(const StockProduit& p);
-    bool _ajouterEtiquettePesee(const StockProduit& p, qint64 valeur);
-    QString _qteAuPanierFmt(qint64 produitId) const;
-    void _peserProduit();
-    // The quick-entry row's line total ("—" without a product), its quantity hint, its scale button.
-    QString totalSaisie() const;
-    QString libelleQuantite() const;
-    bool peserOffert() const;
-
-    // Payment: the readers of the payment fields and the two recalculations.
-    Montant _especesVal() const;
-    Montant _mobileVal() const;
-    Montant _carteVal() const;
-    Montant _versCompteVal() const;
-    // The settlement of the fields as they stand; the amounts below are read from it.
-    reglement::Reglement _reglement() const;
-    Montant _resteAPayer() const;
-    Montant _vousLuiDevez() const;
-    Montant _montantRendu() const;
-    void _recalculerEspeces();
-    void _recalculerMobileDepuisEspeces();
-    void _reinitialiserPaiement();
-
-    // Cashing: the checks, the walk-in credit client, the terminal, the recording, the change
-    // credit note, the display and the drawer. `fermer` runs once the sale is recorded; `fini` at
-    // the end, whatever the outcome (while the state lives).
-    void _encaisser(std::function<void()> fermer, std::function<void()> fini = {});
-    // After the print dialog of a recorded sale: the till starts again.
-    void terminerVente();
-    // The receipt of a recorded sale, from the state as it still stands.
-    RecuVenteData recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const;
-
-    // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
-    // shop routes its pending sales to a chosen register.
-    void _vendreSansEncaisser();
-    std::function<void(std::function<void(std::optional<qint64>)>)> choisirCaisseCible;
-    QString _serveurNomPour(std::optional<qint64> id) const;
-    QString _serveurLoginPour(std::optional<qint64> id) const;
-
-    // Waiters: those offered in the column, the day's presence saved (only the writes that
-    // succeeded count as present).
-    QList<Utilisateur> serveursOfferts() const;
-    void definirServeur(std::optional<qint64> id);
-    void enregistrerPresences(const QSet<qint64>& presents);
-
-    // Client choice.
-    QList<Client> _clientsFiltres() const;
-    // Chooses the client and reads its balance again (the credit the sale applies).
-    void _selectionnerClient(const Client& c);
-    void _relireClient(qint64 id);
-    void saisirRechercheClient(const QString& texte);
-    void effacerRechercheClient();
-    void saisirNomClient(const QString& texte);
-    void saisirTelClient(const QString& texte);
-    void validerNomClient();
-
-    // Grid mode: a tap puts one unit (or one crate while "Vente en lot" is on) in the basket, a long
-    // press takes one back out.
-    void _ajouterAuPanierDepuisGrille(const StockProduit& p);
-    void _retirerUnDuPanierDepuisGrille(const StockProduit& p);
-    // The products of the day saved for every post, then the screen's flags (no reload).
-    void _enregistrerProduitsDuJour(const QSet<qint64>& selection);
-    // A money credit note made by hand at the till; `cree` gets the note once stored.
-    void _creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
-                           std::function<void(const Avoir&)> cree = {});
-    bool sousDroit(int code) const;
-
-    // Replaces the product list (load, refresh; tests arrange their catalogue with it).
-    void _definirProduits(QList<StockProduit> produits);
-
-    PanierModel* _panier() const { return panier_; }
-    ProduitsCaisseModel* produitsModel() const { return produitsModel_; }
-    const SessionUtilisateur* session() const { return session_; }
-    DatabaseService* db() const { return db_; }
-    const Horloge& horloge() const { return horloge_; }
-    // The post's receipt printer and drawer, through the till's devices.
-    ImprimanteTicket& imprimante() const { return peripheriques_->imprimante(); }
-    // Loads finished since the creation (tests wait on it).
-    int chargementsTermines() const { return chargementsTermines_; }
-    // Chosen clients whose stored balance came back.
-    int clientsRelus() const { return clientsRelus_; }
-
+// What the till holds beside its three parts: the lists and settings read when it opens, its modes
+// and selections, the scanner's and the search's texts. The state keeps it to itself.
+struct DonneesVente {
     // Lists and selections.
     QList<StockProduit> _produits;
-    QList<Client> _clients;
     QList<Caisse> _caisses;
     QList<Utilisateur> _serveurs;
     QSet<qint64> _serveursPresents;
     std::optional<qint64> _serveurIdSelectionne;
-    std::optional<Client> _clientSelectionne;
-    std::optional<StockProduit> _produitSelectionne;
 
     // Modes and flags.
     bool _chargement = true;
     bool _modeStandard = true;
-    QString _modePaiement = QStringLiteral("cash");
     bool _modeGrille = false;
     QDateTime _dateOperation;  // the clock's now at the start
     // The day picked in "Date opération": it dates the receipts, never the stored sale. Unpicked, a
@@ -220,7 +72,6 @@ public:
     bool _plusOptions = false;
     QString _recherche;
     bool _peseeEnCours = false;
-    bool _recalculEnCours = false;
     bool _syncRemiseEnCours = false;
 
     // Settings copied when the screen loads.
@@ -243,26 +94,182 @@ public:
     bool _codeBarreDirect = false;
     bool _balanceActive = false;
 
-    // Texts of the input fields.
-    QString _qteController = QStringLiteral("1");
-    QString _prixController;
-    QString _montantPayeController;
-    QString _especesController = QStringLiteral("0");
-    QString _mobileController = QStringLiteral("0");
-    QString _carteController = QStringLiteral("0");
-    QString _versCompteController = QStringLiteral("0");
-    QString _remisePctController;
-    QString _remiseFcfaController;
-    QString _clientNomController = QStringLiteral("Ordinaire");
-    QString _clientTelController;
-    QString _rechercheClientController;
+    // Texts of the scanner's and the search's fields.
     QString _codeBarreController;
     QString _rechercheController;
+};
 
-    // Services, created by initState over the shared database.
-    std::unique_ptr<VenteService> _service;
-    std::unique_ptr<ClientsService> _clientsService;
-    std::unique_ptr<AvoirsService> _avoirsService;
+class VenteEtat : public QObject {
+    Q_OBJECT
+public:
+    enum class Champ { codeBarre, recherche, quantite };
+    enum class GenreMessage { info, erreur, succes };
+
+    // `horloge`: the day of the operation, of the attendance and of the order slips.
+    VenteEtat(DatabaseService* db, const SessionUtilisateur* session, std::shared_ptr<PeripheriquesVente> peripheriques,
+              const Horloge& horloge, QObject* parent = nullptr);
+    ~VenteEtat() override;
+
+    // Starts the services, the grid preference and the load (nothing is awaited).
+    void initState();
+    void rafraichirStock() { _rafraichirStock(); }
+
+    // The three parts, as they stand.
+    const PanierVente& panier() const { return panier_; }
+    const SaisiePaiement& paiement() const { return paiement_; }
+    const ChoixClient& client() const { return client_; }
+    PanierModel* modelePanier() const { return panier_.modele(); }
+    ProduitsCaisseModel* produitsModel() const { return produitsModel_; }
+
+    // What the screen shows.
+    bool enChargement() const { return d_._chargement; }
+    bool modeStandard() const { return d_._modeStandard; }
+    bool modeGrille() const { return d_._modeGrille; }
+    bool plusOptions() const { return d_._plusOptions; }
+    bool venteEnLot() const { return d_._venteEnLot; }
+    bool peseeEnCours() const { return d_._peseeEnCours; }
+    bool encaissementEnCours() const { return d_._encaissementEnCours; }
+    bool vendreEnCours() const { return d_._vendreEnCours; }
+    const QDateTime& dateOperation() const { return d_._dateOperation; }
+    const QString& recherche() const { return d_._rechercheController; }
+    const QString& codeBarre() const { return d_._codeBarreController; }
+    const QList<StockProduit>& produits() const { return d_._produits; }
+    const QList<Caisse>& caisses() const { return d_._caisses; }
+    const QList<Utilisateur>& serveurs() const { return d_._serveurs; }
+    const QSet<qint64>& serveursPresents() const { return d_._serveursPresents; }
+    std::optional<qint64> serveurChoisi() const { return d_._serveurIdSelectionne; }
+    const std::optional<PaysInfo>& pays() const { return d_._pays; }
+    bool remiseActivee() const { return d_._remiseActivee; }
+    bool mobileMoneyActif() const { return d_._mobileMoneyActif; }
+    bool carteActif() const { return d_._carteActif; }
+    bool imagesProduits() const { return d_._imagesProduitsActives; }
+    bool codeBarreActif() const { return d_._codeBarreActif; }
+    bool colonneReserveActive() const { return _colonneReserveActive(); }
+    Montant totalBoisson() const { return _totalBoisson(); }
+    // The settlement of the fields as they stand: due, credit used, rest, overpayment, change.
+    reglement::Reglement reglement() const { return _reglement(); }
+
+    // Modes, date and options.
+    void basculerModeGrille() { _basculerModeGrille(); }
+    void changerMode(bool standard) { _switchMode(standard); }
+    void definirModePaiement(const QString& mode);
+    void definirDateOperation(const QDateTime& date);
+    // The "Vente en lot" switch is offered in the current mode.
+    bool venteEnLotOffert() const;
+    void definirVenteEnLot(bool oui);
+    void basculerPlusOptions();
+    // The cashier typed into a discount field.
+    void saisirRemisePct(const QString& texte);
+    void saisirRemiseFcfa(const QString& texte);
+    void saisirMontantPaye(const QString& texte);
+
+    // Product list and quick entry.
+    void definirRecherche(const QString& texte);
+    void choisirProduit(const StockProduit& p) { _selectionnerProduit(p); }
+    void ajouterLigne() { _ajouterLigne(); }
+    void saisirQuantite(const QString& texte);
+    void saisirPrix(const QString& texte);
+    // The quick-entry row's line total ("—" without a product), its quantity hint, its scale button.
+    QString totalSaisie() const;
+    QString libelleQuantite() const;
+    bool peserOffert() const;
+    void peserProduit() { _peserProduit(); }
+    // The scanner's field as typed, then a code read (a product's barcode or a weighed label's).
+    void saisirCodeBarre(const QString& texte) { d_._codeBarreController = texte; }
+    void scannerCode(const QString& code) { _rechercherParCodeBarre(code); }
+    // A code a scan of this till would find.
+    bool codeScanConnu(const QString& code) const;
+
+    // Basket lines: a stepper of the wide table (minus keeps a line at one step) or of the narrow list
+    // (minus removes it), the quantity field (each change, then the field left), the bin.
+    void plusLigne(int index);
+    void moinsLigne(int index, bool retirerAuDernierPas);
+    void saisirQuantiteLigne(int index, const QString& texte);
+    void quitterQuantiteLigne(int index, const QString& texte);
+    void supprimerLigne(int index) { _supprimerLigne(index); }
+    // Grid mode: a tap puts one unit (or one crate while "Vente en lot" is on) in the basket, a long
+    // press takes one back out.
+    void ajouterDepuisGrille(const StockProduit& p);
+    void retirerDepuisGrille(const StockProduit& p);
+
+    // Payment: a field's text as typed (the dialog redraws itself), the split recalculated, the
+    // payment given up.
+    void ecrirePaiement(SaisiePaiement::Champ champ, const QString& texte) { paiement_.definir(champ, texte); }
+    void recalculerEspeces() { _recalculerEspeces(); }
+    void recalculerMobile() { _recalculerMobileDepuisEspeces(); }
+    void reinitialiserPaiement() { _reinitialiserPaiement(); }
+    // Cashing: the checks, the walk-in credit client, the terminal, the recording, the change
+    // credit note, the display and the drawer. `fermer` runs once the sale is recorded; `fini` at
+    // the end, whatever the outcome (while the state lives).
+    void encaisser(std::function<void()> fermer, std::function<void()> fini = {});
+    // After the print dialog of a recorded sale: the till starts again.
+    void terminerVente();
+    // The receipt of a recorded sale, from the state as it still stands.
+    RecuVenteData recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const;
+
+    // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
+    // shop routes its pending sales to a chosen register.
+    void vendreSansEncaisser();
+    using ChoixCaisse = std::function<void(std::function<void(std::optional<qint64>)>)>;
+    void definirChoixCaisse(ChoixCaisse choix) { choisirCaisseCible_ = std::move(choix); }
+
+    // Waiters: those offered in the column, the day's presence saved (only the writes that
+    // succeeded count as present).
+    QList<Utilisateur> serveursOfferts() const;
+    void definirServeur(std::optional<qint64> id);
+    void enregistrerPresences(const QSet<qint64>& presents);
+
+    // Client choice: an account chosen (its balance read again), the search, the walk-in's fields.
+    void choisirClient(const Client& c);
+    void saisirRechercheClient(const QString& texte);
+    void effacerRechercheClient();
+    void saisirNomClient(const QString& texte);
+    void saisirTelClient(const QString& texte);
+    void validerNomClient();
+
+    // The products of the day saved for every post, then the screen's flags (no reload).
+    void enregistrerProduitsDuJour(const QSet<qint64>& selection);
+    // A money credit note made by hand at the till; `cree` gets the note once stored.
+    void creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
+                          std::function<void(const Avoir&)> cree = {});
+    bool sousDroit(int code) const;
+
+    const SessionUtilisateur* session() const { return session_; }
+    DatabaseService* db() const { return db_; }
+    const Horloge& horloge() const { return horloge_; }
+    // The post's receipt printer and drawer, through the till's devices.
+    ImprimanteTicket& imprimante() const { return peripheriques_->imprimante(); }
+    // Loads finished since the creation (tests wait on it).
+    int chargementsTermines() const { return chargementsTermines_; }
+    // Chosen clients whose stored balance came back.
+    int clientsRelus() const { return clientsRelus_; }
+
+    // Reached by the tests, which arrange the state through them.
+    void _charger();
+    void _reset();
+    void _initRemise();
+    void _setPanierQte(int index, Quantite q);
+    bool _ajouterProduitDirect(const StockProduit& p);
+    bool _ajouterEtiquettePesee(const StockProduit& p, qint64 valeur);
+    QString _qteAuPanierFmt(qint64 produitId) const;
+    QList<StockProduit> _produitsFiltres() const;
+    // Replaces the product list (load, refresh; tests arrange their catalogue with it).
+    void _definirProduits(QList<StockProduit> produits);
+    Montant _totalBoisson() const;
+    Montant _remiseMontant() const;
+    Montant _totalRegler() const;
+    Montant _creditCompteDisponible() const;
+    Montant _netARegler() const;
+    Montant _vousLuiDevez() const;
+    Montant _montantRendu() const;
+    PanierModel* _panier() const { return panier_.modele(); }
+    PanierVente& _panierVente() { return panier_; }
+    SaisiePaiement& _paiement() { return paiement_; }
+    ChoixClient& _client() { return client_; }
+
+    // The till's own data: lists, modes and settings (tests arrange a till through it).
+    DonneesVente& _donnees() { return d_; }
+    const DonneesVente& _donnees() const { return d_; }
 
 Q_SIGNALS:
     // Something of the state changed: the screen shows it again.
@@ -288,10 +295,50 @@ private:
         bool centrer = false;
         std::optional<Montant> montant;
     };
+    void _rafraichirStock();
+    void _viderPanier();
+    void _evaluerModePaiement();
+    void _switchMode(bool standard);
+    void _selectionnerProduit(const StockProduit& p);
+    void _ajouterLigne();
+    void _supprimerLigne(int index);
+    void _rechercherParCodeBarre(const QString& code);
+    void _peserProduit();
+    void _recalculerEspeces();
+    void _encaisser(std::function<void()> fermer, std::function<void()> fini);
+    void _vendreSansEncaisser();
+    QString _serveurNomPour(std::optional<qint64> id) const;
+    void _selectionnerClient(const Client& c);
+    void _ajouterAuPanierDepuisGrille(const StockProduit& p);
+    void _retirerUnDuPanierDepuisGrille(const StockProduit& p);
+    Montant _montantPaye() const;
+    Montant _especesVal() const;
+    Montant _mobileVal() const;
+    Montant _carteVal() const;
+    Montant _versCompteVal() const;
+    Montant _resteAPayer() const;
+    void _focusPremierChamp();
+    void _afficheur(const QString& ligne1, const QString& ligne2, bool centrer = false,
+                    std::optional<Montant> montant = std::nullopt);
+    void _basculerModeGrille();
+    void _syncRemisePctToFcfa();
+    void _syncRemiseFcfaTooPct();
+    bool _colonneReserveActive() const;
+    void _snackStockInsuffisant(const StockProduit& p, Quantite deja, Quantite demande);
+    // The settlement of the fields as they stand; the due, rest, change and credit are read from it.
+    reglement::Reglement _reglement() const;
+    void _recalculerMobileDepuisEspeces();
+    void _reinitialiserPaiement();
+    QString _serveurLoginPour(std::optional<qint64> id) const;
+    QList<Client> _clientsFiltres() const;
+    void _relireClient(qint64 id);
+    void _enregistrerProduitsDuJour(const QSet<qint64>& selection);
+    void _creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
+                           std::function<void(const Avoir&)> cree);
+
     void envoyerTrame();
     void erreur(const QString& texte) { Q_EMIT message(texte, GenreMessage::erreur); }
     void afficherTotal();
-    void apresAjout(int index);
     const StockProduit* produitParCodeBarre(const QString& code) const;
     const StockProduit* produitParCodeBalance(const QString& code) const;
     void encaisserApresClient(std::function<void()> fermer, std::function<void()> finir);
@@ -301,17 +348,26 @@ private:
     void apresPaiement(const ApresPaiementService::Paiement& paiement);
     void vendreVersCaisse(std::optional<qint64> cible);
 
+    // Services, created by initState over the shared database.
+    std::unique_ptr<VenteService> _service;
+    std::unique_ptr<ClientsService> _clientsService;
+    std::unique_ptr<AvoirsService> _avoirsService;
+
     DatabaseService* db_;
     const SessionUtilisateur* session_;
     std::shared_ptr<PeripheriquesVente> peripheriques_;
     const Horloge& horloge_;
-    PanierModel* panier_;
+    DonneesVente d_;
+    PanierVente panier_;
+    SaisiePaiement paiement_;
+    ChoixClient client_;
     ProduitsCaisseModel* produitsModel_;
     QHash<QString, int> parCodeBarre_;
     std::optional<Trame> trameEnAttente_;
     bool trameEnCours_ = false;
     int chargementsTermines_ = 0;
     int clientsRelus_ = 0;
+    ChoixCaisse choisirCaisseCible_;
 };
 
 namespace paiement {

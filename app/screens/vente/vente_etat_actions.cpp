@@ -17,31 +17,25 @@ bool VenteEtat::sousDroit(int code) const { return session_ && session_->hasSous
 
 // ---- Grid ----
 
+void VenteEtat::ajouterDepuisGrille(const StockProduit& p) { _ajouterAuPanierDepuisGrille(p); }
+void VenteEtat::retirerDepuisGrille(const StockProduit& p) { _retirerUnDuPanierDepuisGrille(p); }
+
 void VenteEtat::_ajouterAuPanierDepuisGrille(const StockProduit& p) {
-    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
+    const bool lot = d_._venteEnLot && p.qteParCasier > Quantite();
     const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
-    if (!p.venteADecouvert) {
-        // Unit and crate lines draw on the same stock.
-        const Quantite deja = panier_->quantiteProduit(p.id);
-        if ((p.stockActuel - deja - pas).estNegative()) return _snackStockInsuffisant(p, deja, pas);
-    }
-    int i = panier_->trouver(p.id, lot);
-    if (i < 0)
-        i = panier_->ajouter({p, pas, p.pvStandard, lot});
-    else
-        panier_->augmenter(i, pas);
-    apresAjout(i);
+    if (!panier_.couvre(p, pas)) return _snackStockInsuffisant(p, panier_.deja(p.id), pas);
+    panier_.mettre(p, pas, std::nullopt, lot);
     Q_EMIT change();
     _evaluerModePaiement();
     afficherTotal();
 }
 
 void VenteEtat::_retirerUnDuPanierDepuisGrille(const StockProduit& p) {
-    const bool lot = _venteEnLot && p.qteParCasier > Quantite();
+    const bool lot = d_._venteEnLot && p.qteParCasier > Quantite();
     const Quantite pas = lot ? p.qteParCasier : Quantite::entiere(1);
-    const int i = panier_->trouver(p.id, lot);
+    const int i = panier_.modele()->trouver(p.id, lot);
     if (i < 0) return;
-    const Quantite reste = panier_->ligne(i).quantite - pas;
+    const Quantite reste = panier_.modele()->ligne(i).quantite - pas;
     if (reste > Quantite())
         _setPanierQte(i, reste);
     else
@@ -50,6 +44,8 @@ void VenteEtat::_retirerUnDuPanierDepuisGrille(const StockProduit& p) {
 
 // ---- Products of the day ----
 
+void VenteEtat::enregistrerProduitsDuJour(const QSet<qint64>& selection) { _enregistrerProduitsDuJour(selection); }
+
 void VenteEtat::_enregistrerProduitsDuJour(const QSet<qint64>& selection) {
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
@@ -57,16 +53,21 @@ void VenteEtat::_enregistrerProduitsDuJour(const QSet<qint64>& selection) {
     const QList<qint64> ids(selection.begin(), selection.end());
     tache::lancer(
         this, [db, session, ids] { return VenteService(*db, *session).definirProduitsDuJour(ids); },
-        [this, selection](tache::Issue<bool> r) {
-            if (!r.ok() || !*r) return erreur(QStringLiteral("Erreur lors de la mise à jour"));
-            for (StockProduit& p : _produits) p.disponibleJour = selection.contains(p.id);
-            produitsModel_->definirProduits(_produits);
+        [this, selection](tache::Issue<std::monostate> r) {
+            if (!r.ok()) return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de la mise à jour")));
+            for (StockProduit& p : d_._produits) p.disponibleJour = selection.contains(p.id);
+            produitsModel_->definirProduits(d_._produits);
             Q_EMIT change();
             Q_EMIT message(QStringLiteral("Produits du jour mis à jour"), GenreMessage::info);
         });
 }
 
 // ---- Credit note by hand ----
+
+void VenteEtat::creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
+                                 std::function<void(const Avoir&)> cree) {
+    _creerAvoirManuel(client, montant, motif, notes, std::move(cree));
+}
 
 void VenteEtat::_creerAvoirManuel(const QString& client, Montant montant, const QString& motif, const QString& notes,
                                   std::function<void(const Avoir&)> cree) {

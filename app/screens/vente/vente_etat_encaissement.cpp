@@ -1,5 +1,5 @@
-// The till's payment fields, the cashing of a direct sale, the pending sale, the waiters and the
-// client choice: the parts of VenteEtat that finish a basket.
+// The cashing of a direct sale, the pending sale, the waiters and the client choice: the parts of
+// VenteEtat that finish a basket.
 #include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/clavier_billets.h"
@@ -63,11 +63,6 @@ std::optional<QString> filtrerSaisie(const QString& texte) {
 
 namespace {
 
-const QString kCashE = QStringLiteral("cash");
-const QString kCreditE = QStringLiteral("credit");
-
-Montant auMoinsZero(Montant m) { return std::max(m, Montant()); }
-
 // What the recording of a sale gave, read on the worker.
 struct IssueVente {
     enum class Genre { enregistree, verrou, stock, echec } genre = Genre::echec;
@@ -79,63 +74,11 @@ struct IssueVente {
 
 }  // namespace
 
-// ---- Payment fields ----
-
-Montant VenteEtat::_especesVal() const { return Montant::lireChiffresDecimaux(_especesController); }
-Montant VenteEtat::_mobileVal() const { return Montant::lireChiffresDecimaux(_mobileController); }
-Montant VenteEtat::_carteVal() const { return Montant::lireChiffresDecimaux(_carteController); }
-Montant VenteEtat::_versCompteVal() const { return Montant::lireSaisieCaisse(_versCompteController); }
-
-reglement::Reglement VenteEtat::_reglement() const {
-    reglement::Entree e;
-    e.total = _totalRegler();
-    // A negative balance is credit the client holds; the sale applies it up to its total.
-    if (_clientSelectionne && _clientSelectionne->solde < Montant()) e.creditDisponible = -_clientSelectionne->solde;
-    e.recu = _montantPaye();
-    e.especes = _especesVal();
-    e.mobile = _mobileVal();
-    e.carte = _carteVal();
-    e.garde = _versCompteVal();
-    e.credit = _modePaiement == kCreditE;
-    e.guichet = reglement::Guichet::vente;
-    return reglement::regler(e);
-}
-
-Montant VenteEtat::_resteAPayer() const { return _reglement().reste; }
-Montant VenteEtat::_vousLuiDevez() const { return _reglement().tropPercu; }
-Montant VenteEtat::_montantRendu() const { return _reglement().rendu; }
-
-void VenteEtat::_recalculerEspeces() {
-    if (_recalculEnCours) return;
-    _recalculEnCours = true;
-    _especesController = texteMontant(auMoinsZero(_montantPaye() - _mobileVal() - _carteVal()), StyleMontant::document);
-    _recalculEnCours = false;
-    Q_EMIT change();
-}
-
-void VenteEtat::_recalculerMobileDepuisEspeces() {
-    if (_recalculEnCours) return;
-    _recalculEnCours = true;
-    _mobileController = texteMontant(auMoinsZero(_montantPaye() - _especesVal() - _carteVal()), StyleMontant::document);
-    _recalculEnCours = false;
-    Q_EMIT change();
-}
-
-void VenteEtat::_reinitialiserPaiement() {
-    _montantPayeController.clear();
-    _especesController = _mobileController = _carteController = _versCompteController = QStringLiteral("0");
-    _modePaiement = kCashE;
-    _clientSelectionne.reset();
-    if (_modeStandard) {
-        _clientNomController = QStringLiteral("Ordinaire");
-        _clientTelController.clear();
-    } else {
-        _rechercheClientController.clear();
-    }
-    Q_EMIT change();
-}
-
 // ---- Cashing ----
+
+void VenteEtat::encaisser(std::function<void()> fermer, std::function<void()> fini) {
+    _encaisser(std::move(fermer), std::move(fini));
+}
 
 void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> fini) {
     auto finir = [fini] {
@@ -145,21 +88,19 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
         Q_EMIT avertissement(texte, titre);
         finir();
     };
-    if (!_modeStandard && !_clientSelectionne)
+    if (!d_._modeStandard && !client_.choisi())
         return refuser(QStringLiteral("Veuillez sélectionner un client"), QStringLiteral("Client requis"));
-    if (panier_->estVide())
+    if (panier_.modele()->estVide())
         return refuser(QStringLiteral("Aucun produit dans le panier"), QStringLiteral("Panier vide"));
     if (const reglement::Reglement r = _reglement(); !r.accepte()) return refuser(r.texte, r.titre);
 
     auto suite = [this, fermer, finir] { encaisserApresClient(fermer, finir); };
-    if (_modeStandard && _modePaiement == kCreditE) {
-        const QString nom = _clientNomController.trimmed();
-        if (nom.isEmpty() || nom.compare(QStringLiteral("ordinaire"), Qt::CaseInsensitive) == 0)
+    if (d_._modeStandard && paiement_.credit()) {
+        if (!client_.nomPourCredit())
             return refuser(QStringLiteral("Saisir un nom de client pour une vente à crédit"),
                            QStringLiteral("Nom de client requis"));
-        QString tel = _clientTelController;
-        tel.remove(QChar(0x202F)).remove(QChar(0x00A0)).remove(u' ');
-        tel = tel.trimmed();
+        const QString nom = client_.nom().trimmed();
+        const QString tel = client_.telephoneSansBlancs();
         if (!db_ || !session_)
             return refuser(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
         DatabaseService* db = db_;
@@ -185,7 +126,7 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
                                               : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
                     return refuser(texte, QStringLiteral("Erreur"));
                 }
-                _clientSelectionne = r->client;
+                client_.choisir(r->client);
                 Q_EMIT change();
                 suite();
             });
@@ -195,26 +136,27 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
 }
 
 void VenteEtat::encaisserApresClient(std::function<void()> fermer, std::function<void()> finir) {
-    const bool avoirDu = _modeStandard && _versCompteVal() > Montant() && !_clientSelectionne;
+    const std::optional<Client>& client = client_.choisi();
+    const bool avoirDu = d_._modeStandard && _versCompteVal() > Montant() && !client;
     VenteDirecte v;
-    if (_clientSelectionne) v.clientId = _clientSelectionne->id;
-    v.lignes = panier_->lignes();
-    v.modePaiement = _modePaiement;
+    if (client) v.clientId = client->id;
+    v.lignes = panier_.modele()->lignes();
+    v.modePaiement = paiement_.mode();
     v.montantCarte = _carteVal();
     v.montantEspeces = _especesVal();
     v.montantMobile = _mobileVal();
     v.montantPaye = _montantPaye();
     v.montantRemise = _remiseMontant();
     v.soldeUtilise = _creditCompteDisponible();
-    v.serveurId = _serveurIdSelectionne;
-    v.serveurNom = _serveurNomPour(_serveurIdSelectionne);
+    v.serveurId = d_._serveurIdSelectionne;
+    v.serveurNom = _serveurNomPour(d_._serveurIdSelectionne);
     v.versCompte = _versCompteVal();
-    const QString nomPassage = _clientNomController.trimmed();
+    const QString nomPassage = client_.nom().trimmed();
 
     auto enregistrer = [this, v, avoirDu, nomPassage, fermer, finir] {
         enregistrerVente(v, avoirDu, nomPassage, fermer, finir);
     };
-    if (v.montantCarte > Montant() && _configImprimante.tpePiloteActif) {
+    if (v.montantCarte > Montant() && d_._configImprimante.tpePiloteActif) {
         if (!db_) return finir();
         DatabaseService* db = db_;
         // The register the sale will be stored on: the signed-in user's.
@@ -255,7 +197,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
         Q_EMIT avertissement(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
         return finir();
     }
-    _encaissementEnCours = true;
+    d_._encaissementEnCours = true;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     // The change credit note goes with the sale on the worker: it is made even when the screen is
@@ -292,7 +234,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
     };
     const Montant paye = v.montantPaye;
     tache::lancer(this, travail, [this, fermer, finir, avoirDu, paye](tache::Issue<IssueVente> r) {
-        _encaissementEnCours = false;
+        d_._encaissementEnCours = false;
         const IssueVente issue = r.ok() ? *r : IssueVente{};
         if (!issue.vente) Q_EMIT change();
         if (issue.genre == IssueVente::Genre::verrou) {
@@ -308,10 +250,10 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
                 issue.texte.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : issue.texte,
                 QStringLiteral("Erreur"));
             // A credit used meanwhile by another sale: the till shows what is left of it.
-            if (_clientSelectionne) _relireClient(_clientSelectionne->id);
+            if (client_.choisi()) _relireClient(client_.choisi()->id);
             return finir();
         }
-        _dateVente = issue.vente->createdAt;
+        d_._dateVente = issue.vente->createdAt;
         if (fermer) fermer();
         std::optional<Avoir> avoir;
         if (avoirDu) {
@@ -365,26 +307,28 @@ void VenteEtat::terminerVente() {
 RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const {
     RecuVenteData r;
     r.id = encaissementId;
-    if (_modeStandard) {
-        const QString nom = _clientNomController.trimmed();
+    const std::optional<Client>& client = client_.choisi();
+    if (d_._modeStandard) {
+        const QString nom = client_.nom().trimmed();
         r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
-        r.clientTel = _clientTelController.trimmed();
+        r.clientTel = client_.telephone().trimmed();
     } else {
-        r.clientNom = _clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme");
-        r.clientTel = _clientSelectionne ? _clientSelectionne->telephone : QString();
+        r.clientNom = client ? client->nomComplet() : QStringLiteral("Anonyme");
+        r.clientTel = client ? client->telephone : QString();
     }
     // The day is the one the cashier picked; the time of day stays the recorded one.
-    r.createdAt = _dateVente.isValid() ? _dateVente : _dateOperation;
-    if (_jourChoisi) r.createdAt = QDateTime(*_jourChoisi, _dateVente.isValid() ? _dateVente.time() : QTime(0, 0));
-    r.lignes = panier_->lignes();
-    r.modePaiement = _modePaiement;
+    r.createdAt = d_._dateVente.isValid() ? d_._dateVente : d_._dateOperation;
+    if (d_._jourChoisi)
+        r.createdAt = QDateTime(*d_._jourChoisi, d_._dateVente.isValid() ? d_._dateVente.time() : QTime(0, 0));
+    r.lignes = panier_.modele()->lignes();
+    r.modePaiement = paiement_.mode();
     r.totalRegler = _totalRegler();
     r.remise = _remiseMontant();
     r.montantPaye = _montantPaye();
     r.montantRendu = _montantRendu();
     r.versCompte = _versCompteVal();
     r.soldeUtilise = _creditCompteDisponible();
-    r.clientStandard = _modeStandard;
+    r.clientStandard = d_._modeStandard;
     r.especes = _especesVal();
     r.mobile = _mobileVal();
     r.carte = _carteVal();
@@ -397,14 +341,16 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
 
 // ---- Pending sale ----
 
+void VenteEtat::vendreSansEncaisser() { _vendreSansEncaisser(); }
+
 void VenteEtat::_vendreSansEncaisser() {
-    if (!_modeStandard && !_clientSelectionne) return erreur(QStringLiteral("Veuillez sélectionner un client"));
-    if (panier_->estVide()) return erreur(QStringLiteral("Aucun produit dans le panier"));
+    if (!d_._modeStandard && !client_.choisi()) return erreur(QStringLiteral("Veuillez sélectionner un client"));
+    if (panier_.modele()->estVide()) return erreur(QStringLiteral("Aucun produit dans le panier"));
     auto suite = [this](std::optional<qint64> cible) { vendreVersCaisse(cible); };
-    if (_routageCaisse == u"choisie" && !_caisses.isEmpty()) {
-        if (!choisirCaisseCible) return;
+    if (d_._routageCaisse == u"choisie" && !d_._caisses.isEmpty()) {
+        if (!choisirCaisseCible_) return;
         QPointer<VenteEtat> garde(this);
-        choisirCaisseCible([garde, suite](std::optional<qint64> id) {
+        choisirCaisseCible_([garde, suite](std::optional<qint64> id) {
             if (garde && id) suite(id);
         });
         return;
@@ -415,25 +361,25 @@ void VenteEtat::_vendreSansEncaisser() {
 void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     if (!db_ || !session_) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
     NouvelleVenteEnAttente n;
-    if (_modeStandard) {
-        const QString nom = _clientNomController.trimmed();
+    const std::optional<Client>& client = client_.choisi();
+    if (d_._modeStandard) {
+        const QString nom = client_.nom().trimmed();
         n.clientNom = nom.isEmpty() ? QStringLiteral("Client de passage") : nom;
-        n.clientTelCache = _clientTelController.trimmed();
+        n.clientTelCache = client_.telephone().trimmed();
     }
-    n.lignes = panier_->lignes();
-    n.serveurId = _serveurIdSelectionne;
-    n.serveurNom = _serveurNomPour(_serveurIdSelectionne);
-    if (_clientSelectionne) n.clientId = _clientSelectionne->id;
+    n.lignes = panier_.modele()->lignes();
+    n.serveurId = d_._serveurIdSelectionne;
+    n.serveurNom = _serveurNomPour(d_._serveurIdSelectionne);
+    if (client) n.clientId = client->id;
     n.caisseCibleId = cible;
     BonCommandeVenteData bon;
-    bon.clientNom = _modeStandard ? n.clientNom
-                                  : (_clientSelectionne ? _clientSelectionne->nomComplet() : QStringLiteral("Anonyme"));
+    bon.clientNom = d_._modeStandard ? n.clientNom : (client ? client->nomComplet() : QStringLiteral("Anonyme"));
     bon.lignes = n.lignes;
     bon.caissier = session_->login();
-    const QString login = _serveurLoginPour(_serveurIdSelectionne);
+    const QString login = _serveurLoginPour(d_._serveurIdSelectionne);
     if (!login.isEmpty()) bon.serveurNom = login;
 
-    _vendreEnCours = true;
+    d_._vendreEnCours = true;
     Q_EMIT change();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
@@ -456,7 +402,7 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
             return r;
         },
         [this, bon](tache::Issue<IssueAttente> r) mutable {
-            _vendreEnCours = false;
+            d_._vendreEnCours = false;
             Q_EMIT change();
             if (r.ok() && !r->stock.isEmpty()) return erreur(r->stock);
             if (r.ok() && !r->erreur.isEmpty()) return erreur(r->erreur);
@@ -473,14 +419,14 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
 
 QString VenteEtat::_serveurNomPour(std::optional<qint64> id) const {
     if (!id) return {};
-    for (const Utilisateur& u : _serveurs)
+    for (const Utilisateur& u : d_._serveurs)
         if (u.id == *id) return u.nomComplet().trimmed();
     return {};
 }
 
 QString VenteEtat::_serveurLoginPour(std::optional<qint64> id) const {
     if (!id) return {};
-    for (const Utilisateur& u : _serveurs)
+    for (const Utilisateur& u : d_._serveurs)
         if (u.id == *id) return u.login;
     return {};
 }
@@ -489,13 +435,13 @@ QString VenteEtat::_serveurLoginPour(std::optional<qint64> id) const {
 
 QList<Utilisateur> VenteEtat::serveursOfferts() const {
     QList<Utilisateur> r;
-    for (const Utilisateur& u : _serveurs)
-        if (_serveursPresents.contains(u.id)) r.append(u);
+    for (const Utilisateur& u : d_._serveurs)
+        if (d_._serveursPresents.contains(u.id)) r.append(u);
     return r;
 }
 
 void VenteEtat::definirServeur(std::optional<qint64> id) {
-    _serveurIdSelectionne = id;
+    d_._serveurIdSelectionne = id;
     Q_EMIT change();
 }
 
@@ -507,8 +453,8 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
         QString nom;
     };
     QList<Ecriture> ecritures;
-    for (const Utilisateur& u : _serveurs)
-        if (presents.contains(u.id) != _serveursPresents.contains(u.id))
+    for (const Utilisateur& u : d_._serveurs)
+        if (presents.contains(u.id) != d_._serveursPresents.contains(u.id))
             ecritures.append({u.id, presents.contains(u.id), u.nomComplet()});
     if (ecritures.isEmpty()) return;
     DatabaseService* db = db_;
@@ -528,12 +474,12 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
             const auto reussies = r.ok() ? *r : QList<std::pair<qint64, bool>>{};
             for (const auto& [id, present] : reussies) {
                 if (present)
-                    _serveursPresents.insert(id);
+                    d_._serveursPresents.insert(id);
                 else
-                    _serveursPresents.remove(id);
+                    d_._serveursPresents.remove(id);
             }
-            if (_serveurIdSelectionne && !_serveursPresents.contains(*_serveurIdSelectionne))
-                _serveurIdSelectionne.reset();
+            if (d_._serveurIdSelectionne && !d_._serveursPresents.contains(*d_._serveurIdSelectionne))
+                d_._serveurIdSelectionne.reset();
             if (reussies.size() < n) erreur(QStringLiteral("Erreur lors de l'enregistrement de la présence"));
             Q_EMIT change();
         });
@@ -541,22 +487,15 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
 
 // ---- Client choice ----
 
-QList<Client> VenteEtat::_clientsFiltres() const {
-    const QString q = _rechercheClientController.toLower().trimmed();
-    QList<Client> r;
-    for (const Client& c : _clients) {
-        if (r.size() >= 8) break;
-        if (q.isEmpty() || c.nomComplet().toLower().contains(q) || c.telephone.contains(q)) r.append(c);
-    }
-    return r;
-}
+void VenteEtat::choisirClient(const Client& c) { _selectionnerClient(c); }
+
+QList<Client> VenteEtat::_clientsFiltres() const { return client_.filtres(); }
 
 void VenteEtat::_selectionnerClient(const Client& c) {
-    _clientSelectionne = c;
-    _venteEnLot = venteEnLotOffert() ? _venteLotCocheDefaut : false;
-    produitsModel_->definirVenteEnLot(_venteEnLot);
-    _rechercheClientController = c.nomComplet();
-    panier_->remettrePrixStandard();
+    client_.choisir(c);
+    d_._venteEnLot = venteEnLotOffert() ? d_._venteLotCocheDefaut : false;
+    produitsModel_->definirVenteEnLot(d_._venteEnLot);
+    panier_.modele()->remettrePrixStandard();
     _evaluerModePaiement();
     Q_EMIT change();
     _relireClient(c.id);
@@ -569,13 +508,9 @@ void VenteEtat::_relireClient(qint64 id) {
     const SessionUtilisateur* session = session_;
     tache::lancer(
         this, [db, session, id] { return ClientsService(*db, *session).getClient(id); },
-        [this, id](tache::Issue<std::optional<Client>> r) {
+        [this](tache::Issue<std::optional<Client>> r) {
             if (!r.ok() || !r->has_value()) return;
-            const Client& lu = **r;
-            for (Client& c : _clients)
-                if (c.id == id) c = lu;
-            if (!_clientSelectionne || _clientSelectionne->id != id) return;
-            _clientSelectionne = lu;
+            if (!client_.relu(**r)) return;
             _evaluerModePaiement();
             ++clientsRelus_;
             Q_EMIT change();
@@ -583,34 +518,34 @@ void VenteEtat::_relireClient(qint64 id) {
 }
 
 void VenteEtat::saisirRechercheClient(const QString& texte) {
-    _rechercheClientController = texte;
-    if (texte.isEmpty() && _clientSelectionne) {
-        _clientSelectionne.reset();
-        panier_->remettrePrixStandard();
+    client_.definirRecherche(texte);
+    if (texte.isEmpty() && client_.choisi()) {
+        client_.oublier();
+        panier_.modele()->remettrePrixStandard();
         _evaluerModePaiement();
     }
     Q_EMIT change();
 }
 
 void VenteEtat::effacerRechercheClient() {
-    _rechercheClientController.clear();
-    _clientSelectionne.reset();
-    panier_->remettrePrixStandard();
+    client_.definirRecherche(QString());
+    client_.oublier();
+    panier_.modele()->remettrePrixStandard();
     _evaluerModePaiement();
     Q_EMIT change();
 }
 
 void VenteEtat::saisirNomClient(const QString& texte) {
-    _clientNomController = texte;
+    client_.definirNom(texte);
     Q_EMIT change();
 }
 
 void VenteEtat::saisirTelClient(const QString& texte) {
-    _clientTelController = texte;
+    client_.definirTelephone(texte);
     Q_EMIT change();
 }
 
 void VenteEtat::validerNomClient() {
-    if (_clientNomController.trimmed().isEmpty()) _clientNomController = QStringLiteral("Ordinaire");
+    client_.validerNom();
     Q_EMIT change();
 }

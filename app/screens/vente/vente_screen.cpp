@@ -195,7 +195,7 @@ void VenteScreen::construireCaisse() {
 
     // A scan typed while another field of the till has the focus still reaches the basket.
     auto* scan = new ScanClavier([this](const QString& c) { return etat_->codeScanConnu(c); },
-                                 [this](const QString& c) { etat_->_rechercherParCodeBarre(c); }, this);
+                                 [this](const QString& c) { etat_->scannerCode(c); }, this);
     for (QLineEdit* c : {recherche_, rechercheGrille_, qte_, prix_, remisePct_, remiseFcfa_, entete_->champNomClient(),
                          entete_->champTelClient(), entete_->champRechercheClient(), panneauGrille_->champNomClient(),
                          panneauGrille_->champTelClient(), panneauGrille_->champRechercheClient()})
@@ -226,7 +226,7 @@ QWidget* VenteScreen::construireTitre() {
     rechercheGrille_->setFixedWidth(170);
     // One search for both modes: what is typed in one field shows in the other.
     connect(rechercheGrille_, &QLineEdit::textChanged, etat_, [this](const QString& t) {
-        if (t != etat_->_rechercheController) etat_->definirRecherche(t);
+        if (t != etat_->recherche()) etat_->definirRecherche(t);
         definirTexte(recherche_, t);
     });
     hg->addWidget(rechercheGrille_);
@@ -242,7 +242,7 @@ QWidget* VenteScreen::construireTitre() {
     vue_ = new QToolButton(w);
     vue_->setProperty("variante", QStringLiteral("icone"));
     vue_->setIconSize({22, 22});
-    connect(vue_, &QToolButton::clicked, etat_, &VenteEtat::_basculerModeGrille);
+    connect(vue_, &QToolButton::clicked, etat_, &VenteEtat::basculerModeGrille);
     h->addWidget(vue_);
     return w;
 }
@@ -311,7 +311,7 @@ QWidget* VenteScreen::construireListeProduits() {
     hh->setHighlightSections(false);
     connect(tableProduits_, &QTableView::clicked, etat_, [this](const QModelIndex& i) {
         if (!i.isValid() || i.data(ProduitsCaisseModel::grisRole).toBool()) return;
-        etat_->_selectionnerProduit(etat_->produitsModel()->produitALaLigne(i.row()));
+        etat_->choisirProduit(etat_->produitsModel()->produitALaLigne(i.row()));
     });
     pile->addWidget(tableProduits_);
     aucunProduit_ = label(QStringLiteral("Aucun produit"), pile);
@@ -349,17 +349,17 @@ QWidget* VenteScreen::construireSaisieRapide() {
     qte_ = champNumerique(QStringLiteral("Quantité"), saisie_, Qt::AlignCenter);
     qte_->setObjectName(QStringLiteral("qteSaisie"));
     connect(qte_, &QLineEdit::textEdited, etat_, &VenteEtat::saisirQuantite);
-    connect(qte_, &QLineEdit::returnPressed, etat_, &VenteEtat::_ajouterLigne);
+    connect(qte_, &QLineEdit::returnPressed, etat_, &VenteEtat::ajouterLigne);
     peser_ = new QPushButton(icones::icone(icones::etiquette, [] { return AppTheme::courant().texte; }),
                              QStringLiteral("Peser"), saisie_);
     peser_->setProperty("variante", QStringLiteral("contour"));
-    connect(peser_, &QPushButton::clicked, etat_, &VenteEtat::_peserProduit);
+    connect(peser_, &QPushButton::clicked, etat_, &VenteEtat::peserProduit);
     totalSaisie_ = label(QStringLiteral("—"), saisie_);
     totalSaisie_->setObjectName(QStringLiteral("totalSaisie"));
     totalSaisie_->setAlignment(Qt::AlignCenter);
     ajouter_ = new QPushButton(icones::icone(icones::plus, RoleCouleur::surAccent), QStringLiteral("Ajouter"), saisie_);
     ajouter_->setProperty("variante", QStringLiteral("rempli"));
-    connect(ajouter_, &QPushButton::clicked, etat_, &VenteEtat::_ajouterLigne);
+    connect(ajouter_, &QPushButton::clicked, etat_, &VenteEtat::ajouterLigne);
     ligneChamps_ = new QWidget(saisie_);
     disposerSaisie();
     return saisie_;
@@ -369,11 +369,11 @@ QWidget* VenteScreen::construirePanier() {
     panierPile_ = new QStackedWidget(caisse_);
     tablePanier_ = new QTableView(panierPile_);
     tablePanier_->setObjectName(QStringLiteral("tableVente"));
-    tablePanier_->setModel(etat_->_panier());
+    tablePanier_->setModel(etat_->modelePanier());
     delegue_ = new PanierDelegue(tablePanier_);
     delegue_->plus = [this](int l) { etat_->plusLigne(l); };
     delegue_->moins = [this](int l) { etat_->moinsLigne(l, false); };
-    delegue_->supprimer = [this](int l) { etat_->_supprimerLigne(l); };
+    delegue_->supprimer = [this](int l) { etat_->supprimerLigne(l); };
     delegue_->saisie = [this](int l, const QString& t) { etat_->saisirQuantiteLigne(l, t); };
     delegue_->quitter = [this](int l, const QString& t) { etat_->quitterQuantiteLigne(l, t); };
     tablePanier_->setItemDelegate(delegue_);
@@ -427,7 +427,7 @@ QWidget* VenteScreen::construirePanierCompact() {
     compactPile_ = new QStackedWidget(w);
     listeCompacte_ = new QListView(compactPile_);
     listeCompacte_->setObjectName(QStringLiteral("listeVente"));
-    listeCompacte_->setModel(etat_->_panier());
+    listeCompacte_->setModel(etat_->modelePanier());
     listeCompacte_->setModelColumn(PanierModel::designation);
     delegueCompact_ = new PanierMobileDelegue(listeCompacte_);
     delegueCompact_->plus = [this](int l) { etat_->plusLigne(l); };
@@ -594,7 +594,7 @@ QWidget* VenteScreen::construireModeGrille() {
     listePanneau_ = new QListView(panneau);
     auto* liste = listePanneau_;
     liste->setObjectName(QStringLiteral("listeVente"));
-    liste->setModel(etat_->_panier());
+    liste->setModel(etat_->modelePanier());
     liste->setModelColumn(PanierModel::designation);
     auto* delegue = new PanierMobileDelegue(liste);
     delegue->plus = [this](int l) { etat_->plusLigne(l); };
@@ -624,7 +624,7 @@ QWidget* VenteScreen::construireModeGrille() {
     connect(etat_, &VenteEtat::change, colonneActions_, [this, b, be] {
         b.appliquerDroits(actions_);
         be.appliquerDroits(actions_);
-        actionsEtroites_->setVisible(!grilleLarge_ && etat_->_plusOptions);
+        actionsEtroites_->setVisible(!grilleLarge_ && etat_->plusOptions());
         // The side panel's fields change with the sale mode, and with them the width it needs.
         disposerGrille();
     });
@@ -743,7 +743,7 @@ void VenteScreen::disposerGrille(bool forcer) {
         }
         for (QWidget* x : largeSeulement) x->hide();
         reglesGrille_[2]->show();
-        actionsEtroites_->setVisible(etat_->_plusOptions);
+        actionsEtroites_->setVisible(etat_->plusOptions());
     }
 }
 
@@ -832,7 +832,7 @@ void VenteScreen::ajusterColonnesPanier() {
     if (reduit == delegue_->reduit && tablePanier_->property("dispose").toBool()) return;
     tablePanier_->setProperty("dispose", true);
     delegue_->reduit = reduit;
-    etat_->_panier()->definirColonnesReduites(reduit);
+    etat_->modelePanier()->definirColonnesReduites(reduit);
     tablePanier_->setColumnHidden(PanierModel::conditionnement, reduit);
     tablePanier_->verticalHeader()->setDefaultSectionSize(reduit ? 36 : 44);
     QHeaderView* hh = tablePanier_->horizontalHeader();
@@ -881,9 +881,9 @@ bool VenteScreen::eventFilter(QObject* o, QEvent* e) {
 
 void VenteScreen::rafraichir() {
     const VenteEtat& s = *etat_;
-    const bool avecCaisse = !s._chargement && s.session() && s.session()->caisseId();
+    const bool avecCaisse = !s.enChargement() && s.session() && s.session()->caisseId();
     if (avecCaisse) construireCaisse();
-    QWidget* voulue = s._chargement ? pages_->widget(0) : avecCaisse ? caisse_ : caisseRequise_;
+    QWidget* voulue = s.enChargement() ? pages_->widget(0) : avecCaisse ? caisse_ : caisseRequise_;
     if (pages_->currentWidget() != voulue) {
         pages_->setCurrentWidget(voulue);
         // The till's parts get their real widths only once the page is shown.
@@ -895,60 +895,61 @@ void VenteScreen::rafraichir() {
     }
     if (voulue != caisse_) return;
 
-    titre_->setText(s._modeStandard ? QStringLiteral("Vente — Standard") : QStringLiteral("Vente — Client à compte"));
+    titre_->setText(s.modeStandard() ? QStringLiteral("Vente — Standard") : QStringLiteral("Vente — Client à compte"));
     // A new icon lays the header out again: only when the mode changes.
-    if (vue_->property("grille") != QVariant(s._modeGrille)) {
-        vue_->setProperty("grille", s._modeGrille);
+    if (vue_->property("grille") != QVariant(s.modeGrille())) {
+        vue_->setProperty("grille", s.modeGrille());
         vue_->setIcon(
-            icones::icone(s._modeGrille ? icones::liste : icones::tableau, [] { return AppTheme::courant().texte; }));
-        vue_->setToolTip(s._modeGrille ? QStringLiteral("Vue normale") : QStringLiteral("Mode Grille"));
+            icones::icone(s.modeGrille() ? icones::liste : icones::tableau, [] { return AppTheme::courant().texte; }));
+        vue_->setToolTip(s.modeGrille() ? QStringLiteral("Vue normale") : QStringLiteral("Mode Grille"));
     }
-    corpsModes_->setCurrentIndex(s._modeGrille ? 1 : 0);
+    corpsModes_->setCurrentIndex(s.modeGrille() ? 1 : 0);
 
     entete_->rafraichir();
     panneauGrille_->rafraichir();
-    barreGrille_->setVisible(s._modeGrille);
-    if (s._modeGrille != piedEnGrille_) placerPied(s._modeGrille);
-    definirTexte(recherche_, s._rechercheController);
-    definirTexte(rechercheGrille_, s._rechercheController);
-    tableProduits_->setColumnHidden(ProduitsCaisseModel::reserve, !s._colonneReserveActive());
-    tableProduits_->horizontalHeader()->resizeSection(ProduitsCaisseModel::stock, s._colonneReserveActive() ? 55 : 60);
+    barreGrille_->setVisible(s.modeGrille());
+    if (s.modeGrille() != piedEnGrille_) placerPied(s.modeGrille());
+    definirTexte(recherche_, s.recherche());
+    definirTexte(rechercheGrille_, s.recherche());
+    tableProduits_->setColumnHidden(ProduitsCaisseModel::reserve, !s.colonneReserveActive());
+    tableProduits_->horizontalHeader()->resizeSection(ProduitsCaisseModel::stock, s.colonneReserveActive() ? 55 : 60);
 
     // Quick entry
-    produitChoisi_->setText(s._produitSelectionne ? s._produitSelectionne->nom
-                                                  : QStringLiteral("← Cliquer sur un produit"));
-    if (produitChoisi_->property("choisi").toBool() != s._produitSelectionne.has_value()) {
-        produitChoisi_->setProperty("choisi", s._produitSelectionne.has_value());
+    produitChoisi_->setText(s.panier().produitChoisi() ? s.panier().produitChoisi()->nom
+                                                       : QStringLiteral("← Cliquer sur un produit"));
+    if (produitChoisi_->property("choisi").toBool() != s.panier().produitChoisi().has_value()) {
+        produitChoisi_->setProperty("choisi", s.panier().produitChoisi().has_value());
         produitChoisi_->style()->unpolish(produitChoisi_);
         produitChoisi_->style()->polish(produitChoisi_);
     }
-    definirTexte(prix_, s._prixController);
-    definirTexte(qte_, s._qteController);
+    definirTexte(prix_, s.panier().prix());
+    definirTexte(qte_, s.panier().quantite());
     qte_->setPlaceholderText(s.libelleQuantite());
     peser_->setVisible(s.peserOffert());
-    peser_->setEnabled(!s._peseeEnCours);
-    peser_->setText(s._peseeEnCours ? QStringLiteral("…") : QStringLiteral("Peser"));
+    peser_->setEnabled(!s.peseeEnCours());
+    peser_->setText(s.peseeEnCours() ? QStringLiteral("…") : QStringLiteral("Peser"));
     totalSaisie_->setText(s.totalSaisie());
-    ajouter_->setEnabled(s._produitSelectionne.has_value());
+    ajouter_->setEnabled(s.panier().produitChoisi().has_value());
 
     // Basket
-    const bool vide = s._panier()->estVide();
+    const bool vide = s.modelePanier()->estVide();
     panierPile_->setCurrentIndex(vide ? 1 : 0);
     compactPile_->setCurrentIndex(vide ? 1 : 0);
-    titreCompact_->setText(QStringLiteral("Panier (%1)").arg(s._panier()->taille()));
+    titreCompact_->setText(QStringLiteral("Panier (%1)").arg(s.modelePanier()->taille()));
 
     // Footer
-    const bool detail = s._remiseActivee || s._creditCompteDisponible() > Montant();
+    const reglement::Reglement reglement = s.reglement();
+    const bool detail = s.remiseActivee() || reglement.creditUtilise > Montant();
     ligneTotalProduits_->setVisible(detail);
-    totalProduits_->setText(texteMontant(s._totalBoisson(), StyleMontant::ecran));
-    ligneRemise_->setVisible(s._remiseActivee);
-    definirTexte(remisePct_, s._remisePctController);
-    definirTexte(remiseFcfa_, s._remiseFcfaController);
-    ligneCredit_->setVisible(s._creditCompteDisponible() > Montant());
-    creditUtilise_->setText(QStringLiteral("- ") + texteMontant(s._creditCompteDisponible(), StyleMontant::ecran));
-    totalARegler_->setText(texteMontant(s._netARegler(), StyleMontant::ecran));
-    const bool facture = !s._vendreEnCours && !vide && vendreSansEncaisser;
-    const bool encaisser = !s._encaissementEnCours && !vide && ouvrirPaiementPuisEncaisser;
+    totalProduits_->setText(texteMontant(s.totalBoisson(), StyleMontant::ecran));
+    ligneRemise_->setVisible(s.remiseActivee());
+    definirTexte(remisePct_, s.paiement().remisePct());
+    definirTexte(remiseFcfa_, s.paiement().remiseFcfa());
+    ligneCredit_->setVisible(reglement.creditUtilise > Montant());
+    creditUtilise_->setText(QStringLiteral("- ") + texteMontant(reglement.creditUtilise, StyleMontant::ecran));
+    totalARegler_->setText(texteMontant(reglement.du, StyleMontant::ecran));
+    const bool facture = !s.vendreEnCours() && !vide && vendreSansEncaisser;
+    const bool encaisser = !s.encaissementEnCours() && !vide && ouvrirPaiementPuisEncaisser;
     for (QPushButton* b : {facture_, factureBande_, factureGrille_}) b->setEnabled(facture);
     for (QPushButton* b : {sansFacture_, sansFactureBande_, sansFactureGrille_}) b->setEnabled(encaisser);
 }
@@ -969,7 +970,7 @@ void VenteScreen::donnerFocus(VenteEtat::Champ champ) {
     }
     QLineEdit* cible = champ == VenteEtat::Champ::codeBarre  ? entete_->champCodeBarre()
                        : champ == VenteEtat::Champ::quantite ? qte_
-                       : etat_->_modeGrille                  ? rechercheGrille_
+                       : etat_->modeGrille()                 ? rechercheGrille_
                                                              : recherche_;
     if (!cible->isVisible()) {
         focusEnAttente_ = champ;

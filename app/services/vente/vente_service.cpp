@@ -127,16 +127,14 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
 
     try {
         const DbResultat ecrit = caisse::ecrireBloc(db_, caisseId, remplir);
-        if (ecrit.vide()) throw ErreurMetier(QStringLiteral("Folio non créé"));
+        // Not read back: the till says its own sentence, as for any failure of the database.
+        if (ecrit.vide()) throw DbErreur(DbErreur::Genre::refusee, QStringLiteral("Folio non créé"));
         const DbLigne& l = ecrit.lignes.first();
         VenteEnregistree ids;
         ids.encaissementId = l.entier(QStringLiteral("encaissement"));
         ids.commandeId = l.entier(QStringLiteral("commande"));
         ids.createdAt = l.dateHeure(QStringLiteral("created_at"));
         return ids;
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("VenteService.saveVente", e);
-        throw;
     } catch (const RefusBloc& refus) {
         // Rolled back: the refusal is said in the till's words, with what is read now.
         if (refus.refus() == QLatin1String(kRefusStock))
@@ -148,24 +146,22 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
             throw VenteRefuseeException(
                 QStringLiteral("Le compte client n°%1 n'existe plus : la vente n'a pas été enregistrée.")
                     .arg(*v.clientId));
+        // A guard of its own the sale does not explain: the database refused the write.
         journal::erreur("VenteService.saveVente", refus);
-        return std::nullopt;
-    } catch (const DbErreur& e) {
-        // The till says what a database failure means for the sale.
+        throw DbErreur(DbErreur::Genre::refusee, refus.message());
+    } catch (const std::exception& e) {
+        // The register being closed, the database's failure: logged, then said by the till.
         journal::erreur("VenteService.saveVente", e);
         throw;
-    } catch (const std::exception& e) {
-        journal::erreur("VenteService.saveVente", e);
-        return std::nullopt;
     }
 }
 
-bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
+void VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
     droits::exiger(session_, Droit::venteEncaisser, QStringLiteral("de choisir les produits du jour"));
     try {
         if (produitIds.isEmpty()) {
             db_.query(QStringLiteral("UPDATE tarifs SET disponible_jour = 0 WHERE actif = 1"));
-            return true;
+            return;
         }
         SqlParams params;
         const QString noms = listeParametres(QStringLiteral("id"), produitIds, params);
@@ -173,9 +169,8 @@ bool VenteService::definirProduitsDuJour(const QList<qint64>& produitIds) {
                                  "WHERE actif = 1")
                       .arg(noms),
                   params);
-        return true;
     } catch (const std::exception& e) {
-        journal::erreur("definirProduitsDuJour", e);
-        return false;
+        journal::erreur("VenteService.definirProduitsDuJour", e);
+        throw;
     }
 }

@@ -48,16 +48,16 @@ public:
     // Active products by name, with their picture only when asked; empty on failure.
     QList<StockProduit> getProduits(bool avecImage = false);
 
-    // Records the sale; nothing for an empty basket or after a failure (logged, nothing stored).
-    // Stored in the signed-in user's name. Throws, with nothing stored: DbErreur (the database failed),
-    // DroitRefuseException (no right to sell), VenteRefuseeException (a line of quantity 0 or less, a client id that
-    // names no account, a debt without client), CaisseVerrouilleeException (register being closed) and
+    // Records the sale in the signed-in user's name; nothing for an empty basket (nothing to store).
+    // Throws, with nothing stored: DbErreur (the database failed or refused; logged), DroitRefuseException
+    // (no right to sell), VenteRefuseeException (a line of quantity 0 or less, a client id that names no
+    // account, a debt without client), CaisseVerrouilleeException (register being closed; logged) and
     // StockInsuffisantException (a line that the shop stock no longer covers).
     std::optional<VenteEnregistree> saveVente(const VenteDirecte& vente);
 
     // Marks exactly these active products as available today (none when the list is empty). Throws
-    // DroitRefuseException without the sale right.
-    bool definirProduitsDuJour(const QList<qint64>& produitIds);
+    // DroitRefuseException without the sale right, DbErreur (logged) when the database failed.
+    void definirProduitsDuJour(const QList<qint64>& produitIds);
 
 private:
     DatabaseService& db_;

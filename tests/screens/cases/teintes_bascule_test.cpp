@@ -90,7 +90,7 @@ const CasTeinte kCas[] = {
      [](QWidget* f, QVBoxLayout* v) {
          static const HorlogeFixe horloge(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
          auto* etat = new VenteEtat(nullptr, nullptr, nullptr, horloge, f);
-         etat->_chargement = false;
+         etat->_donnees()._chargement = false;
          const QList<StockProduit> produits{boisson(1, "Castel 65cl", 500, 60, 24), boisson(2, "Flag 33cl", 400, 0, 6),
                                             boisson(3, "Heineken 33cl", 600, -2, 0, 4)};
          etat->_definirProduits(produits);

@@ -119,8 +119,8 @@ class GestesPaiement : public DialoguePaiement, public ::testing::WithParamInter
 
 TEST_P(GestesPaiement, LesChampsEtLesLignes) {
     const CasDialogue& c = GetParam();
-    etat->_modePaiement = QString::fromLatin1(c.mode);
-    etat->_mobileMoneyActif = c.mobileActif;
+    etat->_paiement().definirMode(QString::fromLatin1(c.mode));
+    etat->_donnees()._mobileMoneyActif = c.mobileActif;
     ouvrir(c.net);
     for (const std::string& g : c.gestes) geste(g);
     QCoreApplication::processEvents();
@@ -235,12 +235,12 @@ TEST_F(DialoguePaiement, TitreDuNetARegler) {
 }
 
 TEST_F(DialoguePaiement, LaCroixRendUneCaisseNeuve) {
-    etat->_modeStandard = false;
+    etat->_donnees()._modeStandard = false;
     Client c;
     c.id = 4;
     c.nom = QStringLiteral("Kouassi");
-    etat->_selectionnerClient(c);
-    etat->_modePaiement = QStringLiteral("credit");
+    etat->choisirClient(c);
+    etat->_paiement().definirMode(QStringLiteral("credit"));
     ouvrir(5000);
     geste("b:2000");
     geste("f:mobile");
@@ -251,23 +251,23 @@ TEST_F(DialoguePaiement, LaCroixRendUneCaisseNeuve) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogue.isNull() || dialogue->estFerme());
     // The field that had the focus must not put "0" back into the next sale's amount received.
-    EXPECT_EQ(etat->_montantPayeController, QString());
-    EXPECT_EQ(etat->_mobileController, QStringLiteral("0"));
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("cash"));
-    EXPECT_FALSE(etat->_clientSelectionne.has_value());
-    EXPECT_TRUE(etat->_rechercheClientController.isEmpty());
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::recu), QString());
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::mobile), QStringLiteral("0"));
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("cash"));
+    EXPECT_FALSE(etat->client().choisi().has_value());
+    EXPECT_TRUE(etat->client().recherche().isEmpty());
     EXPECT_EQ(panier().taille(), 1);
 }
 
 TEST_F(DialoguePaiement, AnnulerAussiEnModeStandard) {
-    etat->_clientNomController = QStringLiteral("Awa");
+    etat->_client().definirNom(QStringLiteral("Awa"));
     ouvrir(5000);
     geste("b:5000");
     QTest::mouseClick(dialogue->boutonAnnuler(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogue.isNull() || dialogue->estFerme());
-    EXPECT_EQ(etat->_clientNomController, QStringLiteral("Ordinaire"));
-    EXPECT_EQ(etat->_montantPayeController, QString());
+    EXPECT_EQ(etat->client().nom(), QStringLiteral("Ordinaire"));
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::recu), QString());
 }
 
 TEST_F(DialoguePaiement, UnRefusLaisseLeDialogueEtSaSaisie) {

@@ -38,7 +38,7 @@ protected:
         session.connecterComme(QStringLiteral("caissier"));
         // The state reads the session's rights; the fixture's state has none, so make one over it.
         etat = std::make_unique<VenteEtat>(nullptr, &session, periph, horloge);
-        etat->_chargement = false;
+        etat->_donnees()._chargement = false;
         fenetre = std::make_unique<QWidget>();
         fenetre->resize(1280, 800);
         // The router's openings, as the till gets them, over a database never connected (no credentials).
@@ -125,14 +125,14 @@ TEST_F(EnteteFixture, LaFormeEtroiteGardeLesActionsDerrierePlusDOptions) {
     etat->definirModePaiement(QStringLiteral("cash"));
     entete->lienPlusOptions()->click();
     entete->rafraichir();
-    EXPECT_TRUE(etat->_plusOptions);
+    EXPECT_TRUE(etat->_donnees()._plusOptions);
     for (QPushButton* b : {entete->boutons().nouvelAvoir, entete->boutons().listeAvoirs, entete->boutons().consigner,
                            entete->boutons().deconsigner, entete->boutons().echanger})
         EXPECT_TRUE(montre(b)) << b->text().toStdString();
     EXPECT_TRUE(montre(entete->champNomClient()));
     // Wider again, the options flag stays as the cashier left it.
     largeur(1000);
-    EXPECT_TRUE(etat->_plusOptions);
+    EXPECT_TRUE(etat->_donnees()._plusOptions);
     EXPECT_FALSE(montre(entete->lienPlusOptions()));
 }
 
@@ -150,12 +150,12 @@ class CaseVenteEnLot : public EnteteFixture, public ::testing::WithParamInterfac
 TEST_P(CaseVenteEnLot, OffertSelonLaBoutiqueEtLeMode) {
     const CasLot& c = GetParam();
     fenetre->show();
-    etat->_venteLotActivee = c.activee;
-    etat->_venteLotVisiblePour = QString::fromLatin1(c.visiblePour);
-    etat->_modeStandard = c.standard;
+    etat->_donnees()._venteLotActivee = c.activee;
+    etat->_donnees()._venteLotVisiblePour = QString::fromLatin1(c.visiblePour);
+    etat->_donnees()._modeStandard = c.standard;
     for (int w : {1000, 700, 500}) {
         largeur(w);
-        if (w == 500 && !etat->_plusOptions) etat->basculerPlusOptions();
+        if (w == 500 && !etat->_donnees()._plusOptions) etat->basculerPlusOptions();
         entete->rafraichir();
         EXPECT_EQ(montre(entete->caseVenteEnLot()), c.offert) << w;
     }
@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Cas, CaseVenteEnLot,
 
 TEST_F(EnteteFixture, SansCodeBarreNiChampNiLibelle) {
     fenetre->show();
-    etat->_plusOptions = true;
+    etat->_donnees()._plusOptions = true;
     for (bool actif : {true, false}) {
-        etat->_codeBarreActif = actif;
+        etat->_donnees()._codeBarreActif = actif;
         for (int w : {1000, 700, 500}) {
             largeur(w);
             entete->rafraichir();
@@ -204,7 +204,7 @@ TEST_F(EnteteFixture, LesActionsSuiventLesDroitsDesEcransQuEllesOuvrent) {
     EXPECT_TRUE(DialogueSuperpose::ouverts(fenetre.get()).isEmpty());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Accès refusé")));
-    etat->_creerAvoirManuel({}, Montant::unites(500), {}, {});
+    etat->creerAvoirManuel({}, Montant::unites(500), {}, {});
     EXPECT_EQ(messages.last(), QStringLiteral("Vous n'avez pas le droit de créer un avoir."));
 }
 
@@ -247,8 +247,8 @@ TEST_F(EnteteFixture, ServeursPresentsSeulsEtBoutonCaisseToujours) {
     b.id = 12;
     b.prenom = QStringLiteral("Ama");
     b.nom = QStringLiteral("Kone");
-    etat->_serveurs = {a, b};
-    etat->_serveursPresents = {12};
+    etat->_donnees()._serveurs = {a, b};
+    etat->_donnees()._serveursPresents = {12};
     entete->rafraichir();
     ASSERT_TRUE(montre(entete->choixServeur()));
     ASSERT_EQ(entete->choixServeur()->count(), 2);
@@ -363,10 +363,10 @@ TEST_F(EnteteFixture, LaListeDesClientsPartAvecLEntete) {
     Client awa;
     awa.id = 3;
     awa.nom = QStringLiteral("Awa");
-    etat->_clients = {awa};
+    etat->_client().definirClients({awa});
     fenetre->show();
     largeur(1200);
-    etat->_switchMode(false);
+    etat->changerMode(false);
     entete->rafraichir();
     QApplication::processEvents();
     auto* recherche = entete->findChild<QLineEdit*>(QStringLiteral("rechercheClient"));

@@ -56,8 +56,8 @@ protected:
                              genres << g;
                          });
         QObject::connect(etat.get(), &VenteEtat::focusDemande, etat.get(), [this](VenteEtat::Champ c) { focus = c; });
-        etat->_chargement = false;
-        etat->_nomBoutique = QStringLiteral("Cave Akwaba");
+        etat->_donnees()._chargement = false;
+        etat->_donnees()._nomBoutique = QStringLiteral("Cave Akwaba");
         etat->_definirProduits({
             produit({1, QStringLiteral("Castel 65cl"), 500, 60, 24, QStringLiteral("6001234000011")}),
             produit({2, QStringLiteral("Flag 33cl"), 400, 10, 6, QStringLiteral("6001234000028")}),
@@ -75,16 +75,16 @@ protected:
     }
 
     const StockProduit& p(qint64 id) const {
-        for (const StockProduit& x : etat->_produits)
+        for (const StockProduit& x : etat->_donnees()._produits)
             if (x.id == id) return x;
         throw std::runtime_error("produit absent");
     }
     // The quick-entry road: select, type quantity (and price when given), add.
     void ajouter(qint64 id, const QString& qte, const QString& prix = {}) {
-        etat->_selectionnerProduit(p(id));
-        etat->_qteController = qte;
-        if (!prix.isEmpty()) etat->_prixController = prix;
-        etat->_ajouterLigne();
+        etat->choisirProduit(p(id));
+        etat->_panierVente().definirQuantite(qte);
+        if (!prix.isEmpty()) etat->_panierVente().definirPrix(prix);
+        etat->ajouterLigne();
     }
     PanierModel& panier() const { return *etat->_panier(); }
     QString dernierMessage() const { return messages.isEmpty() ? QString() : messages.last(); }

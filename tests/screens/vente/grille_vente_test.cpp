@@ -35,11 +35,12 @@ class GrilleVente : public EtatVente, public ::testing::WithParamInterface<CasGr
 
 TEST_P(GrilleVente, GestesSurUneTuile) {
     const CasGrille& c = GetParam();
-    etat->_definirProduits(etat->_produits + QList<StockProduit>{produit({8, QStringLiteral("Tonic"), 700, 2, 0})});
+    etat->_definirProduits(etat->_donnees()._produits +
+                           QList<StockProduit>{produit({8, QStringLiteral("Tonic"), 700, 2, 0})});
     for (const char* g = c.gestes; *g; ++g) {
         if (*g == 'L') etat->definirVenteEnLot(true);
-        if (*g == '+') etat->_ajouterAuPanierDepuisGrille(p(c.produit));
-        if (*g == '-') etat->_retirerUnDuPanierDepuisGrille(p(c.produit));
+        if (*g == '+') etat->ajouterDepuisGrille(p(c.produit));
+        if (*g == '-') etat->retirerDepuisGrille(p(c.produit));
     }
     ASSERT_EQ(panier().taille(), int(c.attendu.size()));
     for (int i = 0; i < panier().taille(); ++i) {
@@ -73,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Cas, GrilleVente,
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(EtatVente, UneTapeMontreLeTotalAuClientEtPasseEnCreditSiBesoin) {
-    etat->_ajouterAuPanierDepuisGrille(p(1));
-    etat->_ajouterAuPanierDepuisGrille(p(3));
+    etat->ajouterDepuisGrille(p(1));
+    etat->ajouterDepuisGrille(p(3));
     const auto t = trames();
     ASSERT_FALSE(t.isEmpty());
     EXPECT_EQ(t.last().l1, QStringLiteral("TOTAL"));
@@ -83,9 +84,9 @@ TEST_F(EtatVente, UneTapeMontreLeTotalAuClientEtPasseEnCreditSiBesoin) {
     // The basket's quantity field follows the line (crates on a crate line).
     EXPECT_EQ(panier().texteQuantite(0), QStringLiteral("1"));
     // An amount paid below the new total switches the sale to credit.
-    etat->_montantPayeController = QStringLiteral("1000");
-    etat->_ajouterAuPanierDepuisGrille(p(3));
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("credit"));
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("1000"));
+    etat->ajouterDepuisGrille(p(3));
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("credit"));
 }
 
 TEST(ImageProduitGrille, DecodageBase64) {
@@ -228,15 +229,15 @@ TEST_F(EtatVente, UneLigneRepeintLaTuileDeSonProduitEtLeLotToutesLesTuiles) {
         return peintures.region;
     };
 
-    const QRegion ajout = peintApres([&] { etat->_ajouterAuPanierDepuisGrille(p(3)); });
+    const QRegion ajout = peintApres([&] { etat->ajouterDepuisGrille(p(3)); });
     EXPECT_TRUE(ajout.intersects(marquee));
     EXPECT_FALSE(ajout.intersects(autre));
     // A second unit changes no tile's mark.
-    EXPECT_FALSE(peintApres([&] { etat->_ajouterAuPanierDepuisGrille(p(3)); }).intersects(marquee));
+    EXPECT_FALSE(peintApres([&] { etat->ajouterDepuisGrille(p(3)); }).intersects(marquee));
     EXPECT_TRUE(peintApres([&] { etat->definirVenteEnLot(true); }).intersects(autre));
     EXPECT_TRUE(peintApres([&] { etat->definirVenteEnLot(false); }).intersects(autre));
-    EXPECT_FALSE(peintApres([&] { etat->_retirerUnDuPanierDepuisGrille(p(3)); }).intersects(marquee));
-    EXPECT_TRUE(peintApres([&] { etat->_retirerUnDuPanierDepuisGrille(p(3)); }).intersects(marquee));
+    EXPECT_FALSE(peintApres([&] { etat->retirerDepuisGrille(p(3)); }).intersects(marquee));
+    EXPECT_TRUE(peintApres([&] { etat->retirerDepuisGrille(p(3)); }).intersects(marquee));
 }
 
 // The tiles drawn once and kept: what a tile shows still follows its product, the basket and the lot
@@ -258,9 +259,9 @@ TEST_F(EtatVente, UneTuileGardeeSuitSonProduitEtLePanier) {
     const QImage depart = image();
     EXPECT_EQ(image(), depart) << "repainted the same";
 
-    etat->_ajouterAuPanierDepuisGrille(etat->produitsModel()->produitALaLigne(1));
+    etat->ajouterDepuisGrille(etat->produitsModel()->produitALaLigne(1));
     EXPECT_NE(image(), depart) << "in the basket";
-    etat->_retirerUnDuPanierDepuisGrille(etat->produitsModel()->produitALaLigne(1));
+    etat->retirerDepuisGrille(etat->produitsModel()->produitALaLigne(1));
     EXPECT_EQ(image(), depart) << "out of the basket";
 
     etat->definirVenteEnLot(true);

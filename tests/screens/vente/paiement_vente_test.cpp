@@ -112,16 +112,16 @@ class ArrondiDuTotal : public PaiementEtat, public ::testing::WithParamInterface
 TEST_P(ArrondiDuTotal, LeMontantAfficheSuffit) {
     const CasArrondi& c = GetParam();
     ecouter();
-    etat->_remiseActivee = true;
-    etat->_configImprimante.etiquettePeseeType = QString::fromUtf8(c.type);
+    etat->_donnees()._remiseActivee = true;
+    etat->_donnees()._configImprimante.etiquettePeseeType = QString::fromUtf8(c.type);
     ASSERT_TRUE(etat->_ajouterEtiquettePesee(
         produit({8, QStringLiteral("Soya"), 333, 100, 0, {}, false, true, QStringLiteral("00333")}), c.valeur));
     etat->saisirRemiseFcfa(QString::fromUtf8(c.remise));
     EXPECT_EQ(etat->_netARegler(), m(c.du));
     EXPECT_EQ(etat->_netARegler(), vente::calculerMontants(panier().lignes(), etat->_remiseMontant(), {}).du);
 
-    etat->_montantPayeController = QString::number(c.du - 1);
-    etat->_encaisser({}, {});
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, QString::number(c.du - 1));
+    etat->encaisser({}, {});
     tache::attendreFin();
     QCoreApplication::processEvents();
     ASSERT_EQ(avertissements.size(), 1);
@@ -130,8 +130,8 @@ TEST_P(ArrondiDuTotal, LeMontantAfficheSuffit) {
                                      QStringLiteral(") ou passez en mode Crédit."));
 
     // Paid as shown, the checks pass; without a server the recording itself then fails.
-    etat->_montantPayeController = QString::number(c.du);
-    etat->_encaisser({}, {});
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, QString::number(c.du));
+    etat->encaisser({}, {});
     tache::attendreFin();
     QCoreApplication::processEvents();
     ASSERT_EQ(avertissements.size(), 2);
@@ -149,42 +149,44 @@ INSTANTIATE_TEST_SUITE_P(Cas, ArrondiDuTotal,
 
 TEST_F(PaiementEtat, BilletSurNetDe8500RendLaMonnaieMoinsLeMontantGarde) {
     panierDe(8500);
-    etat->_montantPayeController = paiement::ajouterBillet(etat->_montantPayeController, 10000);
-    etat->_recalculerEspeces();
-    EXPECT_EQ(etat->_especesController, g("10 000"));
+    etat->_paiement().definir(SaisiePaiement::Champ::recu,
+                              paiement::ajouterBillet(etat->paiement().texte(SaisiePaiement::Champ::recu), 10000));
+    etat->recalculerEspeces();
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::especes), g("10 000"));
     EXPECT_EQ(etat->_vousLuiDevez(), m(1500));
     EXPECT_EQ(texteMontant(etat->_montantRendu(), StyleMontant::ecran),
               g("1 500") + QChar(0xA0) + QStringLiteral("FCFA"));
-    etat->_versCompteController = g("1 000");
+    etat->_paiement().definir(SaisiePaiement::Champ::garde, g("1 000"));
     EXPECT_EQ(etat->_montantRendu(), m(500));
 }
 
 TEST_F(PaiementEtat, LesPartsSeDeplacent) {
     panierDe(10000);
-    etat->_montantPayeController = g("10 000");
-    etat->_mobileController = g("4 000");
-    etat->_recalculerEspeces();
-    EXPECT_EQ(etat->_especesController, g("6 000"));
-    etat->_carteController = g("7 000");
-    etat->_recalculerEspeces();
-    EXPECT_EQ(etat->_especesController, QStringLiteral("0"));
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, g("10 000"));
+    etat->_paiement().definir(SaisiePaiement::Champ::mobile, g("4 000"));
+    etat->recalculerEspeces();
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::especes), g("6 000"));
+    etat->_paiement().definir(SaisiePaiement::Champ::carte, g("7 000"));
+    etat->recalculerEspeces();
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::especes), QStringLiteral("0"));
 
-    etat->_mobileController = etat->_carteController = QStringLiteral("0");
-    etat->_especesController = g("6 000");
-    etat->_mobileMoneyActif = false;  // the row hidden changes nothing
-    etat->_recalculerMobileDepuisEspeces();
-    EXPECT_EQ(etat->_mobileController, g("4 000"));
+    etat->_paiement().definir(SaisiePaiement::Champ::mobile, QStringLiteral("0"));
+    etat->_paiement().definir(SaisiePaiement::Champ::carte, QStringLiteral("0"));
+    etat->_paiement().definir(SaisiePaiement::Champ::especes, g("6 000"));
+    etat->_donnees()._mobileMoneyActif = false;  // the row hidden changes nothing
+    etat->recalculerMobile();
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::mobile), g("4 000"));
 }
 
 TEST_F(PaiementEtat, AnnulerRetireLeClientEtRemetOrdinaire) {
     panierDe(1000);
-    etat->_montantPayeController = g("5 000");
-    etat->_modePaiement = QStringLiteral("credit");
-    etat->_clientNomController = QStringLiteral("Awa");
-    etat->_reinitialiserPaiement();
-    EXPECT_TRUE(etat->_montantPayeController.isEmpty());
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("cash"));
-    EXPECT_EQ(etat->_clientNomController, QStringLiteral("Ordinaire"));
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, g("5 000"));
+    etat->_paiement().definirMode(QStringLiteral("credit"));
+    etat->_client().definirNom(QStringLiteral("Awa"));
+    etat->reinitialiserPaiement();
+    EXPECT_TRUE(etat->paiement().texte(SaisiePaiement::Champ::recu).isEmpty());
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("cash"));
+    EXPECT_EQ(etat->client().nom(), QStringLiteral("Ordinaire"));
     EXPECT_EQ(panier().taille(), 1);
 }
 
@@ -210,22 +212,22 @@ class ControlesEncaissement : public PaiementEtat, public ::testing::WithParamIn
 TEST_P(ControlesEncaissement, RefuseAvecLeBonTexte) {
     const CasControle& c = GetParam();
     ecouter();
-    etat->_modeStandard = c.standard;
+    etat->_donnees()._modeStandard = c.standard;
     if (c.avecClient) {
         Client cl;
         cl.id = 9;
         cl.nom = QStringLiteral("Kouassi");
-        etat->_clientSelectionne = cl;
+        etat->_client()._definirChoisi(cl);
     }
     if (c.panier > 0) panierDe(c.panier);
-    etat->_modePaiement = QString::fromUtf8(c.mode);
-    etat->_montantPayeController = g(c.recu);
-    etat->_mobileController = g(c.mobile);
-    etat->_carteController = g(c.carte);
-    etat->_versCompteController = g(c.garde);
-    etat->_clientNomController = QString::fromUtf8(c.nomClient);
+    etat->_paiement().definirMode(QString::fromUtf8(c.mode));
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, g(c.recu));
+    etat->_paiement().definir(SaisiePaiement::Champ::mobile, g(c.mobile));
+    etat->_paiement().definir(SaisiePaiement::Champ::carte, g(c.carte));
+    etat->_paiement().definir(SaisiePaiement::Champ::garde, g(c.garde));
+    etat->_client().definirNom(QString::fromUtf8(c.nomClient));
     bool ferme = false, fini = false;
-    etat->_encaisser([&] { ferme = true; }, [&] { fini = true; });
+    etat->encaisser([&] { ferme = true; }, [&] { fini = true; });
     tache::attendreFin();
     QCoreApplication::processEvents();
     EXPECT_TRUE(fini);

@@ -23,7 +23,7 @@ QString plat(QString t) {
 }
 
 TEST_F(EtatVente, LigneParCasier) {
-    etat->_venteEnLot = true;
+    etat->_donnees()._venteEnLot = true;
     ajouter(1, QStringLiteral("2"));
     ASSERT_EQ(panier().taille(), 1);
     const LigneVente& l = panier().ligne(0);
@@ -36,9 +36,9 @@ TEST_F(EtatVente, LigneParCasier) {
     EXPECT_EQ(plat(panier().index(0, PanierModel::prixU).data().toString()), QStringLiteral("12 000 FCFA"));
     EXPECT_EQ(PanierModel::cle(l), QStringLiteral("1_lot"));
     // The quick-entry row is emptied for the next product.
-    EXPECT_FALSE(etat->_produitSelectionne);
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1"));
-    EXPECT_EQ(etat->_prixController, QString());
+    EXPECT_FALSE(etat->panier().produitChoisi());
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
+    EXPECT_EQ(etat->panier().prix(), QString());
     const auto t = trames();
     ASSERT_FALSE(t.isEmpty());
     EXPECT_EQ(plat(t.last().l1), QStringLiteral("Castel  x48 = 24 000"));
@@ -48,7 +48,7 @@ TEST_F(EtatVente, LigneParCasier) {
 }
 
 TEST_F(EtatVente, SansCasierLeLotSeVendALUnite) {
-    etat->_venteEnLot = true;
+    etat->_donnees()._venteEnLot = true;
     ajouter(3, QStringLiteral("2"));
     ASSERT_EQ(panier().taille(), 1);
     EXPECT_FALSE(panier().ligne(0).venteEnLot);
@@ -64,7 +64,7 @@ TEST_F(EtatVente, FusionEtDernierPrixSaisi) {
     EXPECT_EQ(panier().ligne(0).prixUnitaire, m(550));
     // A unit line and a crate line of one product stay two lines.
     ajouter(1, QStringLiteral("2"));
-    etat->_venteEnLot = true;
+    etat->_donnees()._venteEnLot = true;
     ajouter(1, QStringLiteral("1"));
     ASSERT_EQ(panier().taille(), 3);
     EXPECT_EQ(PanierModel::cle(panier().ligne(1)), QStringLiteral("1_det"));
@@ -86,14 +86,14 @@ TEST_P(StockPanier, ComparaisonAvecCeQueLePanierContient) {
     const CasStock& c = GetParam();
     ajouter(2, QStringLiteral("8"));
     messages.clear();
-    etat->_venteEnLot = c.lot;
+    etat->_donnees()._venteEnLot = c.lot;
     ajouter(2, QString::fromUtf8(c.qte));
     if (c.message) {
         EXPECT_EQ(dernierMessage(), QString::fromUtf8(c.message));
         EXPECT_EQ(genres.last(), VenteEtat::GenreMessage::erreur);
         EXPECT_EQ(panier().quantiteProduit(2), q(8));
         // A refused add keeps the selection and the typed fields.
-        EXPECT_TRUE(etat->_produitSelectionne);
+        EXPECT_TRUE(etat->panier().produitChoisi());
     } else {
         EXPECT_TRUE(messages.isEmpty());
     }
@@ -120,7 +120,7 @@ TEST_F(EtatVente, LeStockEstRecompteApresChaqueAjout) {
 }
 
 TEST_F(EtatVente, PasDesBoutonsEtChampDeQuantite) {
-    etat->_venteEnLot = true;
+    etat->_donnees()._venteEnLot = true;
     ajouter(1, QStringLiteral("1"));  // a crate line of 24
     etat->plusLigne(0);
     EXPECT_EQ(panier().ligne(0).quantite, q(48));
@@ -158,7 +158,7 @@ TEST_F(EtatVente, LePasNeVerifiePasLeStock) {
 TEST_F(EtatVente, RetraitDUneLigneParmiDautres) {
     ajouter(3, QStringLiteral("2"));
     ajouter(2, QStringLiteral("1"));
-    etat->_supprimerLigne(0);
+    etat->supprimerLigne(0);
     ASSERT_EQ(panier().taille(), 1);
     EXPECT_EQ(panier().ligne(0).produit.id, 2);
     const auto t = trames();

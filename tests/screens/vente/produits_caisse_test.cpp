@@ -37,7 +37,7 @@ TEST_F(EtatVente, FiltreParNom) {
     EXPECT_EQ(mo.rowCount(), 0);
     etat->definirRecherche(QStringLiteral("pilée"));
     EXPECT_EQ(etat->_produitsFiltres().size(), 1);
-    EXPECT_EQ(etat->_recherche, QStringLiteral("pilée"));
+    EXPECT_EQ(etat->_donnees()._recherche, QStringLiteral("pilée"));
 }
 
 TEST(ProduitsCaisse, AucunProduitDuJour) {

@@ -71,27 +71,27 @@ Client clientAvecCredit(qint64 credit) {
 reglement::Reglement parLaCaisse(const Cas& c) {
     const HorlogeFixe horloge(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
     VenteEtat etat(nullptr, nullptr, std::make_shared<FauxPeripheriques>(), horloge);
-    etat._chargement = false;
+    etat._donnees()._chargement = false;
     StockProduit p;
     p.id = 1;
     p.nom = QStringLiteral("Castel 65cl");
     p.pvStandard = m(c.total);
     p.stockActuel = Quantite::entiere(100);
     etat._definirProduits({p});
-    etat._selectionnerProduit(etat._produits.first());
-    etat._qteController = QStringLiteral("1");
-    etat._ajouterLigne();
+    etat.choisirProduit(etat._donnees()._produits.first());
+    etat._panierVente().definirQuantite(QStringLiteral("1"));
+    etat.ajouterLigne();
     if (c.credit > 0) {
-        etat._switchMode(false);
-        etat._clientSelectionne = clientAvecCredit(c.credit);
+        etat.changerMode(false);
+        etat._client()._definirChoisi(clientAvecCredit(c.credit));
     }
-    etat._modePaiement = c.modeCredit ? QStringLiteral("credit") : QStringLiteral("cash");
-    etat._montantPayeController = champ(c.recu);
-    etat._mobileController = champ(c.mobile);
-    etat._carteController = champ(c.carte);
-    etat._recalculerEspeces();
-    etat._versCompteController = champ(c.garde);
-    const reglement::Reglement r = etat._reglement();
+    etat._paiement().definirMode(c.modeCredit ? QStringLiteral("credit") : QStringLiteral("cash"));
+    etat._paiement().definir(SaisiePaiement::Champ::recu, champ(c.recu));
+    etat._paiement().definir(SaisiePaiement::Champ::mobile, champ(c.mobile));
+    etat._paiement().definir(SaisiePaiement::Champ::carte, champ(c.carte));
+    etat.recalculerEspeces();
+    etat._paiement().definir(SaisiePaiement::Champ::garde, champ(c.garde));
+    const reglement::Reglement r = etat.reglement();
     tache::attendreFin();
     return r;
 }
@@ -248,8 +248,8 @@ TEST_P(RemisePartout, LaCaisse) {
     if (totalDe(c).enCentimes() % 100 != 0) GTEST_SKIP() << "total aux centimes";
     const HorlogeFixe horloge(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
     VenteEtat etat(nullptr, nullptr, std::make_shared<FauxPeripheriques>(), horloge);
-    etat._chargement = false;
-    etat._remiseActivee = true;
+    etat._donnees()._chargement = false;
+    etat._donnees()._remiseActivee = true;
     QList<StockProduit> produits;
     for (size_t i = 0; i < c.lignes.size(); ++i) {
         StockProduit p;
@@ -260,16 +260,16 @@ TEST_P(RemisePartout, LaCaisse) {
         produits << p;
     }
     etat._definirProduits(produits);
-    for (const StockProduit& p : etat._produits) {
-        etat._selectionnerProduit(p);
-        etat._qteController = QStringLiteral("1");
-        etat._ajouterLigne();
+    for (const StockProduit& p : etat._donnees()._produits) {
+        etat.choisirProduit(p);
+        etat._panierVente().definirQuantite(QStringLiteral("1"));
+        etat.ajouterLigne();
     }
     ASSERT_EQ(etat._totalBoisson(), totalDe(c));
     etat.saisirRemisePct(QString::fromUtf8(c.pct));
-    EXPECT_EQ(etat._remiseFcfaController, QString::fromUtf8(c.fcfaCaisse));
+    EXPECT_EQ(etat.paiement().remiseFcfa(), QString::fromUtf8(c.fcfaCaisse));
     etat.saisirRemiseFcfa(QString::fromUtf8(c.fcfa));
-    EXPECT_EQ(etat._remisePctController, QString::fromUtf8(c.pctEcrit));
+    EXPECT_EQ(etat.paiement().remisePct(), QString::fromUtf8(c.pctEcrit));
     tache::attendreFin();
 }
 

@@ -12,12 +12,12 @@ namespace venteetat {
 namespace {
 
 TEST_F(EtatVente, DeuxScansEnModeDirectFontUneLigneDeDeux) {
-    etat->_codeBarreDirect = true;
-    etat->_venteEnLot = true;  // a scan adds one unit whatever the switch
-    etat->_codeBarreController = QStringLiteral("6001234000011");
-    etat->_rechercherParCodeBarre(QStringLiteral(" 6001234000011 "));
-    EXPECT_EQ(etat->_codeBarreController, QString());
-    etat->_rechercherParCodeBarre(QStringLiteral("6001234000011"));
+    etat->_donnees()._codeBarreDirect = true;
+    etat->_donnees()._venteEnLot = true;  // a scan adds one unit whatever the switch
+    etat->saisirCodeBarre(QStringLiteral("6001234000011"));
+    etat->scannerCode(QStringLiteral(" 6001234000011 "));
+    EXPECT_EQ(etat->codeBarre(), QString());
+    etat->scannerCode(QStringLiteral("6001234000011"));
     ASSERT_EQ(panier().taille(), 1);
     EXPECT_FALSE(panier().ligne(0).venteEnLot);
     EXPECT_EQ(panier().ligne(0).quantite, q(2));
@@ -29,32 +29,32 @@ TEST_F(EtatVente, DeuxScansEnModeDirectFontUneLigneDeDeux) {
 }
 
 TEST_F(EtatVente, ScanEnPreparationChoisitLeProduit) {
-    etat->_selectionnerProduit(p(3));
-    etat->_qteController = QStringLiteral("4");
-    etat->_prixController = QStringLiteral("650");
-    etat->_rechercherParCodeBarre(QStringLiteral("6001234000028"));
+    etat->choisirProduit(p(3));
+    etat->_panierVente().definirQuantite(QStringLiteral("4"));
+    etat->_panierVente().definirPrix(QStringLiteral("650"));
+    etat->scannerCode(QStringLiteral("6001234000028"));
     EXPECT_TRUE(panier().estVide());
-    ASSERT_TRUE(etat->_produitSelectionne);
-    EXPECT_EQ(etat->_produitSelectionne->id, 2);
-    EXPECT_EQ(etat->_prixController, QStringLiteral("400"));
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1"));
+    ASSERT_TRUE(etat->panier().produitChoisi());
+    EXPECT_EQ(etat->panier().produitChoisi()->id, 2);
+    EXPECT_EQ(etat->panier().prix(), QStringLiteral("400"));
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
     EXPECT_EQ(focus, VenteEtat::Champ::quantite);
 }
 
 TEST_F(EtatVente, CodeInconnuOuVide) {
-    etat->_codeBarreActif = false;
-    etat->_rechercherParCodeBarre(QStringLiteral("   "));
+    etat->_donnees()._codeBarreActif = false;
+    etat->scannerCode(QStringLiteral("   "));
     EXPECT_TRUE(messages.isEmpty());
-    etat->_rechercherParCodeBarre(QStringLiteral("4000000000000"));
+    etat->scannerCode(QStringLiteral("4000000000000"));
     EXPECT_EQ(dernierMessage(), QStringLiteral("Code barre \"4000000000000\" non reconnu"));
     EXPECT_EQ(focus, VenteEtat::Champ::recherche);
     EXPECT_TRUE(panier().estVide());
 }
 
 TEST_F(EtatVente, LeScanDirectRefuseAuDelaDuStock) {
-    etat->_codeBarreDirect = true;
+    etat->_donnees()._codeBarreDirect = true;
     ajouter(2, QStringLiteral("10"));
-    etat->_rechercherParCodeBarre(QStringLiteral("6001234000028"));
+    etat->scannerCode(QStringLiteral("6001234000028"));
     EXPECT_EQ(dernierMessage(), QStringLiteral("Stock insuffisant : disponible 0, demandé 1"));
     EXPECT_EQ(panier().ligne(0).quantite, q(10));
 }
@@ -77,16 +77,16 @@ class EtiquettePeseeVente : public EtatVente, public ::testing::WithParamInterfa
 TEST_P(EtiquettePeseeVente, DecodeeAvantLeCodeBarre) {
     const CasEtiquette& c = GetParam();
     periph->reglages.etiquettePeseeActive = true;
-    etat->_configImprimante.etiquettePeseeActive = true;
-    etat->_configImprimante.etiquettePeseeType = QString::fromUtf8(c.type);
-    QList<StockProduit> produits = etat->_produits;
+    etat->_donnees()._configImprimante.etiquettePeseeActive = true;
+    etat->_donnees()._configImprimante.etiquettePeseeType = QString::fromUtf8(c.type);
+    QList<StockProduit> produits = etat->_donnees()._produits;
     for (StockProduit& x : produits)
         if (x.id == 5) {
             x.pvStandard = Montant::unites(c.pv);
             x.stockActuel = Quantite::depuisDouble(c.stock);
         }
     etat->_definirProduits(produits);
-    etat->_rechercherParCodeBarre(QString::fromUtf8(c.code));
+    etat->scannerCode(QString::fromUtf8(c.code));
     if (c.message) {
         EXPECT_EQ(dernierMessage(), QString::fromUtf8(c.message));
         EXPECT_TRUE(panier().estVide());
@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EtatVente, EtiquetteSurLaLigneExistante) {
     periph->reglages.etiquettePeseeActive = true;
-    etat->_rechercherParCodeBarre(QStringLiteral("2001230125000"));
-    etat->_rechercherParCodeBarre(QStringLiteral("2001230050000"));
+    etat->scannerCode(QStringLiteral("2001230125000"));
+    etat->scannerCode(QStringLiteral("2001230050000"));
     ASSERT_EQ(panier().taille(), 1);
     EXPECT_EQ(panier().ligne(0).quantite, q(1.75));
     EXPECT_EQ(panier().index(0, PanierModel::quantite).data().toString(), QStringLiteral("1,75"));
@@ -133,29 +133,29 @@ TEST_F(EtatVente, EtiquetteSurLaLigneExistante) {
 }
 
 TEST_F(EtatVente, LectureDeLaBalance) {
-    etat->_balanceActive = true;
-    etat->_selectionnerProduit(p(5));
+    etat->_donnees()._balanceActive = true;
+    etat->choisirProduit(p(5));
     EXPECT_TRUE(etat->peserOffert());
     periph->balance = {QStringLiteral("Poids lu : 1.236 kg"), true, 1.236};
-    etat->_peserProduit();
-    EXPECT_TRUE(etat->_peseeEnCours);
-    etat->_peserProduit();  // one reading at a time
-    ASSERT_TRUE(testsupport::attendre([this] { return !etat->_peseeEnCours; }));
+    etat->peserProduit();
+    EXPECT_TRUE(etat->_donnees()._peseeEnCours);
+    etat->peserProduit();  // one reading at a time
+    ASSERT_TRUE(testsupport::attendre([this] { return !etat->_donnees()._peseeEnCours; }));
     EXPECT_EQ(periph->lectures(), 1);
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1,24"));
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1,24"));
     EXPECT_TRUE(panier().estVide());
-    etat->_ajouterLigne();
+    etat->ajouterLigne();
     ASSERT_EQ(panier().taille(), 1);
     EXPECT_EQ(panier().ligne(0).quantite, q(1.24));
 
-    etat->_selectionnerProduit(p(5));
+    etat->choisirProduit(p(5));
     periph->balance = {QStringLiteral("Poids instable, réessayez (\"US,GS, 1.2kg\")"), false, std::nullopt};
-    etat->_peserProduit();
-    ASSERT_TRUE(testsupport::attendre([this] { return !etat->_peseeEnCours; }));
+    etat->peserProduit();
+    ASSERT_TRUE(testsupport::attendre([this] { return !etat->_donnees()._peseeEnCours; }));
     EXPECT_EQ(dernierMessage(), QStringLiteral("Poids instable, réessayez (\"US,GS, 1.2kg\")"));
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1"));
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
     // Not sold by weight: no scale button.
-    etat->_selectionnerProduit(p(3));
+    etat->choisirProduit(p(3));
     EXPECT_FALSE(etat->peserOffert());
 }
 

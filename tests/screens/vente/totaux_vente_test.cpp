@@ -31,18 +31,18 @@ class Remise : public EtatVente, public ::testing::WithParamInterface<CasRemise>
 
 TEST_P(Remise, LesDeuxChampsRestentAccordes) {
     const CasRemise& c = GetParam();
-    etat->_remiseActivee = c.activee;
+    etat->_donnees()._remiseActivee = c.activee;
     // One line of Heineken at the total's price.
     ajouter(3, QStringLiteral("1"), QString::number(c.total));
     ASSERT_EQ(etat->_totalBoisson(), m(c.total));
     if (c.pct) etat->saisirRemisePct(QString::fromUtf8(c.pct));
     if (c.fcfa) etat->saisirRemiseFcfa(QString::fromUtf8(c.fcfa));
-    EXPECT_EQ(etat->_remisePctController, QString::fromUtf8(c.attenduPct));
-    EXPECT_EQ(etat->_remiseFcfaController, QString::fromUtf8(c.attenduFcfa));
+    EXPECT_EQ(etat->paiement().remisePct(), QString::fromUtf8(c.attenduPct));
+    EXPECT_EQ(etat->paiement().remiseFcfa(), QString::fromUtf8(c.attenduFcfa));
     EXPECT_EQ(etat->_remiseMontant(), m(c.remise));
     EXPECT_EQ(etat->_totalRegler(), m(c.aRegler));
     EXPECT_EQ(etat->_netARegler(), m(c.aRegler));
-    EXPECT_FALSE(etat->_syncRemiseEnCours);
+    EXPECT_FALSE(etat->_donnees()._syncRemiseEnCours);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,22 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(EtatVente, RemiseParDefautAuChargement) {
-    etat->_remiseActivee = true;
-    etat->_remiseDefautPct = 5;
+    etat->_donnees()._remiseActivee = true;
+    etat->_donnees()._remiseDefautPct = 5;
     etat->_initRemise();
-    EXPECT_EQ(etat->_remisePctController, QStringLiteral("5"));
-    EXPECT_EQ(etat->_remiseFcfaController, QString());
+    EXPECT_EQ(etat->paiement().remisePct(), QStringLiteral("5"));
+    EXPECT_EQ(etat->paiement().remiseFcfa(), QString());
     // The amount is not recomputed as products come in: the default counts for nothing yet.
     ajouter(3, QStringLiteral("10"));
     EXPECT_EQ(etat->_remiseMontant(), Montant());
-    etat->_remiseDefautPct = 2.5;
+    etat->_donnees()._remiseDefautPct = 2.5;
     etat->_initRemise();
-    EXPECT_EQ(etat->_remisePctController, QStringLiteral("2.50"));
-    EXPECT_EQ(etat->_remiseFcfaController, QStringLiteral("150"));
+    EXPECT_EQ(etat->paiement().remisePct(), QStringLiteral("2.50"));
+    EXPECT_EQ(etat->paiement().remiseFcfa(), QStringLiteral("150"));
     // The reset after a sale empties both fields.
     etat->_reset();
-    EXPECT_EQ(etat->_remisePctController, QString());
-    EXPECT_EQ(etat->_remiseFcfaController, QString());
+    EXPECT_EQ(etat->paiement().remisePct(), QString());
+    EXPECT_EQ(etat->paiement().remiseFcfa(), QString());
 }
 
 struct CasCredit {
@@ -93,7 +93,7 @@ TEST_P(CreditCompte, LeSoldeCrediteurPaieUnePartie) {
         Client cl;
         cl.id = 4;
         cl.solde = m(*c.solde);
-        etat->_clientSelectionne = cl;
+        etat->_client()._definirChoisi(cl);
     }
     EXPECT_EQ(etat->_creditCompteDisponible(), m(c.credit));
     EXPECT_EQ(etat->_netARegler(), m(c.net));
@@ -109,16 +109,16 @@ INSTANTIATE_TEST_SUITE_P(Cas, CreditCompte,
 TEST_F(EtatVente, BasculeAutomatiqueVersCreditEtRetour) {
     // Nothing received entered: adding never changes the mode.
     ajouter(3, QStringLiteral("5"));
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("cash"));
-    etat->_supprimerLigne(0);
-    etat->_montantPayeController = QStringLiteral("5") + QChar(0x202F) + QStringLiteral("000");
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("cash"));
+    etat->supprimerLigne(0);
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("5") + QChar(0x202F) + QStringLiteral("000"));
     ajouter(2, QStringLiteral("5"), QStringLiteral("1600"));  // 8 000 due
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("credit"));
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("credit"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.last(), QStringLiteral("Montant insuffisant — mode Crédit activé automatiquement."));
     EXPECT_EQ(genres.last(), VenteEtat::GenreMessage::info);
     etat->_setPanierQte(0, q(2.5));  // 4 000 due
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("cash"));
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("cash"));
     EXPECT_EQ(messages.size(), 1);
 }
 
@@ -136,31 +136,31 @@ class ChangementDeMode : public EtatVente, public ::testing::WithParamInterface<
 
 TEST_P(ChangementDeMode, RemetLeClientLesPrixEtLaVenteEnLot) {
     const CasMode& c = GetParam();
-    etat->_venteLotActivee = c.activee;
-    etat->_venteLotVisiblePour = QString::fromUtf8(c.visiblePour);
-    etat->_venteLotCocheDefaut = c.cocheDefaut;
-    etat->_modeStandard = c.depuisStandard;
+    etat->_donnees()._venteLotActivee = c.activee;
+    etat->_donnees()._venteLotVisiblePour = QString::fromUtf8(c.visiblePour);
+    etat->_donnees()._venteLotCocheDefaut = c.cocheDefaut;
+    etat->_donnees()._modeStandard = c.depuisStandard;
     ajouter(3, QStringLiteral("2"), QStringLiteral("550"));
-    etat->_clientNomController = QStringLiteral("Koffi");
-    etat->_clientTelController = QStringLiteral("07 07");
-    etat->_rechercheClientController = QStringLiteral("Kof");
+    etat->_client().definirNom(QStringLiteral("Koffi"));
+    etat->_client().definirTelephone(QStringLiteral("07 07"));
+    etat->_client().definirRecherche(QStringLiteral("Kof"));
     Client cl;
     cl.id = 9;
-    etat->_clientSelectionne = cl;
-    etat->_montantPayeController = QStringLiteral("900");
-    etat->_modePaiement = QStringLiteral("credit");
-    etat->_switchMode(c.versStandard);
-    EXPECT_EQ(etat->_modeStandard, c.versStandard);
-    EXPECT_EQ(etat->_venteEnLot, c.venteEnLot);
-    EXPECT_FALSE(etat->_clientSelectionne);
-    EXPECT_EQ(etat->_clientNomController, QStringLiteral("Ordinaire"));
-    EXPECT_EQ(etat->_clientTelController, QString());
-    EXPECT_EQ(etat->_rechercheClientController, QString());
+    etat->_client()._definirChoisi(cl);
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("900"));
+    etat->_paiement().definirMode(QStringLiteral("credit"));
+    etat->changerMode(c.versStandard);
+    EXPECT_EQ(etat->_donnees()._modeStandard, c.versStandard);
+    EXPECT_EQ(etat->_donnees()._venteEnLot, c.venteEnLot);
+    EXPECT_FALSE(etat->client().choisi());
+    EXPECT_EQ(etat->client().nom(), QStringLiteral("Ordinaire"));
+    EXPECT_EQ(etat->client().telephone(), QString());
+    EXPECT_EQ(etat->client().recherche(), QString());
     EXPECT_EQ(panier().ligne(0).prixUnitaire, m(600));
     EXPECT_EQ(panier().ligne(0).quantite, q(2));
     // Neither the payment mode nor the payment fields move.
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("credit"));
-    EXPECT_EQ(etat->_montantPayeController, QStringLiteral("900"));
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("credit"));
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::recu), QStringLiteral("900"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,31 +175,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(EtatVente, LeResetGardeLesModesEtLaDate) {
-    etat->_modeStandard = false;
-    etat->_modePaiement = QStringLiteral("credit");
-    etat->_venteEnLot = true;
-    etat->_serveurIdSelectionne = 12;
+    etat->_donnees()._modeStandard = false;
+    etat->_paiement().definirMode(QStringLiteral("credit"));
+    etat->_donnees()._venteEnLot = true;
+    etat->_donnees()._serveurIdSelectionne = 12;
     const QDateTime date(QDate(2026, 1, 5), QTime(0, 0));
-    etat->_dateOperation = date;
+    etat->_donnees()._dateOperation = date;
     Client cl;
     cl.id = 3;
-    etat->_clientSelectionne = cl;
-    etat->_rechercheClientController = QStringLiteral("Awa");
+    etat->_client()._definirChoisi(cl);
+    etat->_client().definirRecherche(QStringLiteral("Awa"));
     ajouter(1, QStringLiteral("1"));
-    etat->_montantPayeController = QStringLiteral("12 000");
-    etat->_carteController = QStringLiteral("500");
+    etat->_paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("12 000"));
+    etat->_paiement().definir(SaisiePaiement::Champ::carte, QStringLiteral("500"));
     etat->_reset();
     EXPECT_TRUE(panier().estVide());
-    EXPECT_FALSE(etat->_clientSelectionne);
-    EXPECT_EQ(etat->_rechercheClientController, QString());
-    EXPECT_EQ(etat->_montantPayeController, QString());
-    EXPECT_EQ(etat->_carteController, QStringLiteral("0"));
-    EXPECT_EQ(etat->_qteController, QStringLiteral("1"));
-    EXPECT_FALSE(etat->_modeStandard);
-    EXPECT_EQ(etat->_modePaiement, QStringLiteral("credit"));
-    EXPECT_TRUE(etat->_venteEnLot);
-    EXPECT_EQ(etat->_serveurIdSelectionne, 12);
-    EXPECT_EQ(etat->_dateOperation, date);
+    EXPECT_FALSE(etat->client().choisi());
+    EXPECT_EQ(etat->client().recherche(), QString());
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::recu), QString());
+    EXPECT_EQ(etat->paiement().texte(SaisiePaiement::Champ::carte), QStringLiteral("0"));
+    EXPECT_EQ(etat->panier().quantite(), QStringLiteral("1"));
+    EXPECT_FALSE(etat->_donnees()._modeStandard);
+    EXPECT_EQ(etat->paiement().mode(), QStringLiteral("credit"));
+    EXPECT_TRUE(etat->_donnees()._venteEnLot);
+    EXPECT_EQ(etat->_donnees()._serveurIdSelectionne, 12);
+    EXPECT_EQ(etat->_donnees()._dateOperation, date);
     const auto t = trames();
     ASSERT_FALSE(t.isEmpty());
     EXPECT_EQ(t.last().l1, QStringLiteral("Cave Akwaba"));
@@ -207,24 +207,24 @@ TEST_F(EtatVente, LeResetGardeLesModesEtLaDate) {
     EXPECT_TRUE(t.last().centrer);
     EXPECT_EQ(t.last().montant, Montant());
     // In Standard mode the walk-in name comes back.
-    etat->_modeStandard = true;
-    etat->_clientNomController = QStringLiteral("Koffi");
+    etat->_donnees()._modeStandard = true;
+    etat->_client().definirNom(QStringLiteral("Koffi"));
     etat->_reset();
-    EXPECT_EQ(etat->_clientNomController, QStringLiteral("Ordinaire"));
+    EXPECT_EQ(etat->client().nom(), QStringLiteral("Ordinaire"));
 }
 
 TEST_F(EtatVente, TotalDeLaSaisieRapide) {
-    etat->_venteEnLot = true;
-    etat->_selectionnerProduit(p(1));
-    etat->_qteController = QStringLiteral("2");
+    etat->_donnees()._venteEnLot = true;
+    etat->choisirProduit(p(1));
+    etat->_panierVente().definirQuantite(QStringLiteral("2"));
     EXPECT_EQ(plat(etat->totalSaisie()), QStringLiteral("24 000 FCFA"));
     EXPECT_EQ(etat->libelleQuantite(), QStringLiteral("Qté (casier)"));
-    etat->_qteController = QStringLiteral("x");
+    etat->_panierVente().definirQuantite(QStringLiteral("x"));
     EXPECT_EQ(plat(etat->totalSaisie()), QStringLiteral("0 FCFA"));
-    etat->_selectionnerProduit(p(3));
+    etat->choisirProduit(p(3));
     EXPECT_EQ(etat->libelleQuantite(), QStringLiteral("Quantité"));
-    EXPECT_EQ(etat->_prixController, QStringLiteral("600"));
-    etat->_produitSelectionne.reset();
+    EXPECT_EQ(etat->panier().prix(), QStringLiteral("600"));
+    etat->_panierVente().viderSaisie();
     EXPECT_EQ(etat->totalSaisie(), QStringLiteral("—"));
 }
 

@@ -86,7 +86,7 @@ TEST_F(CaisseDb, NouvelAvoirDeLEntetePourOrdinaire) {
     EXPECT_EQ(col("agent_nom_cache"), QStringLiteral("Awa Diop"));
     // The basket and the client were not touched.
     EXPECT_TRUE(e->etat()->_panier()->estVide());
-    EXPECT_EQ(e->etat()->_clientNomController, QStringLiteral("Ordinaire"));
+    EXPECT_EQ(e->etat()->client().nom(), QStringLiteral("Ordinaire"));
 }
 
 // The receipt printer of the post, on loopback: what it was sent.
@@ -264,13 +264,14 @@ TEST_F(CaisseDb, UnServeurMarquePresentDepuisLaCaisse) {
     const qint64 serveur = valeur("SELECT MAX(id) FROM utilisateurs").toLongLong();
     ASSERT_TRUE(ouvrir());
     VenteEtat* e = ecran->etat();
-    ASSERT_EQ(e->_serveurs.size(), 1);
+    ASSERT_EQ(e->_donnees()._serveurs.size(), 1);
     QStringList erreurs;
     QObject::connect(e, &VenteEtat::message, e, [&](const QString& t, VenteEtat::GenreMessage g) {
         if (g == VenteEtat::GenreMessage::erreur) erreurs << t;
     });
     e->enregistrerPresences({serveur});
-    ASSERT_TRUE(testsupport::attendre([&] { return e->_serveursPresents.contains(serveur) || !erreurs.isEmpty(); }));
+    ASSERT_TRUE(
+        testsupport::attendre([&] { return e->_donnees()._serveursPresents.contains(serveur) || !erreurs.isEmpty(); }));
     EXPECT_TRUE(erreurs.isEmpty()) << erreurs.join(u'|').toStdString();
     EXPECT_EQ(compter("serveurs_presence", "serveur_id = :s AND present = 1 AND marque_par = 7", {{"s", serveur}}), 1);
 }
@@ -307,9 +308,9 @@ TEST_F(CaisseDb, ProduitsDuJourPourTousLesPostesEtLesCodesBarresToujours) {
     d->findChild<QPushButton*>(QStringLiteral("enregistrerProduitsJour"))->click();
     ASSERT_TRUE(testsupport::attendre([&] { return e->listeProduits()->model()->rowCount() == 0; }));
     EXPECT_EQ(compter(QStringLiteral("tarifs"), QStringLiteral("disponible_jour = 1")), 0);
-    e->etat()->_rechercherParCodeBarre(QStringLiteral("6001234000011"));
-    ASSERT_TRUE(e->etat()->_produitSelectionne);
-    EXPECT_EQ(e->etat()->_produitSelectionne->nom, QStringLiteral("Castel 65cl"));
+    e->etat()->scannerCode(QStringLiteral("6001234000011"));
+    ASSERT_TRUE(e->etat()->panier().produitChoisi());
+    EXPECT_EQ(e->etat()->panier().produitChoisi()->nom, QStringLiteral("Castel 65cl"));
 
     // "Annuler" changes nothing.
     d = ouvrirDialogue();
@@ -326,7 +327,7 @@ TEST_F(CaisseDb, GrilleTapeAppuiLongEtClicDroit) {
     creer({QStringLiteral("Flag 33cl"), 400, 10, 6});
     VenteScreen* e = ouvrir();
     ASSERT_TRUE(e);
-    ASSERT_TRUE(e->etat()->_modeGrille);
+    ASSERT_TRUE(e->etat()->_donnees()._modeGrille);
     GrilleProduits* g = e->grille();
     ASSERT_TRUE(g->isVisible());
     EXPECT_LE(g->tailleTuile().width(), 160);
@@ -345,7 +346,7 @@ TEST_F(CaisseDb, GrilleTapeAppuiLongEtClicDroit) {
     // The title bar's search field filters the grid and is the list's search too.
     e->champRechercheGrille()->setText(QStringLiteral("flag"));
     EXPECT_EQ(g->model()->rowCount(), 1);
-    EXPECT_EQ(e->etat()->_rechercheController, QStringLiteral("flag"));
+    EXPECT_EQ(e->etat()->recherche(), QStringLiteral("flag"));
     EXPECT_EQ(e->champRecherche()->text(), QStringLiteral("flag"));
     // The action column and the side panel.
     EXPECT_TRUE(e->colonneActionsGrille()->isVisible());
@@ -408,7 +409,7 @@ TEST_F(CaissePeripheriquesReels, BalanceALaDemandeEtTramesDUneVente) {
     ASSERT_TRUE(testsupport::attendre([this] { return ecran->etat()->chargementsTermines() > 0; }, 20000));
     VenteEtat& s = *ecran->etat();
     // The post's settings reach the till: the barcode field is there.
-    EXPECT_TRUE(s._codeBarreActif);
+    EXPECT_TRUE(s._donnees()._codeBarreActif);
     ASSERT_TRUE(
         testsupport::attendre([&] { return lignesAfficheur().contains(QStringLiteral("Cave Akwaba BIENVENUE")); }));
 
@@ -422,7 +423,7 @@ TEST_F(CaissePeripheriquesReels, BalanceALaDemandeEtTramesDUneVente) {
     EXPECT_EQ(s._panier()->ligne(0).quantite, Quantite::entiere(2));
 
     // The scale is read when the cashier asks, into the quantity field, then into a line.
-    s._selectionnerProduit(s._produits.at(1));
+    s.choisirProduit(s._donnees()._produits.at(1));
     ASSERT_TRUE(ecran->boutonPeser()->isVisible());
     ecran->boutonPeser()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->champQuantite()->text() == QStringLiteral("2,5"); }, 8000));
@@ -435,10 +436,10 @@ TEST_F(CaissePeripheriquesReels, BalanceALaDemandeEtTramesDUneVente) {
         << lignesAfficheur().last().toStdString();
 
     // Cashed with exact money: the display thanks the client, the sale is in the database.
-    s._montantPayeController = QStringLiteral("11000");
-    s._especesController = QStringLiteral("11000");
+    s._paiement().definir(SaisiePaiement::Champ::recu, QStringLiteral("11000"));
+    s._paiement().definir(SaisiePaiement::Champ::especes, QStringLiteral("11000"));
     bool fini = false;
-    s._encaisser([] {}, [&fini] { fini = true; });
+    s.encaisser([] {}, [&fini] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 10000));
     EXPECT_GE(compter(QStringLiteral("folios")), 1);
     EXPECT_GE(compter(QStringLiteral("folio_lignes")), 2);

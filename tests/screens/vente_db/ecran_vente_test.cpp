@@ -62,19 +62,19 @@ TEST_F(CaisseDb, ChargementReglagesEtAccueil) {
     ASSERT_TRUE(e);
     VenteEtat& s = *e->etat();
     EXPECT_EQ(e->page(), VenteScreen::Page::caisse);
-    EXPECT_FALSE(s._chargement);
-    EXPECT_EQ(s._nomBoutique, QStringLiteral("Cave Akwaba"));
-    EXPECT_EQ(s._produits.size(), 2);
-    EXPECT_EQ(s._clients.size(), 2);
-    EXPECT_EQ(s._caisses.size(), 2);
-    EXPECT_TRUE(s._remiseActivee);
-    EXPECT_EQ(s._remisePctController, QStringLiteral("5"));
+    EXPECT_FALSE(s._donnees()._chargement);
+    EXPECT_EQ(s._donnees()._nomBoutique, QStringLiteral("Cave Akwaba"));
+    EXPECT_EQ(s._donnees()._produits.size(), 2);
+    EXPECT_EQ(s.client().clients().size(), 2);
+    EXPECT_EQ(s._donnees()._caisses.size(), 2);
+    EXPECT_TRUE(s._donnees()._remiseActivee);
+    EXPECT_EQ(s.paiement().remisePct(), QStringLiteral("5"));
     EXPECT_EQ(e->champRemisePct()->text(), QStringLiteral("5"));
-    EXPECT_EQ(s._affichageStockReserve, QStringLiteral("exposant"));
-    EXPECT_TRUE(s._codeBarreActif);
+    EXPECT_EQ(s._donnees()._affichageStockReserve, QStringLiteral("exposant"));
+    EXPECT_TRUE(s._donnees()._codeBarreActif);
     EXPECT_EQ(e->titre()->text(), QStringLiteral("Vente — Standard"));
     // A post without the preference opens in grid mode.
-    EXPECT_TRUE(s._modeGrille);
+    EXPECT_TRUE(s._donnees()._modeGrille);
     EXPECT_EQ(e->boutonVue()->toolTip(), QStringLiteral("Vue normale"));
     // The welcome goes to the display once everything is in.
     ASSERT_TRUE(testsupport::attendre([this] { return !periph->trames().isEmpty(); }));
@@ -92,9 +92,9 @@ TEST_F(CaisseDb, LaVueChoisieEstGardeePourLaProchaineOuverture) {
     creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
     VenteScreen* e = ouvrir();
     ASSERT_TRUE(e);
-    ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->_modeGrille; }));
+    ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->_donnees()._modeGrille; }));
     e->boutonVue()->click();
-    EXPECT_FALSE(e->etat()->_modeGrille);
+    EXPECT_FALSE(e->etat()->_donnees()._modeGrille);
     EXPECT_EQ(e->boutonVue()->toolTip(), QStringLiteral("Mode Grille"));
     tache::attendreFin();
     EXPECT_FALSE(preferences::booleen(QStringLiteral("vente_mode_grille"), true));
@@ -102,7 +102,7 @@ TEST_F(CaisseDb, LaVueChoisieEstGardeePourLaProchaineOuverture) {
     ASSERT_TRUE(e);
     tache::attendreFin();
     testsupport::attendreRepos();
-    EXPECT_FALSE(e->etat()->_modeGrille);
+    EXPECT_FALSE(e->etat()->_donnees()._modeGrille);
     EXPECT_TRUE(e->listeProduits()->isVisible());
 }
 
@@ -211,8 +211,8 @@ TEST_F(CaisseDb, EtiquettePeseeEtBalance) {
     // The scale fills the quantity field; the cashier confirms.
     periph->balance = {QStringLiteral("Poids lu : 2.500 kg"), true, 2.5};
     e->listeProduits()->clicked(e->listeProduits()->model()->index(1, 0));
-    ASSERT_TRUE(e->etat()->_produitSelectionne);
-    EXPECT_EQ(e->etat()->_produitSelectionne->nom, QStringLiteral("Viande braisée"));
+    ASSERT_TRUE(e->etat()->panier().produitChoisi());
+    EXPECT_EQ(e->etat()->panier().produitChoisi()->nom, QStringLiteral("Viande braisée"));
     ASSERT_TRUE(e->boutonPeser()->isVisible());
     e->boutonPeser()->click();
     ASSERT_TRUE(testsupport::attendre([&] { return e->champQuantite()->text() == QStringLiteral("2,5"); }));
@@ -226,14 +226,15 @@ TEST_F(CaisseDb, LeRafraichissementGardeLesImages) {
     const qint64 id = creer({QStringLiteral("Castel 65cl"), 500, 60, 24, {}, false, {}, imageBouteille(Qt::darkGreen)});
     VenteScreen* e = ouvrir();
     ASSERT_TRUE(e);
-    ASSERT_EQ(e->etat()->_produits.size(), 1);
-    EXPECT_TRUE(e->etat()->_produits.first().imageData);
+    ASSERT_EQ(e->etat()->_donnees()._produits.size(), 1);
+    EXPECT_TRUE(e->etat()->_donnees()._produits.first().imageData);
     sql(QStringLiteral("UPDATE tarifs SET stock_actuel = 48 WHERE id = :id"), {{"id", id}});
-    const int avant = int(e->etat()->_produits.first().stockActuel.enMilliemes());
-    e->etat()->_rafraichirStock();
-    ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->_produits.first().stockActuel.enMilliemes() != avant; }));
-    EXPECT_EQ(e->etat()->_produits.first().stockActuel, Quantite::entiere(48));
-    EXPECT_TRUE(e->etat()->_produits.first().imageData);
+    const int avant = int(e->etat()->_donnees()._produits.first().stockActuel.enMilliemes());
+    e->etat()->rafraichirStock();
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return e->etat()->_donnees()._produits.first().stockActuel.enMilliemes() != avant; }));
+    EXPECT_EQ(e->etat()->_donnees()._produits.first().stockActuel, Quantite::entiere(48));
+    EXPECT_TRUE(e->etat()->_donnees()._produits.first().imageData);
 }
 
 TEST_F(CaisseDb, CorpsEtroitListeAuDessusDuPanier) {
@@ -246,8 +247,8 @@ TEST_F(CaisseDb, CorpsEtroitListeAuDessusDuPanier) {
     EXPECT_FALSE(e->tablePanier()->isVisible());
     EXPECT_FALSE(e->boutonAjouter()->isVisible());
     // Lines appear in the compact list, with the finishing band under it.
-    e->etat()->_selectionnerProduit(e->etat()->_produits.first());
-    e->etat()->_ajouterLigne();
+    e->etat()->choisirProduit(e->etat()->_donnees()._produits.first());
+    e->etat()->ajouterLigne();
     EXPECT_TRUE(e->listePanierCompacte()->isVisible());
     EXPECT_GT(e->listeProduits()->height(), 150);
     EXPECT_EQ(VenteScreen::largeurProduits(1920), 532);
@@ -289,7 +290,7 @@ TEST_P(TapsPlus, ChaqueTapCompte) {
     creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
     VenteScreen* e = ouvrir({GetParam().largeur, 760});
     ASSERT_TRUE(e);
-    ASSERT_TRUE(e->etat()->_ajouterProduitDirect(e->etat()->_produits.first()));
+    ASSERT_TRUE(e->etat()->_ajouterProduitDirect(e->etat()->_donnees()._produits.first()));
     testsupport::attendreRepos();
     QAbstractItemView* vue = nullptr;
     QRect plus;

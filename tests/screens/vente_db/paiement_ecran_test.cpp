@@ -88,7 +88,7 @@ protected:
         return ecran;
     }
     const StockProduit& produit(qint64 id) const {
-        for (const StockProduit& p : ecran->etat()->_produits)
+        for (const StockProduit& p : ecran->etat()->_donnees()._produits)
             if (p.id == id) return p;
         throw std::runtime_error("produit absent");
     }
@@ -205,7 +205,7 @@ TEST_F(PaiementDb, VenteCompleteJusquAuTicketAuTiroirEtAlAfficheur) {
     EXPECT_TRUE(ticket.contient(id)) << ticket;
     // Printed, the till starts again.
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
-    EXPECT_TRUE(ecran->etat()->_montantPayeController.isEmpty());
+    EXPECT_TRUE(ecran->etat()->paiement().texte(SaisiePaiement::Champ::recu).isEmpty());
     afficheur.arreter();
 }
 
@@ -411,7 +411,7 @@ TEST_F(PaiementDb, LAvoirDeMonnaieSImprimeEtLeRecuPorteLHeureDeLaVente) {
     reglerPoste(c);
     ASSERT_TRUE(ouvrirAvecPoste());
     // The minute the till was opened; no day is picked.
-    ecran->etat()->_dateOperation = QDateTime(QDate(2026, 1, 2), QTime(1, 14));
+    ecran->etat()->_donnees()._dateOperation = QDateTime(QDate(2026, 1, 2), QTime(1, 14));
     ajouter(castel, 17);
     DialogPaiement* d = payer();
     ASSERT_TRUE(d);
@@ -581,22 +581,22 @@ TEST_F(PaiementDb, LeCreditDuClientEstReluAuChoixEtVerifieALaVente) {
     ASSERT_TRUE(ouvrir());
     VenteEtat* e = ecran->etat();
     ajouter(castel, 10);
-    e->_switchMode(false);
+    e->changerMode(false);
     auto awa = [e] {
-        for (const Client& c : e->_clients)
+        for (const Client& c : e->client().clients())
             if (c.nom == QStringLiteral("Awa Koné")) return c;
         return Client{};
     };
     ASSERT_EQ(awa().solde, Montant::unites(-5000));
     // Another post's sale used the credit after the till opened.
     sql("UPDATE clients SET solde = 0");
-    e->_selectionnerClient(awa());
+    e->choisirClient(awa());
     ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 1; }));
     EXPECT_EQ(e->_creditCompteDisponible(), Montant());
     EXPECT_EQ(e->_netARegler(), Montant::unites(5000));
 
     sql("UPDATE clients SET solde = -5000");
-    e->_selectionnerClient(awa());
+    e->choisirClient(awa());
     ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 2; }));
     EXPECT_EQ(e->_netARegler(), Montant());
     sql("UPDATE clients SET solde = 0");
@@ -636,19 +636,19 @@ TEST_P(RecuReconstruit, CommeLeRecuDirect) {
     VenteEtat* e = ecran->etat();
     ajouter(castel, 18);  // 9 000
     if (c.compte) {
-        e->_switchMode(false);
-        e->_selectionnerClient(e->_clients.first());
+        e->changerMode(false);
+        e->choisirClient(e->client().clients().first());
         ASSERT_TRUE(testsupport::attendre([e] { return e->clientsRelus() == 1; }));
         e->definirModePaiement(QStringLiteral("credit"));
     }
-    e->_montantPayeController = QString::fromUtf8(c.recu);
-    e->_especesController = QString::fromUtf8(c.especes);
-    e->_mobileController = QString::fromUtf8(c.mobile);
-    e->_versCompteController = QString::fromUtf8(c.garde);
+    e->_paiement().definir(SaisiePaiement::Champ::recu, QString::fromUtf8(c.recu));
+    e->_paiement().definir(SaisiePaiement::Champ::especes, QString::fromUtf8(c.especes));
+    e->_paiement().definir(SaisiePaiement::Champ::mobile, QString::fromUtf8(c.mobile));
+    e->_paiement().definir(SaisiePaiement::Champ::garde, QString::fromUtf8(c.garde));
     const ConfigCave config;
     std::optional<RecuVenteData> direct;
     bool fini = false;
-    e->_encaisser([&] { direct = e->recuVente(0, 0, config); }, [&] { fini = true; });
+    e->encaisser([&] { direct = e->recuVente(0, 0, config); }, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }, 15000));
     ASSERT_TRUE(direct.has_value());
     tache::attendreFin();
@@ -717,7 +717,7 @@ TEST_F(PaiementDb, VenteACreditDUnPassantNommeCreeSonCompte) {
     repondre(impression, QStringLiteral("Ignorer"));
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
     // After a credit sale the next one starts in credit too.
-    EXPECT_EQ(ecran->etat()->_modePaiement, QStringLiteral("credit"));
+    EXPECT_EQ(ecran->etat()->paiement().mode(), QStringLiteral("credit"));
 }
 
 TEST_F(PaiementDb, FactureEnregistreUneVenteEnAttenteVersLaCaisseChoisie) {

@@ -166,8 +166,8 @@ TEST_F(PremierJour, LeProprietaireSeDonneUneCaisseEtVend) {
     ASSERT_TRUE(vente);
     ASSERT_TRUE(testsupport::attendre([&] { return vente->etat()->chargementsTermines() > 0; }, 20000));
     ASSERT_EQ(vente->page(), VenteScreen::Page::caisse);
-    ASSERT_FALSE(vente->etat()->_produits.isEmpty());
-    for (int n = 0; n < 2; ++n) vente->etat()->_ajouterProduitDirect(vente->etat()->_produits.first());
+    ASSERT_FALSE(vente->etat()->_donnees()._produits.isEmpty());
+    for (int n = 0; n < 2; ++n) vente->etat()->_ajouterProduitDirect(vente->etat()->_donnees()._produits.first());
     testsupport::attendreRepos();
     ASSERT_TRUE(vente->boutonSansFacture()->isEnabled());
     QTest::mouseClick(vente->boutonSansFacture(), Qt::LeftButton);

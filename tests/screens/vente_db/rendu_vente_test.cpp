@@ -54,15 +54,16 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     VenteEtat& s = *e->etat();
     // A basket filled every way: quick entry by unit and by crate, a changed price, a weighed line.
     QList<int> enStock;
-    for (int i = 0; i < s._produits.size(); ++i)
-        if (s._produits[i].stockActuel > Quantite::entiere(30) && s._produits[i].qteParCasier > Quantite())
+    for (int i = 0; i < s._donnees()._produits.size(); ++i)
+        if (s._donnees()._produits[i].stockActuel > Quantite::entiere(30) &&
+            s._donnees()._produits[i].qteParCasier > Quantite())
             enStock << i;
     ASSERT_GE(enStock.size(), 8);
     auto choisir = [&](int i, const QString& qte, const QString& prix = {}) {
-        s._selectionnerProduit(s._produits.at(enStock.at(i)));
-        s._qteController = qte;
-        if (!prix.isEmpty()) s._prixController = prix;
-        s._ajouterLigne();
+        s.choisirProduit(s._donnees()._produits.at(enStock.at(i)));
+        s._panierVente().definirQuantite(qte);
+        if (!prix.isEmpty()) s._panierVente().definirPrix(prix);
+        s.ajouterLigne();
     };
     choisir(1, QStringLiteral("3"));
     choisir(2, QStringLiteral("2"), QStringLiteral("650"));
@@ -71,7 +72,7 @@ TEST_P(RenduVente, LaCaisseTientDansLeCadreDuModule) {
     s.definirVenteEnLot(false);
     choisir(5, QStringLiteral("1,5"));
     s.saisirRemisePct(QStringLiteral("5"));
-    s._selectionnerProduit(s._produits.at(enStock.at(7)));
+    s.choisirProduit(s._donnees()._produits.at(enStock.at(7)));
     s.definirRecherche(QStringLiteral(""));
     testsupport::attendreRepos();
     EXPECT_EQ(s._panier()->taille(), 4);
@@ -116,14 +117,14 @@ TEST_P(RenduVente, LaGrilleTientDansLeCadreDuModule) {
     ASSERT_TRUE(e);
     ASSERT_TRUE(testsupport::attendre([&] { return e->etat()->chargementsTermines() > 0; }, 20000));
     VenteEtat& s = *e->etat();
-    ASSERT_TRUE(s._modeGrille);
+    ASSERT_TRUE(s._donnees()._modeGrille);
     QList<StockProduit> enStock;
     for (const StockProduit& p : s._produitsFiltres())
         if (p.stockActuel > Quantite::entiere(30) && p.qteParCasier > Quantite()) enStock << p;
     ASSERT_GE(enStock.size(), 4);
-    for (int i : {0, 0, 0, 1, 3}) s._ajouterAuPanierDepuisGrille(enStock.at(i));
+    for (int i : {0, 0, 0, 1, 3}) s.ajouterDepuisGrille(enStock.at(i));
     s.definirVenteEnLot(true);
-    s._ajouterAuPanierDepuisGrille(enStock.at(2));
+    s.ajouterDepuisGrille(enStock.at(2));
     testsupport::attendreRepos();
     EXPECT_GE(s._panier()->taille(), 3);
     EXPECT_TRUE(e->grille()->isVisible());
@@ -172,12 +173,12 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
     VenteScreen* e = ouvrir({700, 768});
     ASSERT_TRUE(e);
     VenteEtat& s = *e->etat();
-    ASSERT_TRUE(s._modeGrille);
+    ASSERT_TRUE(s._donnees()._modeGrille);
     QTest::keyClicks(e->champRechercheGrille(), QStringLiteral("Bock"));
     testsupport::attendreRepos();
     const QList<StockProduit> montres = s._produitsFiltres();
     ASSERT_EQ(montres.size(), 3);
-    for (int i : {0, 1, 1, 2}) s._ajouterAuPanierDepuisGrille(montres.at(i));
+    for (int i : {0, 1, 1, 2}) s.ajouterDepuisGrille(montres.at(i));
     testsupport::attendreRepos();
     ASSERT_EQ(s._panier()->taille(), 3);
 
@@ -186,10 +187,10 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
         EXPECT_EQ(e->listePanierCompacte()->model()->rowCount(), 3) << largeur;
         EXPECT_EQ(e->champRechercheGrille()->text(), QStringLiteral("Bock")) << largeur;
         EXPECT_EQ(e->grille()->model()->rowCount(), montres.size()) << largeur;
-        if (s._modeStandard) return;
-        ASSERT_TRUE(s._clientSelectionne) << largeur;
-        EXPECT_EQ(s._clientSelectionne->nom, QStringLiteral("Awa Koné")) << largeur;
-        EXPECT_EQ(e->panneauGrille()->champRechercheClient()->text(), s._rechercheClientController) << largeur;
+        if (s._donnees()._modeStandard) return;
+        ASSERT_TRUE(s.client().choisi()) << largeur;
+        EXPECT_EQ(s.client().choisi()->nom, QStringLiteral("Awa Koné")) << largeur;
+        EXPECT_EQ(e->panneauGrille()->champRechercheClient()->text(), s.client().recherche()) << largeur;
     };
     // Folded, the totals stand over the finishing band, in whichever mode folded last.
     auto totauxSurLaBande = [&] {
@@ -255,12 +256,12 @@ TEST_P(BasculeGrilleVente, LaGrilleSeReplieSous700EtGardeLaVente) {
     }
     // In account mode, with its client search in the side panel, the same boundary; the chosen client
     // stays through every fold.
-    s._switchMode(false);
-    for (const Client& c : s._clients)
-        if (c.nom == QStringLiteral("Awa Koné")) s._selectionnerClient(c);
+    s.changerMode(false);
+    for (const Client& c : s.client().clients())
+        if (c.nom == QStringLiteral("Awa Koné")) s.choisirClient(c);
     ASSERT_TRUE(testsupport::attendre([&] { return s.clientsRelus() == 1; }));
     testsupport::attendreRepos();
-    ASSERT_TRUE(s._clientSelectionne);
+    ASSERT_TRUE(s.client().choisi());
     for (int l : {700, 1000, 699}) {
         largeur(l);
         garde(l);

@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasDroitParametres{"produitsDuJour",
                            {101},
                            [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !VenteService(db, *s).definirProduitsDuJour({});
+                               VenteService(db, *s).definirProduitsDuJour({});
+                               return false;
                            }}),
     [](const auto& i) { return std::string(i.param.nom); });
 

@@ -404,15 +404,23 @@ TEST_F(VenteServiceBase, ProduitsDuJour) {
     const auto jour = [this](qint64 id) {
         return valeur("SELECT disponible_jour FROM tarifs WHERE id = :id", {{"id", id}});
     };
-    ASSERT_TRUE(service.definirProduitsDuJour({1, 3}));
+    ASSERT_NO_THROW(service.definirProduitsDuJour({1, 3}));
     EXPECT_EQ(jour(1), "1");
     EXPECT_EQ(jour(2), "0");
     EXPECT_EQ(jour(3), "1");
     EXPECT_EQ(jour(4), "1");
-    ASSERT_TRUE(service.definirProduitsDuJour({}));
+    ASSERT_NO_THROW(service.definirProduitsDuJour({}));
     EXPECT_EQ(jour(1), "0");
     EXPECT_EQ(jour(3), "0");
     EXPECT_EQ(jour(4), "1");  // inactive products keep theirs
+}
+
+TEST_F(VenteServiceBase, ProduitsDuJourEnEchecLeDit) {
+    sql("RENAME TABLE tarifs TO tarifs_de_cote");
+    const auto remettre = qScopeGuard([this] { sql("RENAME TABLE tarifs_de_cote TO tarifs"); });
+    journal::Capture capture;
+    EXPECT_THROW(service.definirProduitsDuJour({1}), DbErreur);
+    EXPECT_TRUE(capture.contient("VenteService.definirProduitsDuJour error: MySQL 1146"));
 }
 
 }  // namespace

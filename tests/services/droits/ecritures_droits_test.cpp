@@ -368,7 +368,7 @@ const CasEcriture kCas[] = {
      }},
     {"produitsDuJour",
      {Droit::venteEncaisser},
-     [](const Contexte& c) { exigerVrai(VenteService(c.db, c.session).definirProduitsDuJour({})); }},
+     [](const Contexte& c) { VenteService(c.db, c.session).definirProduitsDuJour({}); }},
     // Clients
     {"clientOuvertALaVente",
      {Droit::venteEncaisser, Droit::encaisserVentesEnAttente, Droit::comptesClients},
