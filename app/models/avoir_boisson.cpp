@@ -2,8 +2,6 @@
 
 #include "platform/erreurs.h"
 
-#include <QLocale>
-
 namespace {
 
 std::optional<QDateTime> dateConsignation(const DbLigne& l, const QString& colonne) {
@@ -18,15 +16,14 @@ qint64 identifiantExige(const DbLigne& l, const QString& colonne, const char* qu
     return n;
 }
 
-// The thousandths rounded half away from zero to hundredths, as two texts: whole part and decimals.
-QString texteCentiemesConsignation(Quantite q, bool grouper) {
+// The thousandths rounded half away from zero to hundredths, without grouping.
+QString texteCentiemesConsignation(Quantite q) {
     qint64 m = q.enMilliemes();
     const bool negatif = m < 0;
     if (negatif) m = -m;
     const qint64 centiemes = (m + 5) / 10;
     const qint64 entier = centiemes / 100, reste = centiemes % 100;
-    const QLocale fr(QLocale::French, QLocale::France);
-    QString t = grouper ? fr.toString(entier) : QString::number(entier);
+    QString t = QString::number(entier);
     if (reste != 0) {
         QString dec = QString::number(reste).rightJustified(2, u'0');
         if (dec.endsWith(u'0')) dec.chop(1);
@@ -39,8 +36,7 @@ QString texteCentiemesConsignation(Quantite q, bool grouper) {
 
 namespace consignations {
 
-QString texteQuantite(Quantite q) { return texteCentiemesConsignation(q, true); }
-QString texteSaisie(Quantite q) { return texteCentiemesConsignation(q, false); }
+QString texteSaisie(Quantite q) { return texteCentiemesConsignation(q); }
 
 Quantite lireSaisie(const QString& texte) {
     QString t = texte.trimmed();

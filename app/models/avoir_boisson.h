@@ -21,8 +21,6 @@ inline constexpr char kEchange[] = "echange";
 inline constexpr char kMotifAvoir[] = "Échange consignation";
 // "CB-" and the id on 6 digits (7 digits or more written whole).
 inline QString numero(qint64 id) { return QStringLiteral("CB-") + QString::number(id).rightJustified(6, u'0'); }
-// A quantity as the screens and tickets write it: grouped thousands, decimal comma, at most 2 decimals.
-QString texteQuantite(Quantite q);
 // A quantity as a field is prefilled: no grouping, decimal comma, at most 2 decimals ("12,5", "1500").
 QString texteSaisie(Quantite q);
 // A typed quantity: a comma is a decimal point; what does not read counts as 0.

@@ -8,10 +8,7 @@ CorrectionStock CorrectionStock::fromJson(const DbLigne& l) {
     c.caisse_id = lecture::entierOpt(l, {"caisse_id"});
     c.caisse_texte = lecture::texte(l, {"caisse_texte"});
     c.type_lancement = lecture::texte(l, {"type_lancement"}, QStringLiteral("double_caissier"));
-    if (const auto j = lecture::premiere(l, {"jour_concerne"})) {
-        const QDate d = QDate::fromString(j->trimmed().left(10), datesstockage::kJour);
-        if (d.isValid()) c.jour_concerne = d;
-    }
+    if (const QDate d = l.date(QStringLiteral("jour_concerne")); d.isValid()) c.jour_concerne = d;
     c.sortant_id = lecture::entierOpt(l, {"sortant_id"});
     c.sortant_texte = lecture::texte(l, {"sortant_texte"});
     c.entrant_id = lecture::entierOpt(l, {"entrant_id"});

@@ -64,17 +64,11 @@ inline std::optional<Montant> montantOpt(const DbLigne& l, std::initializer_list
     return Montant::lire(*v);
 }
 
-// A stored instant (or a bare day, or the same with a "T"); nothing when it does not read.
+// A stored instant or day (datesstockage::lireInstant); nothing when missing or when it does not read.
 inline std::optional<QDateTime> dateHeure(const DbLigne& l, std::initializer_list<const char*> cles) {
     const auto v = premiere(l, cles);
     if (!v) return std::nullopt;
-    const QString t = v->trimmed();
-    QDateTime d = QDateTime::fromString(t.left(19), datesstockage::kInstant);
-    if (!d.isValid()) d = QDateTime::fromString(t.left(19), Qt::ISODate);
-    if (!d.isValid() && t.size() == 10) {
-        const QDate j = QDate::fromString(t, datesstockage::kJour);
-        if (j.isValid()) d = j.startOfDay();
-    }
+    const QDateTime d = datesstockage::lireInstant(*v);
     if (!d.isValid()) return std::nullopt;
     return d;
 }

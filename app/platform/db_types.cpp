@@ -61,20 +61,12 @@ bool DbLigne::drapeau(const QString& colonne, bool defaut) const {
 
 QDateTime DbLigne::dateHeure(const QString& colonne) const {
     const auto v = valeur(colonne);
-    if (!v) return {};
-    QDateTime d = QDateTime::fromString(*v, datesstockage::kInstant);
-    if (!d.isValid()) d = QDateTime::fromString(v->left(19), datesstockage::kInstant);
-    if (!d.isValid()) {
-        const QDate j = QDate::fromString(v->left(10), datesstockage::kJour);
-        if (j.isValid()) d = j.startOfDay();
-    }
-    return d;
+    return v ? datesstockage::lireInstant(*v) : QDateTime();
 }
 
 QDate DbLigne::date(const QString& colonne) const {
     const auto v = valeur(colonne);
-    if (!v) return {};
-    return QDate::fromString(v->left(10), datesstockage::kJour);
+    return v ? datesstockage::lireJour(*v) : QDate();
 }
 
 QStringList DbLigne::colonnes() const {

@@ -59,6 +59,12 @@ QString texteMontant(const Montant& m, StyleMontant style, SigneMontant signe) {
     return t;
 }
 
+QString texteQuantite(const Quantite& q) {
+    const qint64 m = q.enMilliemes();
+    const qint64 centiemes = m >= 0 ? (m + 5) / 10 : (m - 5) / 10;
+    return texteMontant(Montant::centimes(centiemes), StyleMontant::decimales);
+}
+
 QString Formatters::moisAnneeActuelAffichage(const QDate& d) {
     return QStringLiteral("%1-%2").arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year());
 }

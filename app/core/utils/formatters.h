@@ -5,6 +5,7 @@
 #include <QString>
 
 class Montant;
+class Quantite;
 class QDate;
 class QDateTime;
 
@@ -47,6 +48,9 @@ enum class StyleMontant {
 // (the gaps of a closing).
 enum class SigneMontant { moins, ecart };
 QString texteMontant(const Montant& m, StyleMontant style, SigneMontant signe = SigneMontant::moins);
+// A quantity as every screen and document writes it ("#,##0.##"): rounded to the hundredth half away
+// from zero, U+202F between groups, a decimal comma, no trailing zero ("1 234,5", "0" for -0,004).
+QString texteQuantite(const Quantite& q);
 // The digits of a whole number grouped by three with `separateur`, "-" in front of a negative one:
 // the grouping of every amount, and of the counts and typed figures that are no amount.
 QString grouperMilliers(qint64 n, QChar separateur);

@@ -52,7 +52,7 @@ public:
         if (role == Qt::DisplayRole) {
             if (i.column() == designation) return p.nom;
             if (i.column() == prix) return Formatters::nombreFcfa(p.pvStandard);
-            return consignations::texteQuantite(panier_.stockAffiche(p));
+            return texteQuantite(panier_.stockAffiche(p));
         }
         if (role == Qt::TextAlignmentRole && i.column() != designation) return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};

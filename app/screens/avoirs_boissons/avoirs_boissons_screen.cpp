@@ -99,7 +99,7 @@ QVariant ConsignationsModel::data(const QModelIndex& index, int role) const {
         if (col == troisieme) return c.dateExpiration ? c.dateExpiration->toString(kJourCb) : QStringLiteral("—");
         if (col == client) return c.clientNom;
         if (col == produits) return QString::number(c.nbProduits());
-        if (col == reste) return consignations::texteQuantite(c.quantiteRestanteTotale());
+        if (col == reste) return texteQuantite(c.quantiteRestanteTotale());
     }
     if (role == Qt::ForegroundRole && genre_ == Genre::enCours && col == troisieme &&
         c.estExpire(horloge_.maintenant()))
@@ -467,11 +467,10 @@ void AvoirsBoissonsScreen::construireDetail() {
             nom->addWidget(complet);
         }
         lv->addLayout(nom);
-        auto* q = etiquetteCb(
-            QStringLiteral("Consigné : %1  •  Remis : %2  •  Reste : %3")
-                .arg(consignations::texteQuantite(l.quantite), consignations::texteQuantite(l.quantiteConsommee),
-                     consignations::texteQuantite(l.quantiteRestante())),
-            ligne, 12);
+        auto* q = etiquetteCb(QStringLiteral("Consigné : %1  •  Remis : %2  •  Reste : %3")
+                                  .arg(texteQuantite(l.quantite), texteQuantite(l.quantiteConsommee),
+                                       texteQuantite(l.quantiteRestante())),
+                              ligne, 12);
         apparence::ton(q, apparence::Ton::secondaire);
         lv->addWidget(q);
         detailContenu_->addWidget(ligne);
@@ -529,9 +528,8 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
         auto* textes = new QVBoxLayout;
         textes->addWidget(etiquetteCb(l.boissonNom, rang, 13, 600));
         auto* reste = etiquetteCb(
-            QStringLiteral("Reste : %1 / %2")
-                .arg(consignations::texteQuantite(l.quantiteRestante()), consignations::texteQuantite(l.quantite)),
-            rang, 11);
+            QStringLiteral("Reste : %1 / %2").arg(texteQuantite(l.quantiteRestante()), texteQuantite(l.quantite)), rang,
+            11);
         apparence::ton(reste, apparence::Ton::secondaire);
         textes->addWidget(reste);
         h->addLayout(textes, 1);

@@ -93,8 +93,7 @@ QWidget* CartesConsignations::construireCarte(const AvoirBoissonConsignation& c,
     }
     auto* pied = new QHBoxLayout;
     pied->setSpacing(8);
-    auto* reste =
-        texte(QStringLiteral("Reste ") + consignations::texteQuantite(c.quantiteRestanteTotale()), carte, 12, 700);
+    auto* reste = texte(QStringLiteral("Reste ") + texteQuantite(c.quantiteRestanteTotale()), carte, 12, 700);
     reste->setObjectName(QStringLiteral("resteCarteConsignation"));
     reste->setWordWrap(false);
     pied->addWidget(reste);
@@ -147,7 +146,7 @@ QWidget* detailConsignationHistorique(const AvoirBoissonConsignation& c, bool de
         auto* h = new QHBoxLayout(ligne);
         h->setContentsMargins(8, 6, 8, 6);
         h->addWidget(texte(l.boissonNom, ligne, 13, 600), 1);
-        auto* q = texte(consignations::texteQuantite(l.quantite), ligne, 13, 700);
+        auto* q = texte(texteQuantite(l.quantite), ligne, 13, 700);
         q->setWordWrap(false);
         h->addWidget(q);
         v->addWidget(ligne);

@@ -155,7 +155,7 @@ void construireRendus(const std::shared_ptr<VueEchange>& v, QVBoxLayout* donnes)
         auto* textes = new QVBoxLayout;
         textes->addWidget(texteEchange(l.boissonNom, rang, 13, 600));
         auto* info =
-            texteEchange(QStringLiteral("Reste : ") + consignations::texteQuantite(l.quantiteRestante()) +
+            texteEchange(QStringLiteral("Reste : ") + texteQuantite(l.quantiteRestante()) +
                              QStringLiteral("  •  P.U. ") + Formatters::nombreFcfa(l.prixUnitaire.value_or(Montant())),
                          rang, 11);
         apparence::ton(info, apparence::Ton::secondaire);

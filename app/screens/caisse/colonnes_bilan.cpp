@@ -14,7 +14,7 @@ QString ouTiret(const std::optional<Montant>& m) { return m ? texteMontant(*m, S
 
 }  // namespace
 
-QString _nfQ(const Quantite& q) { return stockecran::nfPdf(q); }
+QString _nfQ(const Quantite& q) { return texteQuantite(q); }
 QString _fmtQte(const Quantite& q) { return q.estNulle() ? kTiret : _nfQ(q); }
 
 QString _fmtEcart(const std::optional<Quantite>& q) {

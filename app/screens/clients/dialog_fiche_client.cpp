@@ -46,8 +46,6 @@ LigneAchat ligneAchat(const FolioResume& f) {
     return l;
 }
 
-QString titreVersement(const VersementClient& v) { return texteMontant(v.montant, StyleMontant::ecran); }
-
 QString detailVersement(const VersementClient& v) {
     QString mode = QStringLiteral("Espèces");
     if (v.modePaiement == u"mobile_money")
@@ -261,7 +259,7 @@ void DialogFicheClient::_charger() {
             achats_->definir(achats);
             QList<LigneListe> versements;
             for (const VersementClient& v : _versements)
-                versements << LigneListe{icones::portefeuille, RoleCouleur::succes,       fiche::titreVersement(v),
+                versements << LigneListe{icones::portefeuille, RoleCouleur::succes,       Formatters::fcfa(v.montant),
                                          RoleCouleur::succes,  fiche::detailVersement(v), {},
                                          RoleCouleur::texte};
             versementsModele_->definir(versements);

@@ -31,7 +31,6 @@ struct LigneAchat {
     QString reste;   // "" when paid
 };
 LigneAchat ligneAchat(const FolioResume& f);
-QString titreVersement(const VersementClient& v);
 QString detailVersement(const VersementClient& v);
 // "Doit", "Soldé" or "Avoir".
 QString libelleSolde(const Montant& solde);

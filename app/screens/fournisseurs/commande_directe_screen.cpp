@@ -115,7 +115,7 @@ QVariant ProduitsCommandeModel::data(const QModelIndex& i, int role) const {
                 case ColDesignation:
                     return p.nom;
                 case ColPrixAchat:
-                    return texteQuantite(Quantite::milliemes(p.prixAchat.enCentimes() * 10));
+                    return texteMontant(p.prixAchat, StyleMontant::decimales);
                 case ColStock:
                     return texteQuantite(p.stockActuel);
                 default:

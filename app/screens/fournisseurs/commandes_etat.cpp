@@ -3,7 +3,6 @@
 #include "core/utils/formatters.h"
 #include "platform/dates_stockage.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -17,22 +16,6 @@ Quantite lireQuantite(const QString& texte) {
     if (t.contains(QLatin1Char(' ')) || t.contains(QChar(0x00A0)) || t.contains(QChar(0x202F))) return Quantite();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     return Quantite::lire(t).value_or(Quantite());
-}
-
-QString texteQuantite(const Quantite& q) {
-    const QLocale fr(QLocale::French, QLocale::France);
-    // Hundredths, rounded half away from zero, then the zeros of the fraction dropped.
-    const int64_t m = q.enMilliemes();
-    const int64_t c = (m >= 0 ? m + 5 : m - 5) / 10;
-    const int64_t abs = c < 0 ? -c : c;
-    QString t = fr.toString(qlonglong(abs / 100));
-    const int64_t reste = abs % 100;
-    if (reste != 0) {
-        QString f = QStringLiteral("%1").arg(reste, 2, 10, QLatin1Char('0'));
-        while (f.endsWith(QLatin1Char('0'))) f.chop(1);
-        t += fr.decimalPoint() + f;
-    }
-    return c < 0 ? QStringLiteral("-") + t : t;
 }
 
 QString texteDecimal(const Quantite& q) { return q.estEntiere() ? QString::number(q.enMilliemes() / 1000) : q.texte(); }

@@ -27,8 +27,6 @@ QString numeroBC(qint64 id);
 // A quantity typed in a field: a comma read as a point; 0 when it does not read (spaces are not
 // dropped, so "1 000" is 0).
 Quantite lireQuantite(const QString& texte);
-// "1 234,5": French grouping, at most two decimals.
-QString texteQuantite(const Quantite& q);
 // "12", "7.5": the plain decimal form prefilled in quantity fields, whole numbers without decimals.
 QString texteDecimal(const Quantite& q);
 // A crate count: digits only; anything else, or nothing, is 0.

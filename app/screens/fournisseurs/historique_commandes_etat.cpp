@@ -19,7 +19,7 @@ constexpr qint64 kTrenteJoursHistorique = 2592000;  // seconds
 int tenirEntre(int v, int bas, int haut) { return std::min(std::max(v, bas), haut); }
 }  // namespace
 
-QString nfQ(const Quantite& q) { return BonCommandePdf::_nfQ(q.enDouble()); }
+QString nfQ(const Quantite& q) { return texteQuantite(q); }
 
 QString abregeNomEmb(const QString& nom) {
     static const QRegularExpression motEmballage(

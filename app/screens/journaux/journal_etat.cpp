@@ -2,23 +2,9 @@
 
 #include "core/utils/formatters.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 namespace journauxecran {
-
-QString texteQuantite(const Quantite& q) {
-    QLocale fr(QLocale::French);
-    fr.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString t = fr.toString(q.enDouble(), 'f', 2);
-    const QChar virgule = fr.decimalPoint().at(0);
-    if (t.contains(virgule)) {
-        while (t.endsWith(u'0')) t.chop(1);
-        if (t.endsWith(virgule)) t.chop(1);
-    }
-    return t;
-}
 
 QString texteTaux(double pct) {
     const double arrondi = std::round(pct * 10) / 10;

@@ -18,8 +18,6 @@ inline constexpr int kTaillePage = 100;
 inline constexpr int kDelaiRechercheMs = 400;
 inline constexpr int kLargeurEtroite = 700;
 
-// "#,##0.##" in the French locale.
-QString texteQuantite(const Quantite& q);
 // The rate of a discount: "10" when whole, else one decimal after a point ("12.5").
 QString texteTaux(double pct);
 

@@ -5,7 +5,7 @@
 
 namespace retoursecran {
 
-QString nfQ(Quantite q) { return vente::nfQ(q); }
+QString nfQ(Quantite q) { return texteQuantite(q); }
 
 Quantite lireQuantitePanier(const QString& texte) {
     QString t = texte;

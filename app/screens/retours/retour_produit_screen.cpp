@@ -81,7 +81,7 @@ QVariant CatalogueRetourModele::data(const QModelIndex& i, int role) const {
                 case Designation:
                     return p.nom;
                 case Prix:
-                    return retoursecran::nfQ(Quantite::milliemes(p.pvStandard.enCentimes() * 10));
+                    return texteMontant(p.pvStandard, StyleMontant::decimales);
                 case Stock:
                     return retoursecran::nfQ(p.stockActuel);
                 default:

@@ -13,7 +13,7 @@ QString nf(const Montant& m, bool signe) {
     return signe && m > Montant() ? QStringLiteral("+") + t : t;
 }
 
-QString nfQ(const Quantite& q) { return stockecran::nfPdf(q); }
+QString nfQ(const Quantite& q) { return texteQuantite(q); }
 
 QString ecartQ(const Quantite& q) { return (q.estNegative() ? QString() : QStringLiteral("+")) + nfQ(q); }
 

@@ -2,29 +2,9 @@
 
 #include "core/utils/formatters.h"
 
-#include <cstdint>
-
 namespace vente {
 
 namespace {
-
-// A value in thousandths written with at most two decimals.
-QString ecrireMilliemes(int64_t m) {
-    const bool negatif = m < 0;
-    uint64_t a = negatif ? uint64_t(-(m + 1)) + 1 : uint64_t(m);
-    // To hundredths, half away from zero.
-    a = (a + 5) / 10;
-    const uint64_t entier = a / 100;
-    const uint64_t frac = a % 100;
-    QString r = (negatif && a != 0) ? QStringLiteral("-") : QString();
-    r += grouperMilliers(qint64(entier), QChar(0x202F));
-    if (frac != 0) {
-        QString f = QString::number(frac).rightJustified(2, u'0');
-        if (f.endsWith(u'0')) f.chop(1);
-        r += u',' + f;
-    }
-    return r;
-}
 
 QString remplacerChiffres(const QString& texte, const char16_t (&table)[10]) {
     QString r;
@@ -42,7 +22,7 @@ QString remplacerChiffres(const QString& texte, const char16_t (&table)[10]) {
 
 }  // namespace
 
-QString nfQ(Quantite q) { return ecrireMilliemes(q.enMilliemes()); }
+QString nfQ(Quantite q) { return texteQuantite(q); }
 QString nfQ(Montant m) { return texteMontant(m, StyleMontant::decimales); }
 
 QString enExposant(const QString& texte) {

@@ -25,13 +25,6 @@ QString fmtQ(const Quantite& q) {
 
 QString fmtQ(double v) { return fmtQ(Quantite::depuisDouble(v)); }
 
-QString nfPdf(const Montant& m) { return texteMontant(m, StyleMontant::decimales); }
-
-// Hundredths are the amounts' decimals: a quantity rounded to them is written as one.
-QString nfPdf(const Quantite& q) {
-    return texteMontant(Montant::centimes(arrondiDivision(q.enMilliemes(), 10)), StyleMontant::decimales);
-}
-
 QString quantiteEtUnite(const Quantite& q, const QString& unite) {
     const QString nombre = fmtQ(q);
     const QString u = unite.trimmed();

@@ -17,9 +17,6 @@ QString fmtQ(double v);
 // "1 unité", "4 unités", "2,5 kg": the unit agrees with a quantity of 2 or more (or below -1), as a
 // French word does; abbreviations and words already ending in s, x or z stay as they are.
 QString quantiteEtUnite(const Quantite& q, const QString& unite);
-// Numbers of the printed list ("#,##0.##" in French): U+202F groups, a comma, at most two decimals.
-QString nfPdf(const Montant& m);
-QString nfPdf(const Quantite& q);
 // One decimal and a point, then " %".
 QString pourcentage(double v);
 

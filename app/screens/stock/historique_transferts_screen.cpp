@@ -64,7 +64,7 @@ QVariant TransfertsModel::data(const QModelIndex& index, int role) const {
         case Colonne::agent:
             return t.agentNom.value_or(QString()).isEmpty() ? QStringLiteral("—") : *t.agentNom;
         case Colonne::quantite:
-            return ht::quantite(t.totalQuantite);
+            return texteQuantite(t.totalQuantite);
         case Colonne::carte:
             return QStringLiteral("Transfert %1 · %2\n%3\n%4")
                 .arg(t.id)
@@ -111,11 +111,11 @@ QVariant LignesTransfertModel::data(const QModelIndex& index, int role) const {
         case Colonne::produit:
             return l.nomProduit;
         case Colonne::quantite:
-            return ht::quantite(l.quantite);
+            return texteQuantite(l.quantite);
         case Colonne::avant:
-            return ht::quantite(l.stockAvant);
+            return texteQuantite(l.stockAvant);
         case Colonne::apres:
-            return ht::quantite(l.stockApres);
+            return texteQuantite(l.stockApres);
         case Colonne::prix:
             return l.prixUnitaire ? Formatters::nombre(*l.prixUnitaire) : QStringLiteral("—");
     }

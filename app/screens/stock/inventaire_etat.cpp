@@ -89,15 +89,9 @@ QString _fmtQ(const Quantite& q) {
 QString _nf(const Montant& m) { return texteMontant(m, StyleMontant::document); }
 
 QString _fmtDate(const QString& texte) {
-    const QString t = texte.trimmed();
-    const QDate d = QDate::fromString(t.left(10), datesstockage::kJour);
-    if (t.size() < 10 || !d.isValid()) return texte;
-    if (t.size() >= 16) {
-        const QTime h = QTime::fromString(t.mid(11, 5), QStringLiteral("HH:mm"));
-        if (h.isValid())
-            return d.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + h.toString(QStringLiteral("HH:mm"));
-    }
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
+    const auto m = datesstockage::lireMoment(texte);
+    if (!m) return texte;
+    return m->heure ? Formatters::dateHeure(QDateTime(m->jour, *m->heure)) : Formatters::date(m->jour);
 }
 
 std::optional<Quantite> ecart(const StockInventaireLigne& l) {

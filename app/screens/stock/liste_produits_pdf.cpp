@@ -1,5 +1,6 @@
 #include "screens/stock/liste_produits_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "core/utils/police_pdf.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
@@ -89,8 +90,6 @@ QString pdfSafe(const QString& texte) {
 
 namespace listeproduitspdf {
 namespace {
-
-using stockecran::nfPdf;
 
 const QString kTiret = QStringLiteral("—");
 const QColor kMarine(0x1A, 0x3A, 0x5C);
@@ -334,10 +333,11 @@ private:
                 const QString nom = pdfSafe(p.categorie);
                 return txt(nom.isEmpty() ? kTiret : nom, gras_, 2);
             }
-            if (id == QLatin1String("stock_total")) return nb(nfPdf(l.qteCategorie), gras_);
-            if (id == QLatin1String("valo_pa")) return nb(nfPdf(l.valoPA), regulier_);
-            if (id == QLatin1String("valo_pv")) return nb(nfPdf(l.valoPV), regulier_);
-            if (id == QLatin1String("marge")) return nb(nfPdf(l.totalPVCategorie - l.totalPACategorie), regulier_);
+            if (id == QLatin1String("stock_total")) return nb(texteQuantite(l.qteCategorie), gras_);
+            if (id == QLatin1String("valo_pa")) return nb(texteMontant(l.valoPA, StyleMontant::decimales), regulier_);
+            if (id == QLatin1String("valo_pv")) return nb(texteMontant(l.valoPV, StyleMontant::decimales), regulier_);
+            if (id == QLatin1String("marge"))
+                return nb(texteMontant(l.totalPVCategorie - l.totalPACategorie, StyleMontant::decimales), regulier_);
             if (id == QLatin1String("taux_marge")) return nb(taux(l.totalPACategorie, l.totalPVCategorie), regulier_);
             return txt(QString(), regulier_);
         }
@@ -346,17 +346,18 @@ private:
             return vide();
         if (id == QLatin1String("designation")) return txt(pdfSafe(p.nom), regulier_, 2);
         if (id == QLatin1String("qte_casier"))
-            return nb(p.qteParCasier > Quantite() ? nfPdf(p.qteParCasier) : kTiret, regulier_);
-        if (id == QLatin1String("bout")) return nb(nfPdf(p.stockActuel), regulier_);
-        if (id == QLatin1String("mag")) return nb(nfPdf(p.stockMagasin), regulier_);
-        if (id == QLatin1String("stock_total")) return nb(nfPdf(p.stockActuel + p.stockMagasin), gras_);
+            return nb(p.qteParCasier > Quantite() ? texteQuantite(p.qteParCasier) : kTiret, regulier_);
+        if (id == QLatin1String("bout")) return nb(texteQuantite(p.stockActuel), regulier_);
+        if (id == QLatin1String("mag")) return nb(texteQuantite(p.stockMagasin), regulier_);
+        if (id == QLatin1String("stock_total")) return nb(texteQuantite(p.stockActuel + p.stockMagasin), gras_);
         if (id == QLatin1String("consignation"))
-            return nb(p.stockReserve > Quantite() ? nfPdf(p.stockReserve) : kTiret, regulier_);
-        if (id == QLatin1String("pa")) return nb(nfPdf(p.prixAchat), regulier_);
-        if (id == QLatin1String("pv")) return nb(nfPdf(p.pvStandard), regulier_);
-        if (id == QLatin1String("valo_pa")) return nb(nfPdf(l.valoPA), regulier_);
-        if (id == QLatin1String("valo_pv")) return nb(nfPdf(l.valoPV), regulier_);
-        if (id == QLatin1String("marge")) return nb(nfPdf(p.pvStandard - p.prixAchat), regulier_);
+            return nb(p.stockReserve > Quantite() ? texteQuantite(p.stockReserve) : kTiret, regulier_);
+        if (id == QLatin1String("pa")) return nb(texteMontant(p.prixAchat, StyleMontant::decimales), regulier_);
+        if (id == QLatin1String("pv")) return nb(texteMontant(p.pvStandard, StyleMontant::decimales), regulier_);
+        if (id == QLatin1String("valo_pa")) return nb(texteMontant(l.valoPA, StyleMontant::decimales), regulier_);
+        if (id == QLatin1String("valo_pv")) return nb(texteMontant(l.valoPV, StyleMontant::decimales), regulier_);
+        if (id == QLatin1String("marge"))
+            return nb(texteMontant(p.pvStandard - p.prixAchat, StyleMontant::decimales), regulier_);
         if (id == QLatin1String("taux_marge")) return nb(taux(p.prixAchat, p.pvStandard), regulier_);
         return txt(QString(), regulier_);
     }
@@ -428,13 +429,13 @@ private:
                 dessus.push_back({QRectF(colCategorie->first, haut, colCategorie->second, hauteur),
                                   etiquette(g.libelle, hauteur, false, suite ? QStringLiteral("(Suite)") : QString())});
             if (colPA)
-                dessus.push_back(
-                    {QRectF(colPA->first, haut, colPA->second, hauteur),
-                     etiquette(nfPdf(g.totalPA), hauteur, true, suite ? QStringLiteral("(rappel)") : QString())});
+                dessus.push_back({QRectF(colPA->first, haut, colPA->second, hauteur),
+                                  etiquette(texteMontant(g.totalPA, StyleMontant::decimales), hauteur, true,
+                                            suite ? QStringLiteral("(rappel)") : QString())});
             if (colPV)
-                dessus.push_back(
-                    {QRectF(colPV->first, haut, colPV->second, hauteur),
-                     etiquette(nfPdf(g.totalPV), hauteur, true, suite ? QStringLiteral("(rappel)") : QString())});
+                dessus.push_back({QRectF(colPV->first, haut, colPV->second, hauteur),
+                                  etiquette(texteMontant(g.totalPV, StyleMontant::decimales), hauteur, true,
+                                            suite ? QStringLiteral("(rappel)") : QString())});
         }
 
         QList<pdf::Bloc> base{tableau};
@@ -447,20 +448,21 @@ private:
         const Montant marge = totalPV - totalPA;
         const double taux = totalPA > Montant() ? marge.enDouble() / totalPA.enDouble() * 100.0 : 0.0;
         const pdf::Style droite = s.aligne(pdf::Alignement::Droite).surUneLigne();
-        return pdf::ligne({{pdf::texte(QStringLiteral("%1 produit(s)").arg(a_.produits.size()), s.surUneLigne()),
-                            pdf::Largeur::fixe(140)},
-                           {pdf::colonne({pdf::texte(QStringLiteral("Valeur totale du stock au PA : ") +
-                                                         nfPdf(totalPA) + QStringLiteral(" FCFA"),
-                                                     droite),
-                                          pdf::texte(QStringLiteral("Valeur totale du stock au PV : ") +
-                                                         nfPdf(totalPV) + QStringLiteral(" FCFA"),
-                                                     droite),
-                                          pdf::texte(QStringLiteral("Marge bénéficiaire : ") + nfPdf(marge) +
-                                                         QStringLiteral(" FCFA (") + stockecran::pourcentage(taux) +
-                                                         QStringLiteral(")"),
-                                                     droite)},
-                                         8),
-                            pdf::Largeur::part()}});
+        return pdf::ligne(
+            {{pdf::texte(QStringLiteral("%1 produit(s)").arg(a_.produits.size()), s.surUneLigne()),
+              pdf::Largeur::fixe(140)},
+             {pdf::colonne(
+                  {pdf::texte(QStringLiteral("Valeur totale du stock au PA : ") +
+                                  texteMontant(totalPA, StyleMontant::decimales) + QStringLiteral(" FCFA"),
+                              droite),
+                   pdf::texte(QStringLiteral("Valeur totale du stock au PV : ") +
+                                  texteMontant(totalPV, StyleMontant::decimales) + QStringLiteral(" FCFA"),
+                              droite),
+                   pdf::texte(QStringLiteral("Marge bénéficiaire : ") + texteMontant(marge, StyleMontant::decimales) +
+                                  QStringLiteral(" FCFA (") + stockecran::pourcentage(taux) + QStringLiteral(")"),
+                              droite)},
+                  8),
+              pdf::Largeur::part()}});
     }
 
     const StockPdfArgs& a_;

@@ -6,8 +6,6 @@
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -158,15 +156,7 @@ std::optional<PartGroupe> partSurPage(qsizetype debut, qsizetype fin, const std:
 
 }  // namespace
 
-QString nfQ(const Quantite& q) {
-    const qint64 centiemes =
-        (q.enMilliemes() >= 0 ? q.enMilliemes() + 5 : q.enMilliemes() - 5) / 10;  // half away from zero
-    const QLocale fr(QLocale::French, QLocale::France);
-    if (centiemes % 100 == 0) return fr.toString(qlonglong(centiemes / 100));
-    QString t = fr.toString(double(centiemes) / 100.0, 'f', 2);
-    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-    return t;
-}
+QString nfQ(const Quantite& q) { return texteQuantite(q); }
 
 QString pdfSafe(const QString& texte) {
     QString t = texte;

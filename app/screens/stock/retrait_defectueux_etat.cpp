@@ -48,7 +48,7 @@ QString RetraitEtat::motifEffectif() const { return motif == kAutre ? motifAutre
 QString RetraitEtat::apercu() const {
     const StockProduit* p = produitSelectionne();
     if (!p) return QStringLiteral("—");
-    return montantRetrait(p->prixAchat * operationsstock::lireQuantite(texteQuantite));
+    return Formatters::nombreFcfa(p->prixAchat * operationsstock::lireQuantite(texteQuantite));
 }
 
 Reponse RetraitEtat::ajouterLigne() {
@@ -131,7 +131,7 @@ QString RetraitEtat::piedCompte() const {
 
 QString RetraitEtat::piedValeur() const {
     if (panier_.isEmpty()) return {};
-    return QStringLiteral("Valeur totale : ") + montantRetrait(valeurTotale());
+    return QStringLiteral("Valeur totale : ") + Formatters::nombreFcfa(valeurTotale());
 }
 
 QString RetraitEtat::enteteMobile() const {
@@ -157,8 +157,6 @@ void RetraitEtat::appliquerReglages(bool codebarre, const QString& mode) {
     modeDirect = mode == QLatin1String("direct");
     if (!codebarre) afficherOptions = true;
 }
-
-QString montantRetrait(const Montant& m) { return Formatters::nombreFcfa(m); }
 
 // --- History
 

@@ -88,9 +88,6 @@ private:
     std::optional<qint64> selection_;
 };
 
-// Whole FCFA grouped as the French write them, then " FCFA".
-QString montantRetrait(const Montant& m);
-
 // One withdrawal as the history shows it, rebuilt from its journal rows (newest first).
 struct OperationRetrait {
     std::optional<qint64> retraitId;

@@ -1,5 +1,6 @@
 #include "screens/stock/retrait_defectueux_screen.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
@@ -545,7 +546,7 @@ void RetraitDefectueuxScreen::afficherPanier() {
             auto* qte = etiquette(fmtQ(l.quantite), ligne, 13, 700);
             qte->setFixedWidth(60);
             h->addWidget(qte);
-            auto* valeur = etiquette(montantRetrait(RetraitEtat::valeur(l)), ligne, 13);
+            auto* valeur = etiquette(Formatters::nombreFcfa(RetraitEtat::valeur(l)), ligne, 13);
             valeur->setFixedWidth(110);
             h->addWidget(valeur);
             auto* suppr = new QToolButton(ligne);
@@ -586,7 +587,7 @@ void RetraitDefectueuxScreen::afficherPanier() {
             g->addLayout(qh, 0, 1);
             QStringList details;
             if (mag) details << origineTexte(l.depuisMagasin);
-            details << l.motif << montantRetrait(RetraitEtat::valeur(l));
+            details << l.motif << Formatters::nombreFcfa(RetraitEtat::valeur(l));
             auto* bas = etiquette(details.join(QStringLiteral(" · ")), ligne, 12);
             apparence::ton(bas, apparence::Ton::secondaire);
             g->addWidget(bas, 1, 0, 1, 2);

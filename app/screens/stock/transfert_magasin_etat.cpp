@@ -1,5 +1,6 @@
 #include "screens/stock/transfert_magasin_etat.h"
 
+#include "core/utils/formatters.h"
 #include "platform/dates_stockage.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "screens/shared/stock_regles.h"
@@ -214,10 +215,8 @@ bool peutAnnuler(const Transfert& t, const SessionUtilisateur& session) {
 
 QString piedTotal(int total) { return QStringLiteral("%1 transfert(s)").arg(total); }
 
-QString quantite(const Quantite& q) { return stockecran::nfPdf(q); }
-
 QString resumeCarte(const Transfert& t) {
-    return QStringLiteral("%1 produit(s) — %2 unité(s)").arg(t.nbProduits).arg(quantite(t.totalQuantite));
+    return QStringLiteral("%1 produit(s) — %2 unité(s)").arg(t.nbProduits).arg(texteQuantite(t.totalQuantite));
 }
 
 }  // namespace historiquetransferts

@@ -126,6 +126,4 @@ bool peutAnnuler(const Transfert& t, const SessionUtilisateur& session);
 QString piedTotal(int total);
 // "2 produit(s) — 3,5 unité(s)" of a card.
 QString resumeCarte(const Transfert& t);
-// The French "#,##0.##" of the history's quantities.
-QString quantite(const Quantite& q);
 }  // namespace historiquetransferts

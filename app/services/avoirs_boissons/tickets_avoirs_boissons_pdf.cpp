@@ -26,8 +26,6 @@ void totalConsignation(QList<pdf::Bloc>& blocs, const QString& libelle, const QS
           << pdf::espace(3);
 }
 
-QString quantiteConsignation(const Quantite& q) { return consignations::texteQuantite(q); }
-
 // A grid with grey rules and a shaded header, the first column at left and the others centred.
 std::shared_ptr<pdf::Tableau> tableauConsignation(const QList<double>& poids, const QStringList& titres, double k) {
     QList<pdf::ColonneTableau> colonnes;
@@ -97,7 +95,7 @@ QByteArray genererConsignationTicketPdf(const AvoirBoissonConsignation& c, const
     Montant total;
     for (const AvoirBoisson& l : c.lignes) {
         const Montant pu = l.prixUnitaire.value_or(Montant());
-        tab->ligne({l.boissonNom, texteMontant(pu, StyleMontant::decimales), quantiteConsignation(l.quantite),
+        tab->ligne({l.boissonNom, texteMontant(pu, StyleMontant::decimales), texteQuantite(l.quantite),
                     texteMontant(pu * l.quantite, StyleMontant::decimales)});
         total += pu * l.quantite;
     }
@@ -133,9 +131,8 @@ QByteArray genererDeconsignationTicketPdf(const DeconsignationReimpression& d, c
                                     QStringLiteral("Montant"), QStringLiteral("Reste")},
                                    k);
     for (const LigneDeconsignation& l : d.lignes)
-        tab->ligne({l.boissonNom, texteMontant(l.prixUnitaire, StyleMontant::decimales),
-                    quantiteConsignation(l.quantite),
-                    texteMontant(l.prixUnitaire * l.quantite, StyleMontant::decimales), quantiteConsignation(l.reste)});
+        tab->ligne({l.boissonNom, texteMontant(l.prixUnitaire, StyleMontant::decimales), texteQuantite(l.quantite),
+                    texteMontant(l.prixUnitaire * l.quantite, StyleMontant::decimales), texteQuantite(l.reste)});
     blocs << tab;
     finConsignation(blocs, phraseDeconsignation(d.lignes), piedTicket, k);
     return ecrireConsignation(doc, blocs);
@@ -175,7 +172,7 @@ QByteArray genererEchangeTicketPdf(const EchangeBoissonReimpression& e, const Co
             {QStringLiteral("Désignation"), QStringLiteral("P.U."), QStringLiteral("Qté"), QStringLiteral("Montant")},
             k);
         for (const LigneEchange& l : lignes) {
-            tab->ligne({l.nom, texteMontant(l.prixUnitaire, StyleMontant::decimales), quantiteConsignation(l.quantite),
+            tab->ligne({l.nom, texteMontant(l.prixUnitaire, StyleMontant::decimales), texteQuantite(l.quantite),
                         texteMontant(l.montant(), StyleMontant::decimales)});
             somme += l.montant();
         }

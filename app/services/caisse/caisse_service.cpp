@@ -235,7 +235,7 @@ void lireDebutSession(SqlExecuteur& db, const DbResultat& debut, const FiltreSes
     d.createdAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     if (!debut.vide()) d.dernierArretId = lecture::entierOpt(debut.lignes.first(), {"id"});
     if (f.debut) {
-        const QDateTime t = QDateTime::fromString(f.debut->left(19), datesstockage::kInstant);
+        const QDateTime t = datesstockage::lireInstant(*f.debut);
         if (t.isValid()) d.createdAt = t;
     } else {
         // A register never closed: its session starts at its first movement.

@@ -194,10 +194,7 @@ std::optional<ReferenceBilan> CaisseLecture::getDerniereDateCorrection() {
         const auto date = lecture::dateHeure(l, {"created_at"});
         if (!date) return std::nullopt;
         ReferenceBilan ref{*date, std::nullopt};
-        if (const auto jour = l.valeur(QStringLiteral("jour_concerne")); jour && !jour->trimmed().isEmpty()) {
-            const QDate j = QDate::fromString(jour->trimmed().left(10), datesstockage::kJour);
-            if (j.isValid()) ref.jourConcerne = j;
-        }
+        if (const QDate j = l.date(QStringLiteral("jour_concerne")); j.isValid()) ref.jourConcerne = j;
         return ref;
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getDerniereDateCorrection", e);

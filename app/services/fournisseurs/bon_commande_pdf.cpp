@@ -9,8 +9,6 @@
 #include "platform/pdf/document.h"
 #include "platform/pdf/tableau.h"
 
-#include <QLocale>
-
 using pdf::Alignement;
 
 namespace bonpdf {
@@ -127,16 +125,7 @@ std::shared_ptr<pdf::Tableau> tableau(const StockAppro& a, const Tailles& t, boo
 
 }  // namespace bonpdf
 
-QString BonCommandePdf::_nfQ(double quantite) {
-    const QLocale fr(QLocale::French, QLocale::France);
-    QString t = fr.toString(quantite, 'f', 2);
-    const QString virgule = fr.decimalPoint();
-    if (t.contains(virgule)) {
-        while (t.endsWith(u'0')) t.chop(1);
-        if (t.endsWith(virgule)) t.chop(virgule.size());
-    }
-    return t;
-}
+QString BonCommandePdf::_nfQ(double quantite) { return texteQuantite(Quantite::depuisDouble(quantite)); }
 
 std::optional<QImage> BonCommandePdf::_chargerLogo(const QString& logoData, const QString& logoUrl) {
     return chargerLogo(logoData, logoUrl, QStringLiteral("bon_commande_pdf"));

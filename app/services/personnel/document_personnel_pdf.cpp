@@ -64,8 +64,6 @@ QByteArray surUnePage(pdf::Document& doc, QList<pdf::Bloc> blocs) {
 
 }  // namespace
 
-QString montant(const Montant& m) { return Formatters::nombre(m); }
-
 pdf::FormatPage formatDocument(const ConfigCave& config) {
     return config.formatFacture == u"A5" ? pdf::FormatPage::a5(pdf::Orientation::Portrait, 20)
                                          : pdf::FormatPage::a4(pdf::Orientation::Portrait, 20);

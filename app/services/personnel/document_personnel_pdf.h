@@ -16,10 +16,6 @@
 
 namespace documentpersonnel {
 
-// The whole amount grouped by three with the French locale's separator (U+202F); a fraction is
-// rounded to the nearest unit.
-QString montant(const Montant& m);
-
 // --- A4/A5 document ---
 
 // A5 when the invoice format is exactly "A5", else A4; portrait, 20 points on every side.

@@ -1,5 +1,6 @@
 #include "services/personnel/documents_personnel_pdf.h"
 
+#include "core/utils/formatters.h"
 #include "platform/pdf/tableau.h"
 
 #include <QStringList>
@@ -16,7 +17,7 @@ namespace {
 
 const QString kDateDocPersonnel = QStringLiteral("dd/MM/yyyy");
 
-QString sommeDevise(const Montant& m, const ConfigCave& c) { return documentpersonnel::montant(m) + u' ' + c.devise; }
+QString sommeDevise(const Montant& m, const ConfigCave& c) { return Formatters::nombre(m) + u' ' + c.devise; }
 
 ParametresTicket parametresPersonnel(const QString& formatPapier, const QString& pied, const QString& police,
                                      double margeHautMm, double margeMm, double taille) {
@@ -46,7 +47,6 @@ QString _modeLabel(const QString& mode) {
 }
 
 QByteArray genererBulletinPaiePdf(const BulletinPaieData& b) {
-    auto fcfa = [](const Montant& m) { return documentpersonnel::montant(m) + QStringLiteral(" FCFA"); };
     ContenuDocument c;
     c.module = QStringLiteral("bulletin_paie_pdf");
     c.titre = QStringLiteral("BULLETIN DE PAIE");
@@ -55,16 +55,18 @@ QByteArray genererBulletinPaiePdf(const BulletinPaieData& b) {
                {QStringLiteral("Employé :  ") + b.employeNom,
                 b.poste.isEmpty() ? QString() : QStringLiteral("Poste :  ") + b.poste},
                {QStringLiteral("Date de paiement :  ") + b.datePaiement.toString(kDateDocPersonnel)}};
-    c.rangs << RangMontant{QStringLiteral("Salaire de base"), fcfa(b.salaireBase)};
-    if (b.primes > Montant()) c.rangs << RangMontant{QStringLiteral("Primes"), fcfa(b.primes)};
-    if (b.indemnites > Montant()) c.rangs << RangMontant{QStringLiteral("Indemnités"), fcfa(b.indemnites)};
-    c.rangs << RangMontant{QStringLiteral("Salaire brut"), fcfa(b.montantBrut), Genre::total};
+    c.rangs << RangMontant{QStringLiteral("Salaire de base"), Formatters::nombreFcfa(b.salaireBase)};
+    if (b.primes > Montant()) c.rangs << RangMontant{QStringLiteral("Primes"), Formatters::nombreFcfa(b.primes)};
+    if (b.indemnites > Montant())
+        c.rangs << RangMontant{QStringLiteral("Indemnités"), Formatters::nombreFcfa(b.indemnites)};
+    c.rangs << RangMontant{QStringLiteral("Salaire brut"), Formatters::nombreFcfa(b.montantBrut), Genre::total};
     if (b.deductionAvance > Montant())
-        c.rangs << RangMontant{QStringLiteral("Déduction avance sur salaire"), fcfa(b.deductionAvance),
-                               Genre::deduction};
+        c.rangs << RangMontant{QStringLiteral("Déduction avance sur salaire"),
+                               Formatters::nombreFcfa(b.deductionAvance), Genre::deduction};
     if (b.deductionSanction > Montant())
-        c.rangs << RangMontant{QStringLiteral("Déduction sanction"), fcfa(b.deductionSanction), Genre::deduction};
-    c.rangs << RangMontant{QStringLiteral("Net à payer"), fcfa(b.montantNet), Genre::total};
+        c.rangs << RangMontant{QStringLiteral("Déduction sanction"), Formatters::nombreFcfa(b.deductionSanction),
+                               Genre::deduction};
+    c.rangs << RangMontant{QStringLiteral("Net à payer"), Formatters::nombreFcfa(b.montantNet), Genre::total};
     c.sous << documentpersonnel::LigneSous{QStringLiteral("Réglé par : ") + _modeLabel(b.modePaiement), 8};
     if (!b.notes.isEmpty()) c.sous << documentpersonnel::LigneSous{QStringLiteral("Observations : ") + b.notes, 6};
     c.creeParNom = b.creeParNom;
@@ -93,12 +95,11 @@ QByteArray genererBulletinPaieTicketPdf(const BulletinPaieData& b, const QString
     auto ligneMontant = [&](const QString& l, const Montant& m, Genre g) {
         if (g == Genre::total) {
             const pdf::Style t{.taille = 7 * k, .gras = true};
-            table->ligne(
-                {pdf::Cellule(l, t), pdf::Cellule(documentpersonnel::montant(m), t.aligne(pdf::Alignement::Droite))},
-                {.fond = QColor(0xE0, 0xE0, 0xE0)});
+            table->ligne({pdf::Cellule(l, t), pdf::Cellule(Formatters::nombre(m), t.aligne(pdf::Alignement::Droite))},
+                         {.fond = QColor(0xE0, 0xE0, 0xE0)});
             return;
         }
-        const QString texte = (g == Genre::deduction ? QStringLiteral("-") : QString()) + documentpersonnel::montant(m);
+        const QString texte = (g == Genre::deduction ? QStringLiteral("-") : QString()) + Formatters::nombre(m);
         table->ligne({pdf::Cellule(l, libelle), pdf::Cellule(texte, somme)});
     };
     ligneMontant(QStringLiteral("Salaire de base"), b.salaireBase, Genre::ordinaire);

@@ -488,7 +488,7 @@ QList<StatCaveJour> joursDe(Periode& per) {
     rangs.reserve(jours.size());
     for (auto it = jours.cbegin(); it != jours.cend(); ++it) {
         const QString& j = it.key();
-        QDate d = QDate::fromString(j, kJour);
+        QDate d = datesstockage::lireJour(j);
         if (!d.isValid()) d = per.debut();
         const JourFolios f = folios.value(j);
         rangs.append({d, f.nb, f.ca, paye.value(j), in.value(j), out.value(j)});

@@ -137,6 +137,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CasStyle{"ecartArrondiANul", ::Montant::centimes(-40), kDoc, kEcart, "0"}),
     [](const ::testing::TestParamInfo<CasStyle>& i) { return std::string(i.param.nom); });
 
+// One writer for every quantity shown or printed: "_" stands for U+202F.
+struct CasQuantite {
+    const char* nom;
+    ::Quantite q;
+    const char* attendu;
+};
+
+class TexteQuantite : public ::testing::TestWithParam<CasQuantite> {};
+
+TEST_P(TexteQuantite, OctetParOctet) {
+    const CasQuantite& c = GetParam();
+    EXPECT_EQ(texteQuantite(c.q), QString::fromUtf8(c.attendu).replace(u'_', QChar(0x202F)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formatters, TexteQuantite,
+                         ::testing::Values(CasQuantite{"entier", ::Quantite::entiere(72), "72"},
+                                           CasQuantite{"zero", ::Quantite(), "0"},
+                                           CasQuantite{"groupes", ::Quantite::entiere(1234567), "1_234_567"},
+                                           CasQuantite{"uneDecimale", ::Quantite::milliemes(2500), "2,5"},
+                                           CasQuantite{"demiCentiemeAuDessus", ::Quantite::milliemes(1005), "1,01"},
+                                           CasQuantite{"centiemeArrondi", ::Quantite::milliemes(1236), "1,24"},
+                                           CasQuantite{"negatifGroupe", ::Quantite::milliemes(-1234500), "-1_234,5"},
+                                           CasQuantite{"negatifDemiCentieme", ::Quantite::milliemes(-1005), "-1,01"},
+                                           CasQuantite{"presqueZeroSansSigne", ::Quantite::milliemes(-4), "0"},
+                                           CasQuantite{"arrondiALUnite", ::Quantite::milliemes(2999), "3"}),
+                         [](const ::testing::TestParamInfo<CasQuantite>& i) { return std::string(i.param.nom); });
+
 TEST(Formatters, GrouperMilliers) {
     EXPECT_EQ(grouperMilliers(0, u' '), QStringLiteral("0"));
     EXPECT_EQ(grouperMilliers(999, u' '), QStringLiteral("999"));

@@ -7,6 +7,7 @@
 #include "models/client.h"
 #include "models/correction_stock.h"
 #include "models/file_impression.h"
+#include "models/lecture_ligne.h"
 #include "models/mouvement_client.h"
 #include "models/personnel.h"
 #include "models/vente_attente.h"
@@ -73,5 +74,17 @@ TEST_P(DateAbsente, ResteAbsenteEtSAfficheVide) {
 
 INSTANTIATE_TEST_SUITE_P(Modeles, DateAbsente, ::testing::ValuesIn(kCas),
                          [](const ::testing::TestParamInfo<CasDate>& i) { return std::string(i.param.nom); });
+
+// The records and the services read a row's date the same way, by its first key present.
+TEST(LectureDate, LitCommeLaLigne) {
+    for (const char* t : {"2025-03-14 10:05:00", "2025-03-14 10:05:00.250", "2025-03-14T10:05:00", " 2025-03-14 ",
+                          "2025-03-14 10:05", "2025-03-14 garbage", "0000-00-00 00:00:00", ""}) {
+        const DbLigne l = DbLigne::depuis({{"vide", std::nullopt}, {"d", QString::fromLatin1(t)}});
+        EXPECT_EQ(lecture::dateHeure(l, {"absente", "vide", "d"}).value_or(QDateTime()), l.dateHeure("d")) << t;
+    }
+    EXPECT_EQ(lecture::dateHeure(DbLigne::depuis({{"d", "2025-03-14T10:05:00"}}), {"d"}),
+              QDateTime(QDate(2025, 3, 14), QTime(10, 5)));
+    EXPECT_FALSE(lecture::dateHeure(DbLigne::depuis({{"d", std::nullopt}}), {"d"}));
+}
 
 }  // namespace dates_absentes_test

@@ -167,7 +167,7 @@ TEST(FicheClient, UnFolioImpayeMontreSonResteUnFolioPayeNon) {
     remboursement.modePaiement = "mobile_money";
     remboursement.notes = "rendu";
     remboursement.createdAt = commande.createdAt;
-    EXPECT_EQ(fiche::titreVersement(remboursement), "-" + fcfa("2 000"));
+    EXPECT_EQ(Formatters::fcfa(remboursement.montant), "-" + fcfa("2 000"));
     EXPECT_EQ(fiche::detailVersement(remboursement), "14/03/2025 10:30  •  Mobile Money  •  rendu");
     EXPECT_EQ(fiche::libelleSolde(Montant()), "Soldé");
     EXPECT_EQ(fiche::libelleSolde(Montant::unites(-2500)), "Avoir");

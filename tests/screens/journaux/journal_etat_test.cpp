@@ -5,6 +5,7 @@
 #include "platform/pdf/police.h"
 #include "screens/journaux/journal_etat.h"
 #include "screens/journaux/journal_liste_pdf.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/impression_liste.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ TEST(JournalEtat, LigneEnLotEtALUnite) {
     const auto u = journauxecran::afficher(unite);
     EXPECT_EQ(u.conditionnement, QString::fromUtf8("Unité"));
     EXPECT_EQ(u.quantite, "1,5");
-    EXPECT_EQ(journauxecran::texteQuantite(Quantite::entiere(1250)), QString::fromUtf8("1\u202f250"));
+    EXPECT_EQ(texteQuantite(Quantite::entiere(1250)), QString::fromUtf8("1\u202f250"));
 }
 
 struct CasTotaux {

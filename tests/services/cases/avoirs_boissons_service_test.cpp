@@ -1,5 +1,7 @@
 #include "services/avoirs_boissons/avoirs_boissons_service.h"
 
+#include "core/utils/formatters.h"
+
 #include "services/caisse/caisse_service.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
@@ -532,8 +534,7 @@ TEST(AvoirBoissonRecord, TextesDesQuantites) {
     EXPECT_EQ(consignations::texteSaisie(qcb("12.5")), "12,5");
     EXPECT_EQ(consignations::texteSaisie(qcb("1200")), "1200");
     EXPECT_EQ(consignations::texteSaisie(qcb("0.333")), "0,33");
-    EXPECT_EQ(consignations::texteQuantite(qcb("1500.25")).remove(QChar(0x202F)).remove(QChar(0xA0)).remove(u' '),
-              "1500,25");
+    EXPECT_EQ(texteQuantite(qcb("1500.25")).remove(QChar(0x202F)).remove(QChar(0xA0)).remove(u' '), "1500,25");
     EXPECT_EQ(consignations::lireSaisie("1,5"), qcb("1.5"));
     EXPECT_EQ(consignations::lireSaisie(" 2.5 "), qcb("2.5"));
     EXPECT_EQ(consignations::lireSaisie("abc"), Quantite());

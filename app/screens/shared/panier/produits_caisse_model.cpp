@@ -1,5 +1,6 @@
 #include "screens/shared/panier/produits_caisse_model.h"
 
+#include "core/utils/formatters.h"
 #include "screens/shared/formats_vente.h"
 
 #include <QColor>
@@ -131,7 +132,8 @@ QVariant ProduitsCaisseModel::data(const QModelIndex& index, int role) const {
                 case designation:
                     return p.nom;
                 case prix:
-                    return vente::nfQ(p.pvStandard * (parLot ? p.qteParCasier : Quantite::entiere(1)));
+                    return texteMontant(p.pvStandard * (parLot ? p.qteParCasier : Quantite::entiere(1)),
+                                        StyleMontant::decimales);
                 case stock:
                     return vente::nfQ(qStock);
                 case reserve:
