@@ -211,12 +211,12 @@ public:
             c.session = session;
             return new DemandesAccesVeilleur(contenu, c);
         };
-        sv.ouvrirDemandeAcces = [&db](QWidget* contexte) { ouvrirDemandeAcces(contexte, db); };
+        sv.ouvrirDemandeAcces = [&db, h = sv.horloge](QWidget* contexte) {
+            ouvrirDemandeAcces(contexte, db, OutilsAdmission{.horloge = *h});
+        };
         sv.fermerPortsAfficheur = [] { PeripheriquesPoste::fermerPortsAfficheur(); };
         // The automatic printer runs from each sign-in to the sign-out.
-        ImpressionAutoService::Dependances dep;
-        dep.horloge = sv.horloge;
-        auto* impression = new ImpressionAutoService(*auth_, db, imprimante_, std::move(dep), qApp);
+        auto* impression = new ImpressionAutoService(*auth_, db, imprimante_, *sv.horloge, qApp);
         sv.impressionAuto = impression;
         sv.demarrerImpressionAuto = [impression] { impression->init(); };
         sv.arreterImpressionAuto = [impression] { impression->arreter(); };

@@ -27,7 +27,7 @@ public:
 
     // `ouvrirJumelage` opens the pairing-code dialog (run after this one has closed).
     DialogDemandeAcces(QWidget* contexte, DatabaseService& db, std::function<void()> ouvrirJumelage,
-                       OutilsAdmission outils = {});
+                       OutilsAdmission outils);
     ~DialogDemandeAcces() override;
 
     void rechercher();
@@ -102,4 +102,4 @@ private:
 };
 
 // Opens it over `contexte`'s window; its link to the pairing code opens DialogJumelage there.
-DialogDemandeAcces* ouvrirDemandeAcces(QWidget* contexte, DatabaseService& db, OutilsAdmission outils = {});
+DialogDemandeAcces* ouvrirDemandeAcces(QWidget* contexte, DatabaseService& db, OutilsAdmission outils);

@@ -132,7 +132,7 @@ void DialogJumelage::jumeler() {
     tache::lancer(
         this,
         [db, outils, hote, code] {
-            PairingService service(*db, nullptr, PairingService::Dependances{outils.acces, {}});
+            PairingService service(*db, nullptr, PairingService::Dependances{outils.acces, outils.horloge});
             const PairingResult r = service.recupererMotDePasse(hote, code);
             if (r.succes) {
                 CredentialsService places = outils.credentials;

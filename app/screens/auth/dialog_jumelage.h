@@ -15,7 +15,7 @@ class QPushButton;
 class DialogJumelage : public DialogueSuperpose {
     Q_OBJECT
 public:
-    DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdmission outils = {});
+    DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdmission outils);
 
     // The "Jumeler" action.
     void jumeler();
@@ -44,4 +44,4 @@ private:
 };
 
 // Opens it over `contexte`'s window; a tap outside closes it.
-DialogJumelage* ouvrirDialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdmission outils = {});
+DialogJumelage* ouvrirDialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdmission outils);

@@ -232,7 +232,8 @@ void ajouterSelection(const std::shared_ptr<VueConsignation>& v) {
     }
 }
 
-void creerConsignation(const std::shared_ptr<VueConsignation>& v, DatabaseService* base, const SessionUtilisateur* s) {
+void creerConsignation(const std::shared_ptr<VueConsignation>& v, DatabaseService* base, const SessionUtilisateur* s,
+                       const Horloge* h) {
     if (v->enregistrement) return;
     DialogueSuperpose* d = v->d;
     if (v->panier.lignes.isEmpty())
@@ -245,7 +246,7 @@ void creerConsignation(const std::shared_ptr<VueConsignation>& v, DatabaseServic
     const QList<LigneConsignation> l = v->panier.lignesService();
     const QString nom = v->client->text().trimmed(), note = v->notes->toPlainText().trimmed();
     tache::lancer(
-        d, [base, s, l, nom, note] { return AvoirsBoissonsService(*base, *s).creerConsignation(nom, l, note); },
+        d, [base, s, h, l, nom, note] { return AvoirsBoissonsService(*base, *s, *h).creerConsignation(nom, l, note); },
         [v, d](tache::Issue<std::optional<AvoirBoissonConsignation>> r) {
             v->enregistrement = false;
             v->creer->setText(QStringLiteral("Créer l'avoir"));
@@ -263,7 +264,7 @@ void creerConsignation(const std::shared_ptr<VueConsignation>& v, DatabaseServic
 }  // namespace
 
 void AvoirBoissonDialog::show(QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
-                              DatabaseService& db, const SessionUtilisateur& session,
+                              DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
                               std::function<void(const std::optional<AvoirBoissonConsignation>&)> fini) {
     const int largeurFenetre = contexte->window()->width();
     auto* d = new DialogueSuperpose(contexte, std::min(780, largeurFenetre - 48));
@@ -302,7 +303,8 @@ void AvoirBoissonDialog::show(QWidget* contexte, const QString& modeStock, const
     QObject::connect(d, &DialogueSuperpose::ferme, d, [v, fini] { fini(v->resultat); });
     DatabaseService* base = &db;
     const SessionUtilisateur* s = &session;
-    QObject::connect(v->creer, &QPushButton::clicked, d, [v, base, s] { creerConsignation(v, base, s); });
+    const Horloge* h = &horloge;
+    QObject::connect(v->creer, &QPushButton::clicked, d, [v, base, s, h] { creerConsignation(v, base, s, h); });
     majSelection(*v);
     majProduits(*v);
     majPanier(v);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DatabaseService;
+class Horloge;
 class SessionUtilisateur;
 class QWidget;
 
@@ -17,6 +18,6 @@ class AvoirBoissonDialog {
 public:
     // `fini` gets the recorded consignation, or nothing when the dialog was closed.
     static void show(QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
-                     DatabaseService& db, const SessionUtilisateur& session,
+                     DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
                      std::function<void(const std::optional<AvoirBoissonConsignation>&)> fini);
 };

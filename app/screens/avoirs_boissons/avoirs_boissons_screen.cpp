@@ -296,9 +296,10 @@ void AvoirsBoissonsScreen::_chargerInitial() {
     afficher();
     DatabaseService* db = &db_;
     const SessionUtilisateur* s = &session_;
+    const Horloge* h = &horloge_;
     const QDate fin = periode_->au().value_or(QDate());
     tache::lancer(
-        this, [db, s, fin] { return AvoirsBoissonsService(*db, *s).getConsignationsActives(fin); },
+        this, [db, s, h, fin] { return AvoirsBoissonsService(*db, *s, *h).getConsignationsActives(fin); },
         [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
             chargement_ = false;
             liste_ = r.ok() ? *r : QList<AvoirBoissonConsignation>();
@@ -322,8 +323,10 @@ void AvoirsBoissonsScreen::_charger() {
     const SessionUtilisateur* s = &session_;
     const QDate d = debut(), f = periode_->au().value_or(QDate());
     const QString texte = recherche_->text();
+    const Horloge* h = &horloge_;
     tache::lancer(
-        this, [db, s, d, f, texte] { return AvoirsBoissonsService(*db, *s).getConsignationsActives(f, d, texte); },
+        this,
+        [db, s, h, d, f, texte] { return AvoirsBoissonsService(*db, *s, *h).getConsignationsActives(f, d, texte); },
         [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
             chargement_ = false;
             liste_ = r.ok() ? *r : QList<AvoirBoissonConsignation>();
@@ -342,8 +345,9 @@ void AvoirsBoissonsScreen::_rafraichirSelection() {
     DatabaseService* db = &db_;
     const SessionUtilisateur* s = &session_;
     const qint64 id = selection_->id;
+    const Horloge* h = &horloge_;
     tache::lancer(
-        this, [db, s, id] { return AvoirsBoissonsService(*db, *s).getConsignationById(id); },
+        this, [db, s, h, id] { return AvoirsBoissonsService(*db, *s, *h).getConsignationById(id); },
         [this](tache::Issue<std::optional<AvoirBoissonConsignation>> r) {
             if (!r.ok() || !*r) return;
             selection_ = **r;
@@ -565,8 +569,9 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
         if (quantites.isEmpty()) return;
         DatabaseService* db = &db_;
         const SessionUtilisateur* s = &session_;
+        const Horloge* h = &horloge_;
         tache::lancer(
-            this, [db, s, quantites] { return AvoirsBoissonsService(*db, *s).deconsignerLignes(quantites); },
+            this, [db, s, h, quantites] { return AvoirsBoissonsService(*db, *s, *h).deconsignerLignes(quantites); },
             [this](tache::Issue<std::optional<qint64>> r) {
                 if (!r.ok() || !*r)
                     return void(BarreMessage::erreur(
@@ -587,7 +592,7 @@ void AvoirsBoissonsScreen::_ouvrirDeconsignation() {
 void AvoirsBoissonsScreen::_ouvrirEchange() {
     if (!selection_) return;
     const AvoirBoissonConsignation c = *selection_;
-    EchangeAvoirBoissonDialog::show(this, c, db_, session_, [this](const std::optional<EchangeResultat>& e) {
+    EchangeAvoirBoissonDialog::show(this, c, db_, session_, horloge_, [this](const std::optional<EchangeResultat>& e) {
         if (!e) return;
         BarreMessage::succes(this, QStringLiteral("Échange enregistré"));
         _rafraichirSelection();
@@ -628,8 +633,9 @@ void AvoirsBoissonsScreen::_declasserConsignation(const AvoirBoissonConsignation
         DatabaseService* db = &db_;
         const SessionUtilisateur* s = &session_;
         const qint64 id = c.id;
+        const Horloge* h = &horloge_;
         tache::lancer(
-            this, [db, s, id, m] { return AvoirsBoissonsService(*db, *s).declasserConsignation(id, m); },
+            this, [db, s, h, id, m] { return AvoirsBoissonsService(*db, *s, *h).declasserConsignation(id, m); },
             [this, id](tache::Issue<bool> r) {
                 if (!r.ok() || !*r)
                     return void(BarreMessage::erreur(
@@ -922,8 +928,8 @@ auto chargerHistorique(const PiecesHistorique& p, DatabaseService& db, const Ses
             attente->show();
             tache::lancer(
                 d,
-                [base, s, declassees, texte, debut, fin] {
-                    AvoirsBoissonsService svc(*base, *s);
+                [base, s, h, declassees, texte, debut, fin] {
+                    AvoirsBoissonsService svc(*base, *s, *h);
                     return declassees ? svc.getConsignationsDeclassees()
                                       : svc.getConsignationsSoldees(texte, debut, fin.date());
                 },

@@ -55,6 +55,7 @@ struct VueEchange {
     std::optional<EchangeResultat> resultat;
     DatabaseService* base = nullptr;
     const SessionUtilisateur* session = nullptr;
+    const Horloge* horloge = nullptr;
     DialogueSuperpose* d = nullptr;
     QPointer<DialogueSuperpose> garde;
     QWidget* corps = nullptr;
@@ -301,11 +302,12 @@ void confirmerEchange(const std::shared_ptr<VueEchange>& v) {
     auto aRelire = std::make_shared<std::atomic<bool>>(false);
     DatabaseService* base = v->base;
     const SessionUtilisateur* s = v->session;
+    const Horloge* h = v->horloge;
     tache::lancer(
         d,
-        [base, s, id, pris, quantites, reglement, enAvoir, aRelire] {
+        [base, s, h, id, pris, quantites, reglement, enAvoir, aRelire] {
             try {
-                return AvoirsBoissonsService(*base, *s).echangerLignes(id, pris, quantites, reglement, enAvoir);
+                return AvoirsBoissonsService(*base, *s, *h).echangerLignes(id, pris, quantites, reglement, enAvoir);
             } catch (const EchangeARelireException&) {
                 *aRelire = true;
                 throw;
@@ -354,7 +356,7 @@ void charger(const std::shared_ptr<VueEchange>& v, QLabel* chargement) {
 }  // namespace
 
 void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsignation& consignation,
-                                     DatabaseService& db, const SessionUtilisateur& session,
+                                     DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
                                      std::function<void(const std::optional<EchangeResultat>&)> fini) {
     const int largeur = responsiveDialogWidth(contexte, 1140);
     auto* d = new DialogueSuperpose(contexte, largeur);
@@ -364,6 +366,7 @@ void EchangeAvoirBoissonDialog::show(QWidget* contexte, const AvoirBoissonConsig
     auto v = std::make_shared<VueEchange>(consignation);
     v->base = &db;
     v->session = &session;
+    v->horloge = &horloge;
     v->d = d;
     v->garde = d;
 

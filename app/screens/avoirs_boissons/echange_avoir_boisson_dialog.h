@@ -9,6 +9,7 @@
 #include <optional>
 
 class DatabaseService;
+class Horloge;
 class SessionUtilisateur;
 class QWidget;
 
@@ -16,6 +17,6 @@ class EchangeAvoirBoissonDialog {
 public:
     // `fini` gets the recorded exchange, or nothing when the user left without exchanging.
     static void show(QWidget* contexte, const AvoirBoissonConsignation& consignation, DatabaseService& db,
-                     const SessionUtilisateur& session,
+                     const SessionUtilisateur& session, const Horloge& horloge,
                      std::function<void(const std::optional<EchangeResultat>&)> fini);
 };

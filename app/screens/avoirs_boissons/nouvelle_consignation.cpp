@@ -49,14 +49,14 @@ void proposerTicketConsignation(QWidget* contexte, DatabaseService* db, const Se
 }
 
 void nouvelleConsignation(QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
-                          DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
-                          std::function<void(const QString& numero)> enregistre) {
+                          DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                          ImprimanteTicket& imprimante, std::function<void(const QString& numero)> enregistre) {
     QPointer<QWidget> ecran(contexte);
     DatabaseService* pdb = &db;
     const SessionUtilisateur* psession = &session;
     ImprimanteTicket* pimprimante = &imprimante;
     AvoirBoissonDialog::show(
-        contexte, modeStock, produits, db, session,
+        contexte, modeStock, produits, db, session, horloge,
         [ecran, pdb, psession, pimprimante, enregistre](const std::optional<AvoirBoissonConsignation>& c) {
             if (!c || !ecran) return;
             if (enregistre) enregistre(c->numero());

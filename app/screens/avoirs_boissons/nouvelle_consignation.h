@@ -11,6 +11,7 @@
 #include <functional>
 
 class DatabaseService;
+class Horloge;
 class ImprimanteTicket;
 class QWidget;
 class SessionUtilisateur;
@@ -19,8 +20,8 @@ namespace avoirsboissons {
 
 // `enregistre` runs with the consignation's number once it is stored, before its ticket is offered.
 void nouvelleConsignation(QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
-                          DatabaseService& db, const SessionUtilisateur& session, ImprimanteTicket& imprimante,
-                          std::function<void(const QString& numero)> enregistre);
+                          DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge,
+                          ImprimanteTicket& imprimante, std::function<void(const QString& numero)> enregistre);
 
 // The ticket question of a stored consignation: "Ignorer", "Aperçu" or "Imprimer" (relayed when the
 // post relays its tickets).

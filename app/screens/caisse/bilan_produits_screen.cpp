@@ -42,15 +42,17 @@ using namespace bilanproduits;
 // ---------------------------------------------------------------- the model
 
 void BilanProduitsModel::definir(const QList<RapportStockLigne>& lignes, const QList<ColonneBilan>& colonnes) {
-    beginResetModel();
-    lignes_ = lignes;
-    colonnes_ = colonnes;
-    endResetModel();
-}
-
-int BilanProduitsModel::rowCount(const QModelIndex& p) const {
-    if (p.isValid()) return 0;
-    return lignes_.isEmpty() ? 0 : int(lignes_.size()) + 1;
+    QList<RangBilan> rangs;
+    rangs.reserve(lignes.size() + 1);
+    for (const RapportStockLigne& l : lignes) rangs.push_back({l, {}});
+    if (!lignes.isEmpty()) {
+        RangBilan total;
+        total.totaux << QStringLiteral("TOTAL");
+        for (qsizetype i = 1; i < colonnes.size(); ++i)
+            total.totaux << _totalMontantTexte(colonnes.at(i).entete, colonnes.at(i).rubrique, lignes);
+        rangs.push_back(std::move(total));
+    }
+    remplacer(std::move(rangs), std::nullopt, [&] { colonnes_ = colonnes; });
 }
 
 int BilanProduitsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(colonnes_.size()); }
@@ -58,15 +60,13 @@ int BilanProduitsModel::columnCount(const QModelIndex& p) const { return p.isVal
 const QList<ColonneBilan>& BilanProduitsModel::colonnes() const { return colonnes_; }
 
 QVariant BilanProduitsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return {};
-    const bool total = index.row() == lignes_.size();
-    const ColonneBilan& c = colonnes_.at(index.column());
+    const RangBilan* r = ligne(index);
+    if (!r) return {};
+    const bool total = !r->ligne;
     switch (role) {
         case Qt::DisplayRole:
-            if (total)
-                return index.column() == 0 ? QStringLiteral("TOTAL")
-                                           : _totalMontantTexte(c.entete, c.rubrique, lignes_);
-            return c.cellule(lignes_.at(index.row()));
+            if (total) return r->totaux.value(index.column());
+            return colonnes_.at(index.column()).cellule(*r->ligne);
         case Qt::TextAlignmentRole:
             return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
         case Qt::FontRole:

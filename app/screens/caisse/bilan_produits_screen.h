@@ -7,10 +7,12 @@
 #include "core/utils/horloge.h"
 #include "models/rapport_stock_ligne.h"
 #include "screens/caisse/colonnes_bilan.h"
+#include "screens/shared/modele_liste.h"
 #include "services/caisse/caisse_service.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -31,21 +33,25 @@ void questionImpression(QWidget* ecran, int lignes, std::function<void(const QSt
 // Its ticket branch, "Impression ticket": "Annuler", "Aperçu", "Imprimer".
 void questionTicket(QWidget* ecran, int lignes, std::function<void(const QString&)> suite);
 
+// A row of the table: a line, or the total row after the last one with its texts column by column.
+struct RangBilan {
+    std::optional<RapportStockLigne> ligne;  // none: the total row
+    QStringList totaux;
+};
+
 }  // namespace bilanproduits
 
 // The table's rows: one per line, then the total row when there is a line.
-class BilanProduitsModel : public QAbstractTableModel {
+class BilanProduitsModel : public ModeleListe<bilanproduits::RangBilan> {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using ModeleListe::ModeleListe;
     void definir(const QList<RapportStockLigne>& lignes, const QList<bilanproduits::ColonneBilan>& colonnes);
-    int rowCount(const QModelIndex& = {}) const override;
     int columnCount(const QModelIndex& = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     const QList<bilanproduits::ColonneBilan>& colonnes() const;
 
 private:
-    QList<RapportStockLigne> lignes_;
     QList<bilanproduits::ColonneBilan> colonnes_;
 };
 

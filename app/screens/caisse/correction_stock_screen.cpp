@@ -330,8 +330,7 @@ void CorrectionStockScreen::_demarrerCorrection(bool adminSeul) {
         },
         [this, adminSeul, c = *caisse](tache::Issue<Ouverture> r) {
             if (!r.ok()) return;
-            EntreesCorrection e;
-            e.horloge = &horloge_;
+            EntreesCorrection e{.horloge = horloge_};
             e.produits = r->produits;
             e.caisseId = c;
             e.caisseTexte = nomCaisse(c);
@@ -365,8 +364,7 @@ void CorrectionStockScreen::_modifierCorrection(const CorrectionStock& correctio
             if (!r.ok()) return;
             const std::optional<qint64> caisse = correction.caisse_id ? correction.caisse_id : _caisseAffichee();
             if (!caisse) return;
-            EntreesCorrection e;
-            e.horloge = &horloge_;
+            EntreesCorrection e{.horloge = horloge_};
             e.produits = r->produits;
             e.caisseId = *caisse;
             e.caisseTexte = correction.caisse_texte;

@@ -363,7 +363,7 @@ void DialogArret::_confirmer() {
             etat_.finirEnregistrement();
             rafraichir();
             if (r.ok() && r->success) {
-                Q_EMIT enregistre(etat_.snapshot(e, agent, p_.horloge->maintenant(), r->arretId));
+                Q_EMIT enregistre(etat_.snapshot(e, agent, p_.horloge.maintenant(), r->arretId));
                 return;
             }
             const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));

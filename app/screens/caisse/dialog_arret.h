@@ -33,7 +33,7 @@ struct ParametresDialogArret {
     // After a stored closing, started without waiting for it (the cloud backup of the master post).
     std::function<void()> apresArret{};
     // Dates the closing's snapshot (its ticket and document); the screen hands down its own.
-    const Horloge* horloge = &Horloge::systeme();
+    const Horloge& horloge;
 };
 
 class DialogArret : public QWidget {

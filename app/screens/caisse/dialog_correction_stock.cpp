@@ -470,7 +470,7 @@ void DialogCorrectionStock::_choisirDateArret() {
                   {.glyphe = icones::horloge,
                    .titre = QStringLiteral("Date d'arrêt"),
                    .premier = premier,
-                   .dernier = e_.horloge->aujourdhui(),
+                   .dernier = e_.horloge.aujourdhui(),
                    .selection = etat_.dateArret.date() < premier ? premier : etat_.dateArret.date()},
                   etat_.dateArret.time(), [g](const QDateTime& moment) {
                       if (g) g->definirDateArret(moment);
@@ -484,7 +484,7 @@ void DialogCorrectionStock::_choisirJourConcerne() {
                 {.glyphe = icones::horloge,
                  .titre = QStringLiteral("Jour concerné"),
                  .premier = QDate(2020, 1, 1),
-                 .dernier = e_.horloge->aujourdhui().addDays(1),
+                 .dernier = e_.horloge.aujourdhui().addDays(1),
                  .selection = etat_.jourConcerne,
                  .activation = true},
                 [g](const QDate& j) {

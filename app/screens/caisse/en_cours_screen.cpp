@@ -618,7 +618,7 @@ void EnCoursScreen::_faireLArret() {
                                 },
                             .onSnapshot = [recu](const _ArretSnapshot& s) { *recu = s; },
                             .apresArret = apresArret_,
-                            .horloge = &horloge_};
+                            .horloge = horloge_};
     DialogArret::ouvrir(this, std::move(p), *service_, session_, [garde, recu] {
         if (!garde) return;
         garde->_debloquerCaisse();

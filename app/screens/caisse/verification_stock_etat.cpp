@@ -20,8 +20,8 @@ VerificationStockEtat::VerificationStockEtat(EntreesCorrection e) : e_(std::move
                 for (const StockProduit& p : e_.produits)
                     if (p.id == l.boisson_id) comptes_[p.id] = texteSaisie(*l.stock_reel);
     } else {
-        dateArret = e_.horloge->maintenant();
-        jourConcerne = e_.horloge->aujourdhui();
+        dateArret = e_.horloge.maintenant();
+        jourConcerne = e_.horloge.aujourdhui();
     }
 }
 
@@ -133,7 +133,7 @@ std::optional<QString> VerificationStockEtat::refus() const {
     if (e_.dateDerniereVerification && !(dateArret > *e_.dateDerniereVerification))
         return QStringLiteral("La date d'arrêt doit être postérieure à la dernière vérification (%1)")
             .arg(Formatters::dateHeure(*e_.dateDerniereVerification));
-    if (dateArret > e_.horloge->maintenant()) return QStringLiteral("La date d'arrêt ne peut pas être dans le futur");
+    if (dateArret > e_.horloge.maintenant()) return QStringLiteral("La date d'arrêt ne peut pas être dans le futur");
     if (e_.adminSeul) return std::nullopt;
     if (entrantsProposes().isEmpty()) return QStringLiteral("Aucun autre caissier disponible pour l'entrant");
     if (!entrant_) return QStringLiteral("Sélectionnez le caissier entrant");

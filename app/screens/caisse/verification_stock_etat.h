@@ -21,19 +21,19 @@
 #include <optional>
 
 struct EntreesCorrection {
-    QList<StockProduit> produits;
+    QList<StockProduit> produits{};
     qint64 caisseId = 0;
-    QString caisseTexte;
+    QString caisseTexte{};
     bool adminSeul = true;
-    QList<Utilisateur> caissiers;
-    std::optional<qint64> sortantId;
-    QString sortantTexte;
+    QList<Utilisateur> caissiers{};
+    std::optional<qint64> sortantId{};
+    QString sortantTexte{};
     bool premiereVerification = false;
-    std::optional<QDateTime> dateDerniereVerification;
-    std::optional<CorrectionStock> correctionExistante;
-    QList<CorrectionStockLigne> lignesExistantes;
+    std::optional<QDateTime> dateDerniereVerification{};
+    std::optional<CorrectionStock> correctionExistante{};
+    QList<CorrectionStockLigne> lignesExistantes{};
     // "Now" of the proposed stop and of the future-date check; the screen hands down its own.
-    const Horloge* horloge = &Horloge::systeme();
+    const Horloge& horloge;
 };
 
 class VerificationStockEtat {

@@ -13,6 +13,7 @@
 #include "screens/shared/widgets/app_menu_bar.h"
 #include "screens/shared/widgets/app_sidebar.h"
 #include "services/commun/database_service.h"
+#include "services/commun/droits_session.h"
 #include "tolvane/window_manager.h"
 
 #include <QLabel>
@@ -165,11 +166,14 @@ int DashboardScreen::navIndexParDefaut(const SessionUtilisateur& s) {
 }
 
 int DashboardScreen::premierTabVente(const SessionUtilisateur& s) {
-    static const std::pair<int, int> ordre[] = {{101, 0},  {104, 1},  {110, 2},  {106, 7},  {107, 7},
-                                                {102, 8},  {115, 16}, {105, 17}, {108, 9},  {109, 10},
-                                                {103, 11}, {111, 12}, {112, 13}, {114, 14}, {1106, 15}};
+    using enum Droit;
+    static const std::pair<Droit, int> ordre[] = {
+        {venteEncaisser, 0},     {retourProduit, 1},           {comptesClients, 2},           {depensesCaisse, 7},
+        {depensesComptables, 7}, {journalCommandes, 8},        {journalEncaissements, 16},    {journalRetours, 17},
+        {mouvementsClients, 9},  {performanceClients, 10},     {ongletEnConstruction, 11},    {avoirsClients, 12},
+        {avoirsBoissons, 13},    {commandesNonEncaissees, 14}, {encaisserVentesEnAttente, 15}};
     for (const auto& [droit, tab] : ordre)
-        if (s.hasSousAccess(droit)) return tab;
+        if (s.hasSousAccess(codeDroit(droit))) return tab;
     return 0;
 }
 

@@ -174,7 +174,7 @@ const std::vector<FabriqueNommee>& fabriques() {
          }},
         {"FileImpressionScreen",
          [](const ServicesApplication& sv, const QString& cle) {
-             return avecCle(new FileImpressionScreen(sv.db, sv.session, sv.impressionAuto), cle);
+             return avecCle(new FileImpressionScreen(sv.db, sv.session, sv.impressionAuto, *sv.horloge), cle);
          }},
         // Module 14, waiter orders (the module access is the guard)
         {"CommandeServeurScreen",
@@ -188,7 +188,7 @@ const std::vector<FabriqueNommee>& fabriques() {
         // Module 2, suppliers
         {"CompteFournisseurScreen",
          [](const ServicesApplication& sv, const QString& cle) {
-             return avecCle(new CompteFournisseurScreen(sv.db, sv.session), cle);
+             return avecCle(new CompteFournisseurScreen(sv.db, sv.session, *sv.horloge), cle);
          }},
         {"BonCommandeScreen",
          [](const ServicesApplication& sv, const QString& cle) {
@@ -336,11 +336,11 @@ const std::vector<FabriqueNommee>& fabriques() {
         // Module 9, settings
         {"BoutiqueScreen",
          [](const ServicesApplication& sv, const QString& cle) {
-             return new BoutiqueScreen(*sv.db, sv.session, cle, nullptr, *sv.dialogues);
+             return new BoutiqueScreen(*sv.db, sv.session, cle, *sv.dialogues);
          }},
         {"JumelageScreen",
          [](const ServicesApplication& sv, const QString& cle) {
-             return new JumelageScreen(cle, ContexteJumelage::application(sv.db, sv.session));
+             return new JumelageScreen(cle, ContexteJumelage::application(sv.db, sv.session, *sv.horloge));
          }},
         {"ParametresVenteScreen",
          [](const ServicesApplication& sv, const QString& cle) {
@@ -461,8 +461,8 @@ OuverturesCaisse ouverturesCaisse(const ServicesApplication& services) {
     o.consignation = [sv](QWidget* contexte, const QString& modeStock, const QList<StockProduit>& produits,
                           std::function<void(const QString&)> enregistre) {
         if (!sv->db || !sv->session) return;
-        avoirsboissons::nouvelleConsignation(contexte, modeStock, produits, *sv->db, *sv->session, sv->imprimante,
-                                             std::move(enregistre));
+        avoirsboissons::nouvelleConsignation(contexte, modeStock, produits, *sv->db, *sv->session, *sv->horloge,
+                                             sv->imprimante, std::move(enregistre));
     };
     return o;
 }

@@ -229,7 +229,7 @@ CaisseEncaissementScreen::CaisseEncaissementScreen(DatabaseService* db, const Se
       session_(session),
       horloge_(horloge),
       embedded_(embedded),
-      etat_(new EncaissementEtat(db, session, imprimante, this)) {
+      etat_(new EncaissementEtat(db, session, imprimante, horloge, this)) {
     setObjectName(QStringLiteral("CaisseEncaissementScreen"));
     setAttribute(Qt::WA_StyledBackground);
     construire();

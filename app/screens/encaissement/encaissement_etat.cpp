@@ -35,8 +35,8 @@ struct IssueCaisse {
 }  // namespace
 
 EncaissementEtat::EncaissementEtat(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
-                                   QObject* parent)
-    : QObject(parent), db_(db), session_(session), imprimante_(imprimante) {
+                                   const Horloge& horloge, QObject* parent)
+    : QObject(parent), db_(db), session_(session), imprimante_(imprimante), horloge_(horloge) {
     userId_ = session_ ? session_->userId() : std::nullopt;
     if (db_) relireAuRetourDuLien(this, *db_, [this] { charger(true); });
     rechargement_ = new QTimer(this);
@@ -400,10 +400,10 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     const SessionUtilisateur* session = session_;
     // The credit note goes with the cashing on the worker: it is made even when the screen closes
     // meanwhile.
-    auto travail = [db, session, g] {
+    auto travail = [db, session, h = &horloge_, g] {
         IssueCaisse r;
         try {
-            r.resultat = CaisseEncaissementService(*db, *session).encaisser(g);
+            r.resultat = CaisseEncaissementService(*db, *session).encaisser(g, *h);
         } catch (const CaisseVerrouilleeException& e) {
             r.verrou = e.message();
         } catch (const std::exception& e) {

@@ -27,6 +27,7 @@
 
 class Avoir;
 class DatabaseService;
+class Horloge;
 struct EncaissementGroupe;
 struct ResultatEncaissement;
 class QTimer;
@@ -53,8 +54,9 @@ public:
         QString mode;
     };
 
+    // `horloge` dates the credit note of the change left with the shop.
     EncaissementEtat(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
-                     QObject* parent = nullptr);
+                     const Horloge& horloge, QObject* parent = nullptr);
     ~EncaissementEtat() override;
 
     // Reads the settings and the pending sales; one read at a time, a reload asked meanwhile follows it.
@@ -150,6 +152,7 @@ private:
     DatabaseService* db_;
     const SessionUtilisateur* session_;
     ImprimanteTicket& imprimante_;
+    const Horloge& horloge_;
     std::optional<qint64> userId_;
     QTimer* rechargement_ = nullptr;
 

@@ -282,11 +282,12 @@ void BonCommandeScreen::_charger() {
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
+    const Horloge* h = &horloge_;
     tache::lancer(
         this,
-        [db, session] {
+        [db, session, h] {
             ChargementBonCommande c;
-            c.fournisseurs = FournisseurService(*db, *session).getData().fournisseurs;
+            c.fournisseurs = FournisseurService(*db, *session, *h).getData().fournisseurs;
             if (const auto d = StockService(*db, session).getData()) c.produits = d->produits;
             return c;
         },
@@ -321,13 +322,14 @@ void BonCommandeScreen::_passerCommande(qint64 fournisseurId, const QString& dat
     if (!db_ || !session_) return fin(QStringLiteral("La commande n'a pas été enregistrée."));
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
+    const Horloge* h = &horloge_;
     tache::lancer(
         this,
-        [db, session, fournisseurId, lignes, notes]() -> CommandeRelue {
+        [db, session, h, fournisseurId, lignes, notes]() -> CommandeRelue {
             const std::optional<qint64> id = StockService(*db, session).saveAppro(fournisseurId, lignes, notes);
             if (!id) throw ErreurMetier(QStringLiteral("La commande n'a pas été enregistrée."));
             CommandeRelue c;
-            for (const StockAppro& a : FournisseurService(*db, *session).getData().appros)
+            for (const StockAppro& a : FournisseurService(*db, *session, *h).getData().appros)
                 if (a.id == *id) c.appro = a;
             return c;
         },

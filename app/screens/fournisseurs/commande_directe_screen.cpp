@@ -967,11 +967,12 @@ void CommandeDirecteScreen::_charger() {
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
+    const Horloge* h = &horloge_;
     tache::lancer(
         this,
-        [db, session] {
+        [db, session, h] {
             commandesdirectes::ChargementDirect c;
-            c.fournisseurs = FournisseurService(*db, *session).getData().fournisseurs;
+            c.fournisseurs = FournisseurService(*db, *session, *h).getData().fournisseurs;
             StockService stock(*db, session);
             if (const auto d = stock.getData()) c.produits = d->produits;
             c.magasin = stock.getMagasinActif();
@@ -1082,9 +1083,9 @@ void ouvrirModificationCommandeChargee(QWidget* ecran, DatabaseService& db, cons
     const Horloge* ph = &horloge;
     tache::lancer(
         ecran,
-        [pdb, ps] {
+        [pdb, ps, ph] {
             commandesdirectes::ChargementDirect c;
-            c.fournisseurs = FournisseurService(*pdb, *ps).getData().fournisseurs;
+            c.fournisseurs = FournisseurService(*pdb, *ps, *ph).getData().fournisseurs;
             if (const auto d = StockService(*pdb, ps).getData()) c.produits = d->produits;
             return c;
         },

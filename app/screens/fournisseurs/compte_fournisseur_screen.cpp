@@ -116,10 +116,10 @@ QLabel* pilule(const QString& texte, QWidget* parent, const char* nom) {
 }  // namespace
 
 CompteFournisseurScreen::CompteFournisseurScreen(DatabaseService* db, const SessionUtilisateur* session,
-                                                 QWidget* parent)
+                                                 const Horloge& horloge, QWidget* parent)
     : QWidget(parent), db_(db), session_(session) {
     setObjectName(QStringLiteral("CompteFournisseurScreen"));
-    if (db_ && session_) _service.emplace(*db_, *session_);
+    if (db_ && session_) _service.emplace(*db_, *session_, horloge);
     construire();
     _charger();
 }

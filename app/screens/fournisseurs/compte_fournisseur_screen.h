@@ -16,6 +16,7 @@
 #include <optional>
 
 class DatabaseService;
+class Horloge;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -40,7 +41,9 @@ public:
 class CompteFournisseurScreen : public QWidget {
     Q_OBJECT
 public:
-    CompteFournisseurScreen(DatabaseService* db, const SessionUtilisateur* session, QWidget* parent = nullptr);
+    // `horloge` dates the ledger's movements.
+    CompteFournisseurScreen(DatabaseService* db, const SessionUtilisateur* session, const Horloge& horloge,
+                            QWidget* parent = nullptr);
 
     void _charger();
     void _ouvrirFormFournisseur(const std::optional<Fournisseur>& f);

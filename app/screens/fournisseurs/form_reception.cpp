@@ -327,7 +327,9 @@ FormReception* ouvrirReceptionCommande(QWidget* ecran, DatabaseService& db, cons
     QPointer<QWidget> garde(ecran);
     auto* f = new FormReception(
         ecran, appro, horloge,
-        [pdb, ps](const QList<qint64>& ids) { return FournisseurService(*pdb, *ps).getEmballagesReception(ids); },
+        [pdb, ps, ph = &horloge](const QList<qint64>& ids) {
+            return FournisseurService(*pdb, *ps, *ph).getEmballagesReception(ids);
+        },
         [pdb, ps, approId, garde, apres](const Reception::Envoi& e, std::function<void(bool)> fin) {
             tache::lancer(
                 garde.data(),

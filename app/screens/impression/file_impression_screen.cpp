@@ -93,8 +93,8 @@ struct DocumentApercu {
 using namespace ecran_file_impression;
 
 FileImpressionScreen::FileImpressionScreen(DatabaseService* db, const SessionUtilisateur* session,
-                                           ImpressionAutoService* impression, QWidget* parent)
-    : MoniteurImpression(QStringLiteral("FileImpressionScreen"), db, session, impression, parent) {
+                                           ImpressionAutoService* impression, const Horloge& horloge, QWidget* parent)
+    : MoniteurImpression(QStringLiteral("FileImpressionScreen"), db, session, impression, parent), horloge_(horloge) {
     construire();
     demarrer();
 }
@@ -229,10 +229,11 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
     ImpressionAutoService* automate = auto_;
+    const Horloge* h = &horloge_;
     const QString caissier = session_->userNomComplet();
     tache::lancer(
         this,
-        [db, automate, caissier, job] {
+        [db, automate, h, caissier, job] {
             const ConfigCave boutique = ParametresLecture(*db).getConfig();
             if (job.estBonCommande()) {
                 if (!automate) return QList<LigneVente>{};
@@ -240,7 +241,7 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
                 return bon ? bon->lignes : QList<LigneVente>{};
             }
             if (job.sansLignes()) return QList<LigneVente>{};
-            const auto recu = HistoriqueVenteService(*db).getRecuPourReimpression(job.folioId, boutique, caissier);
+            const auto recu = HistoriqueVenteService(*db, *h).getRecuPourReimpression(job.folioId, boutique, caissier);
             return recu ? recu->lignes : QList<LigneVente>{};
         },
         [this, job](tache::Issue<QList<LigneVente>> r) {
@@ -335,9 +336,10 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     ImpressionAutoService* automate = auto_;
+    const Horloge* h = &horloge_;
     tache::lancer(
         this,
-        [db, session, automate, job] {
+        [db, session, automate, h, job] {
             DocumentApercu a;
             a.config = automate->configPoste();
             const ConfigCave boutique = ParametresLecture(*db).getConfig();
@@ -353,21 +355,21 @@ void FileImpressionScreen::_apercu(const FileImpressionJob& job) {
                 else
                     a.arretPdf = arret_caisse_document::buildArretCaissePdf(
                         *arret, boutique, loadPdfFont({.bold = true}), loadPdfFont(),
-                        arret_caisse_document::arretDocumentEnA4(boutique), automate->horloge().maintenant());
+                        arret_caisse_document::arretDocumentEnA4(boutique), h->maintenant());
                 a.boutique = boutique;
             } else if (job.estRetour()) {
-                a.retour = RetourProduitService(*db, *session, automate->horloge())
+                a.retour = RetourProduitService(*db, *session, *h)
                                .getTicketPourReimpression(job.folioId, boutique, session->userNomComplet());
                 if (!a.retour) a.erreur = QStringLiteral("Retour introuvable (N°%1)").arg(job.folioId);
             } else if (job.estAvoir()) {
-                a.avoir = AvoirsService(*db, *session).getAvoirById(job.folioId);
+                a.avoir = AvoirsService(*db, *session, *h).getAvoirById(job.folioId);
                 if (!a.avoir) a.erreur = QStringLiteral("Avoir introuvable (N°%1)").arg(job.folioId);
                 a.boutique = boutique;
             } else if (job.estEchange()) {
                 a.echange = EchangesProduitsService(*db, *session).getEchangePourTicket(job.folioId, boutique);
                 if (!a.echange) a.erreur = QStringLiteral("Échange introuvable (N°%1)").arg(job.folioId);
             } else if (job.estAvoirBoisson()) {
-                AvoirsBoissonsService consignations(*db, *session);
+                AvoirsBoissonsService consignations(*db, *session, *h);
                 if (job.estConsignation()) {
                     a.consignation = consignations.getConsignationById(job.folioId);
                     if (!a.consignation) a.erreur = QStringLiteral("Consignation introuvable (N°%1)").arg(job.folioId);

@@ -13,6 +13,7 @@
 
 #include <QList>
 
+class Horloge;
 class QStackedWidget;
 class QTabBar;
 
@@ -21,8 +22,9 @@ class FileImpressionScreen : public MoniteurImpression {
 public:
     enum Onglet { tickets = 0, documents = 1 };
 
+    // `horloge` dates what the rebuilt documents lack and the closings' previews.
     FileImpressionScreen(DatabaseService* db, const SessionUtilisateur* session, ImpressionAutoService* impression,
-                         QWidget* parent = nullptr);
+                         const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger() override;
     void _voirDetail(const FileImpressionJob& job);
@@ -51,6 +53,7 @@ private:
     QWidget* _ongletFile(Onglet o);
     QWidget* _ligneJob(const FileImpressionJob& job, QWidget* parent);
 
+    const Horloge& horloge_;
     bool purge_ = false;
 
     QList<FileImpressionJob> ticketsAttente_;

@@ -118,8 +118,8 @@ QStringList BoutiqueTab::calculerClesVisibles() const {
     return c;
 }
 
-BoutiqueTab::BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops, QWidget* parent,
-                         DialoguesSysteme& dialogues)
+BoutiqueTab::BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops,
+                         DialoguesSysteme& dialogues, QWidget* parent)
     : OngletConfiguration(std::move(config), parent), session_(session), ops_(std::move(ops)), dialogues_(dialogues) {
     setObjectName(QStringLiteral("BoutiqueTab"));
     cles_ = calculerClesVisibles();
@@ -462,7 +462,7 @@ void BoutiqueTab::supprimerLogo() {
 // ---------------------------------------------------------------- page
 
 BoutiqueScreen::BoutiqueScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
-                               QWidget* parent, DialoguesSysteme& dialogues)
+                               DialoguesSysteme& dialogues, QWidget* parent)
     : EcranParametres(db, session, cle, glyphes::boutique, QStringLiteral("Boutique"), parent), dialogues_(dialogues) {
     setObjectName(QStringLiteral("BoutiqueScreen"));
     charger();
@@ -512,7 +512,7 @@ void BoutiqueScreen::charger() {
         ops.supprimerCompte = [booleen, svc](qint64 id, Fini fini) {
             booleen([svc, id] { return svc.supprimerCompteBancaire(id); }, fini);
         };
-        onglet_ = new BoutiqueTab(session(), *config_, ops, nullptr, dialogues_);
+        onglet_ = new BoutiqueTab(session(), *config_, ops, dialogues_);
         montrerContenu(onglet_);
     });
 }

@@ -40,8 +40,8 @@ public:
     };
 
     // `session`: whose rights choose the tabs shown; the logo's file comes through `dialogues`.
-    BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops, QWidget* parent = nullptr,
-                DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
+    BoutiqueTab(const SessionUtilisateur* session, ConfigCave config, Operations ops, DialoguesSysteme& dialogues,
+                QWidget* parent = nullptr);
 
     // "infos" with 929, "comptes" with 930, in that order.
     QStringList calculerClesVisibles() const;
@@ -111,8 +111,9 @@ private:
 class BoutiqueScreen : public EcranParametres {
     Q_OBJECT
 public:
+    // `dialogues`: the logo's file dialog.
     BoutiqueScreen(DatabaseService& db, const SessionUtilisateur* session, const QString& cle,
-                   QWidget* parent = nullptr, DialoguesSysteme& dialogues = DialoguesSysteme::systeme());
+                   DialoguesSysteme& dialogues, QWidget* parent = nullptr);
     BoutiqueTab* onglet() const { return onglet_; }
 
 protected:

@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <initializer_list>
+#include <utility>
+
 namespace catalogue_detail {
 
 // A module of the editor is named and drawn as its group of the menus.
@@ -140,15 +143,35 @@ QList<ModuleDef> construireCatalogue() {
 }
 
 QHash<int, int> construirePrerequis() {
-    QHash<int, int> p{{116, 115}, {117, 105}, {213, 204}};
-    for (int c : {205, 206, 207, 208}) p.insert(c, 201);
-    for (int c : {209, 210, 211, 212, 214}) p.insert(c, 203);
-    for (int c : {929, 930}) p.insert(c, 901);
-    for (int c : {914, 915, 916}) p.insert(c, 903);
-    for (int c : {917, 918}) p.insert(c, 905);
-    for (int c : {923, 924, 925, 926, 927, 928}) p.insert(c, 904);
-    for (int c = 1008; c <= 1014; ++c) p.insert(c, 1001);
+    using enum Droit;
+    QHash<int, int> p;
+    // Each right and the ones that are of no use without it.
+    const auto lier = [&p](Droit prealable, std::initializer_list<Droit> suivants) {
+        for (Droit d : suivants) p.insert(codeDroit(d), codeDroit(prealable));
+    };
+    lier(journalEncaissements, {annulerEncaissement});
+    lier(journalRetours, {annulerRetour});
+    lier(versementsFournisseur, {imprimerVersements});
+    lier(compteFournisseur, {nouveauFournisseur, modifierFournisseur, supprimerFournisseur, bonCommande});
+    lier(historiqueCommandes,
+         {receptionnerCommande, annulerCommande, reprendreCommande, imprimerCommandes, modifierCommande});
+    lier(boutique, {boutiqueInformations, boutiqueBanques});
+    lier(utilisateurs, {nouvelUtilisateur, modifierUtilisateur, supprimerUtilisateur});
+    lier(caisses, {nouvelleCaisse, modifierCaisse});
+    lier(peripheriques, {imprimante, tiroirCaisse, afficheurPrix, lecteurCodeBarres, balance, terminalPaiement});
+    lier(stockActuel, {nouveauProduit, modifierProduit, supprimerProduit, transfertMagasin, categories, imprimerListe,
+                       selectionMultiple});
     return p;
+}
+
+// A role's preset: each module followed by the rights it grants in it.
+QList<int> preset(std::initializer_list<std::pair<int, std::initializer_list<Droit>>> modules) {
+    QList<int> r;
+    for (const auto& [module, droits] : modules) {
+        r << module;
+        for (Droit d : droits) r << codeDroit(d);
+    }
+    return r;
 }
 
 }  // namespace catalogue_detail
@@ -200,7 +223,10 @@ QList<int> permissionsDefautRole(RoleUtilisateur role) {
         case RoleUtilisateur::admin:
             return listeComplete();
         case RoleUtilisateur::gerant: {
-            static const QList<int> exclus{116, 117, 1311, 1314, 1317, 1320};
+            static const QList<int> exclus{
+                codeDroit(Droit::annulerEncaissement), codeDroit(Droit::annulerRetour),
+                codeDroit(Droit::avancesAnnuler),      codeDroit(Droit::remboursementAnnuler),
+                codeDroit(Droit::sanctionsSupprimer),  codeDroit(Droit::salairesSupprimer)};
             QList<int> r;
             for (const ModuleDef& m : kModules()) {
                 if (m.numero == 9) continue;
@@ -210,12 +236,24 @@ QList<int> permissionsDefautRole(RoleUtilisateur role) {
             }
             return r;
         }
-        case RoleUtilisateur::caissier:
-            return {1,  101,  102,  115,  104,  105, 106,  111,  113,  114,  119,
-                    11, 1101, 1102, 1106, 1107, 15,  1302, 1303, 1310, 1312, 1313};
-        case RoleUtilisateur::comptable:
-            return {1,    107,  109, 110,  111,  119,  8,  11,   1101, 1103,
-                    1104, 1105, 12,  1201, 1202, 1203, 15, 1302, 1303, 1304};
+        case RoleUtilisateur::caissier: {
+            using enum Droit;
+            return catalogue_detail::preset(
+                {{1,
+                  {venteEncaisser, journalCommandes, journalEncaissements, retourProduit, journalRetours,
+                   depensesCaisse, avoirsClients, presenceServeurs, commandesNonEncaissees, fileImpression}},
+                 {11, {voirCaisse, arretCaisse, encaisserVentesEnAttente, correctionStockCaisse}},
+                 {15, {avances, remboursements, avancesCreer, remboursementCaisse, remboursementComptable}}});
+        }
+        case RoleUtilisateur::comptable: {
+            using enum Droit;
+            return catalogue_detail::preset(
+                {{1, {depensesComptables, performanceClients, comptesClients, avoirsClients, fileImpression}},
+                 {8, {}},
+                 {11, {voirCaisse, historiqueArrets, versementBancaire, bilanProduits}},
+                 {12, {sauvegarde, exporter, importCsv}},
+                 {15, {avances, remboursements, salaires}}});
+        }
         case RoleUtilisateur::serveur:
             return {14};
     }

@@ -147,8 +147,9 @@ QWidget* avatar(const QString& plateforme, QWidget* parent) {
 
 namespace jd = jumelage_detail;
 
-ContexteJumelage ContexteJumelage::application(DatabaseService* db, const SessionUtilisateur* session) {
-    ContexteJumelage c;
+ContexteJumelage ContexteJumelage::application(DatabaseService* db, const SessionUtilisateur* session,
+                                               const Horloge& horloge) {
+    ContexteJumelage c{.horloge = horloge};
     c.decision.db = db;
     c.decision.session = session;
     return c;
@@ -443,6 +444,7 @@ void JumelageTab::genererEtAfficher() {
     majAncienneMethode();
     const ContexteDecision ctx = ctx_.decision;
     const auto resoudre = ctx_.resoudreAdresse;
+    const Horloge* h = &ctx_.horloge;
     const std::optional<QString> connue = adresse_;
     struct Emis {
         QString code;
@@ -450,11 +452,11 @@ void JumelageTab::genererEtAfficher() {
     };
     tache::lancer(
         this,
-        [ctx, resoudre, connue] {
+        [ctx, resoudre, h, connue] {
             if (!ctx.db) throw ErreurMetier(QStringLiteral("Base de données inaccessible"));
             CredentialsService places = ctx.credentials;
             Emis e;
-            e.code = PairingService(*ctx.db, ctx.session).genererCode(places);
+            e.code = PairingService(*ctx.db, ctx.session, *h).genererCode(places);
             e.adresse = connue ? *connue : resoudre(ctx.db->hoteServeur());
             return e;
         },

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class Horloge;
 class Indicateur;
 class QLabel;
 class QPushButton;
@@ -19,13 +20,14 @@ class QTimer;
 class QVBoxLayout;
 
 struct ContexteJumelage {
-    ContexteDecision decision;
+    ContexteDecision decision{};
     // The configured server address → the address shown; default: this computer's interfaces.
-    std::function<QString(const QString& configuree)> resoudreAdresse;
+    std::function<QString(const QString& configuree)> resoudreAdresse{};
     int intervalleMs = 10000;
+    const Horloge& horloge;  // the time a new code's expiry counts from
 
-    // Over the application's database and session.
-    static ContexteJumelage application(DatabaseService* db, const SessionUtilisateur* session);
+    // Over the application's database, session and clock.
+    static ContexteJumelage application(DatabaseService* db, const SessionUtilisateur* session, const Horloge& horloge);
 };
 
 class JumelageTab : public QWidget {

@@ -194,23 +194,25 @@ QVariant MouvementsStockModel::headerData(int section, Qt::Orientation o, int ro
 }
 
 void FluxProduitsModel::definir(QList<ProduitSortiCategorie> categories, bool ventes, bool defectueux, bool entrees) {
-    beginResetModel();
-    categories_ = std::move(categories);
-    rangs_ = rangsFlux(categories_);
-    colonnes_ = {Colonne::categorie, Colonne::produit};
+    QList<Colonne> colonnes{Colonne::categorie, Colonne::produit};
     if (entrees)
-        colonnes_ << Colonne::prixAchat << Colonne::qteEntree << Colonne::montantEntree << Colonne::entreeCategorie;
+        colonnes << Colonne::prixAchat << Colonne::qteEntree << Colonne::montantEntree << Colonne::entreeCategorie;
     if (ventes)
-        colonnes_ << Colonne::prixVente << Colonne::qteVendue << Colonne::montantVendu << Colonne::venduCategorie;
-    if (defectueux) colonnes_ << Colonne::qteDefect << Colonne::montantDefect << Colonne::defectCategorie;
-    endResetModel();
+        colonnes << Colonne::prixVente << Colonne::qteVendue << Colonne::montantVendu << Colonne::venduCategorie;
+    if (defectueux) colonnes << Colonne::qteDefect << Colonne::montantDefect << Colonne::defectCategorie;
+    // The rows point into the categories: moved in with them, the products stay where they are.
+    QList<RangFlux> rangs = rangsFlux(categories);
+    remplacer(std::move(rangs), std::nullopt, [&] {
+        categories_ = std::move(categories);
+        colonnes_ = std::move(colonnes);
+    });
 }
-int FluxProduitsModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(rangs_.size()); }
 int FluxProduitsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(colonnes_.size()); }
 
 QVariant FluxProduitsModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= rangs_.size() || index.column() >= colonnes_.size()) return {};
-    const RangFlux& r = rangs_.at(index.row());
+    const RangFlux* rang = ligne(index);
+    if (!rang || index.column() >= colonnes_.size()) return {};
+    const RangFlux& r = *rang;
     const ProduitSortiCategorie& cat = categories_.at(r.categorie);
     const Colonne c = colonnes_.at(index.column());
     const bool total = c == Colonne::entreeCategorie || c == Colonne::venduCategorie || c == Colonne::defectCategorie;
@@ -284,28 +286,26 @@ QVariant FluxProduitsModel::headerData(int section, Qt::Orientation o, int role)
 }
 
 void CorrectionsModel::definir(const QList<CorrectionCategorie>& categories) {
-    beginResetModel();
-    categories_ = categories;
-    rangs_.clear();
-    for (int c = 0; c < categories_.size(); ++c)
-        for (int p = 0; p < categories_.at(c).produits.size(); ++p) rangs_.push_back({c, p});
-    endResetModel();
+    QList<RangCorrection> rangs;
+    for (int c = 0; c < categories.size(); ++c)
+        for (int p = 0; p < categories.at(c).produits.size(); ++p) rangs.push_back({c, p});
+    remplacer(std::move(rangs), std::nullopt, [&] { categories_ = categories; });
 }
 
 QList<std::pair<int, int>> CorrectionsModel::blocs() const {
     QList<std::pair<int, int>> b;
-    for (int i = 0; i < rangs_.size(); ++i)
-        if (rangs_.at(i).produit == 0) b.push_back({i, int(categories_.at(rangs_.at(i).categorie).produits.size())});
+    for (int i = 0; i < lignes().size(); ++i)
+        if (ligne(i).produit == 0) b.push_back({i, int(categories_.at(ligne(i).categorie).produits.size())});
     return b;
 }
 
-int CorrectionsModel::rowCount(const QModelIndex& p) const { return p.isValid() ? 0 : int(rangs_.size()); }
 int CorrectionsModel::columnCount(const QModelIndex& p) const { return p.isValid() ? 0 : kNbColonnes; }
 
 QVariant CorrectionsModel::data(const QModelIndex& index, int role) const {
-    if (index.row() < 0 || index.row() >= rangs_.size()) return {};
-    const CorrectionCategorie& cat = categories_.at(rangs_.at(index.row()).categorie);
-    const CorrectionProduit& p = cat.produits.at(rangs_.at(index.row()).produit);
+    const RangCorrection* r = ligne(index);
+    if (!r) return {};
+    const CorrectionCategorie& cat = categories_.at(r->categorie);
+    const CorrectionProduit& p = cat.produits.at(r->produit);
     const Colonne c = Colonne(index.column());
     if (role == Qt::TextAlignmentRole)
         return c == Colonne::produit ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
@@ -810,7 +810,7 @@ void FluxProduitsTab::afficher() {
                                       ? 75
                                       : 65);
     }
-    const auto& rangs = modele_->rangs();
+    const auto& rangs = modele_->lignes();
     for (int r = 0; r < rangs.size(); ++r) {
         if (!rangs.at(r).premiereDeCategorie || rangs.at(r).rangsCategorie < 2) continue;
         for (int i = 0; i < cols.size(); ++i) {

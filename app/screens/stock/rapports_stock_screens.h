@@ -125,7 +125,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 };
 
-class FluxProduitsModel : public QAbstractTableModel {
+class FluxProduitsModel : public ModeleListe<RangFlux> {
     Q_OBJECT
 public:
     enum class Colonne {
@@ -143,42 +143,39 @@ public:
         montantDefect,
         defectCategorie
     };
-    using QAbstractTableModel::QAbstractTableModel;
+    using ModeleListe::ModeleListe;
     void definir(QList<ProduitSortiCategorie> categories, bool ventes, bool defectueux, bool entrees);
     const QList<Colonne>& colonnes() const { return colonnes_; }
-    const QList<RangFlux>& rangs() const { return rangs_; }
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
     QList<ProduitSortiCategorie> categories_;
-    QList<RangFlux> rangs_;
     QList<Colonne> colonnes_;
 };
 
-class CorrectionsModel : public QAbstractTableModel {
+// A row of the corrections table: a product of a category, by their ranks.
+struct RangCorrection {
+    int categorie;
+    int produit;
+};
+
+class CorrectionsModel : public ModeleListe<RangCorrection> {
     Q_OBJECT
 public:
     enum class Colonne { categorie, produit, qteManquant, montantManquant, qteExcedent, montantExcedent, total };
     static constexpr int kNbColonnes = 7;
-    using QAbstractTableModel::QAbstractTableModel;
+    using ModeleListe::ModeleListe;
     void definir(const QList<CorrectionCategorie>& categories);
     // The first row of each category and its number of rows.
     QList<std::pair<int, int>> blocs() const;
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
-    struct Rang {
-        int categorie;
-        int produit;
-    };
     QList<CorrectionCategorie> categories_;
-    QList<Rang> rangs_;
 };
 
 // --- Stock movements

@@ -54,7 +54,7 @@ void VenteEtat::initState() {
     if (db_ && session_) {
         _service = std::make_unique<VenteService>(*db_, *session_);
         _clientsService = std::make_unique<ClientsService>(*db_, *session_);
-        _avoirsService = std::make_unique<AvoirsService>(*db_, *session_);
+        _avoirsService = std::make_unique<AvoirsService>(*db_, *session_, horloge_);
     }
     client_.oublier();
     tache::lancer(

@@ -80,7 +80,10 @@ void VenteEtat::_creerAvoirManuel(const QString& client, Montant montant, const 
     const SessionUtilisateur* session = session_;
     const QString c = client.trimmed(), m = motif.trimmed(), n = notes.trimmed();
     tache::lancer(
-        this, [db, session, c, montant, m, n] { return AvoirsService(*db, *session).creerAvoir(c, montant, m, n); },
+        this,
+        [db, session, h = &horloge_, c, montant, m, n] {
+            return AvoirsService(*db, *session, *h).creerAvoir(c, montant, m, n);
+        },
         [this, cree = std::move(cree)](tache::Issue<std::optional<Avoir>> r) {
             // A register being closed: its own lock message.
             if (!r.ok()) return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de la création")));

@@ -202,7 +202,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
     const SessionUtilisateur* session = session_;
     // The change credit note goes with the sale on the worker: it is made even when the screen is
     // closed while the sale is recorded.
-    auto travail = [db, session, v, avoirDu, nomPassage] {
+    auto travail = [db, session, h = &horloge_, v, avoirDu, nomPassage] {
         IssueVente r;
         try {
             r.vente = VenteService(*db, *session).saveVente(v);
@@ -222,7 +222,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
         if (r.vente && avoirDu) {
             try {
                 r.avoir =
-                    AvoirsService(*db, *session)
+                    AvoirsService(*db, *session, *h)
                         .creerAvoir(nomPassage, v.versCompte,
                                     QStringLiteral("Trop perçu — vente N°") + QString::number(r.vente->encaissementId),
                                     QString(), r.vente->encaissementId);

@@ -8,20 +8,11 @@
 #include "services/commun/database_service.h"
 #include "services/commun/session_utilisateur.h"
 
-namespace pairing_detail {
-
-PairingService::Dependances completer(PairingService::Dependances d) {
-    if (!d.maintenant) d.maintenant = [] { return Horloge::systeme().maintenant(); };
-    return d;
-}
-
-}  // namespace pairing_detail
-
-PairingService::PairingService(DatabaseService& db, const SessionUtilisateur* session)
-    : PairingService(db, session, Dependances{}) {}
+PairingService::PairingService(DatabaseService& db, const SessionUtilisateur* session, const Horloge& horloge)
+    : PairingService(db, session, Dependances{AccesJumelage(), horloge}) {}
 
 PairingService::PairingService(DatabaseService& db, const SessionUtilisateur* session, Dependances d)
-    : db_(db), session_(session), dep_(pairing_detail::completer(std::move(d))) {}
+    : db_(db), session_(session), dep_(std::move(d)) {}
 
 QString PairingService::hashCode(const QString& code) { return crypto::sha256Hex(code.toUtf8()); }
 
@@ -49,7 +40,7 @@ QString PairingService::genererCode(CredentialsService& credentials) {
     // The vector also salts the key derivation: both are public, both are fresh for every code.
     const QByteArray iv = crypto::aleatoire(16);
     const QByteArray chiffre = crypto::chiffrerAes256Cbc(_cleDepuisCode(code, iv), iv, mdp->toUtf8());
-    const QDateTime expire = dep_.maintenant().addSecs(kValiditeSecondes);
+    const QDateTime expire = dep_.horloge.maintenant().addSecs(kValiditeSecondes);
     db_.query(QStringLiteral(
                   "INSERT INTO pairing_codes (code_hash, mdp_chiffre, iv, expire_at) VALUES (:hash, :mdp, :iv, :exp)"),
               {{QStringLiteral("hash"), hashCode(code)},
@@ -75,7 +66,8 @@ PairingResult PairingService::recupererMotDePasse(const QString& hote, const QSt
             return PairingResult::echec(QStringLiteral("Ce code a déjà été utilisé"));
         const QDateTime expire = ligne.dateHeure(QStringLiteral("expire_at"));
         // The server withholds the password of a code expired by its own clock.
-        if (!expire.isValid() || expire < dep_.maintenant() || ligne.texte(QStringLiteral("mdp_chiffre")).isEmpty())
+        if (!expire.isValid() || expire < dep_.horloge.maintenant() ||
+            ligne.texte(QStringLiteral("mdp_chiffre")).isEmpty())
             return PairingResult::echec(QStringLiteral("Ce code a expiré"));
 
         const QByteArray iv = QByteArray::fromBase64(ligne.texte(QStringLiteral("iv")).toLatin1());

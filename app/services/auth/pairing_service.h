@@ -15,6 +15,7 @@
 #include <optional>
 
 class CredentialsService;
+class Horloge;
 class DatabaseService;
 class SessionUtilisateur;
 
@@ -42,12 +43,12 @@ public:
     static constexpr int kIterationsCle = 600000;
 
     struct Dependances {
-        AccesJumelage acces;                    // the pairing account's connections
-        std::function<QDateTime()> maintenant;  // this post's local time; default: the clock
+        AccesJumelage acces;     // the pairing account's connections
+        const Horloge& horloge;  // this post's local time
     };
 
     // `session` is the signed-in user who issues codes (none on a new post, which only redeems).
-    explicit PairingService(DatabaseService& db, const SessionUtilisateur* session = nullptr);
+    PairingService(DatabaseService& db, const SessionUtilisateur* session, const Horloge& horloge);
     PairingService(DatabaseService& db, const SessionUtilisateur* session, Dependances d);
 
     // Issues a code on this post (8 characters, no space). Throws ErreurMetier.

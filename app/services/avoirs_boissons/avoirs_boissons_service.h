@@ -34,8 +34,7 @@ public:
 class AvoirsBoissonsService {
 public:
     // The clock dates the expiry of new consignations.
-    AvoirsBoissonsService(DatabaseService& db, const SessionUtilisateur& session,
-                          const Horloge& horloge = Horloge::systeme());
+    AvoirsBoissonsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
     // The new consignation with its lines, for `clientNom` ("Ordinaire" when blank), on the user's
     // register. Nothing for no line or a quantity not above 0 (nothing written) or after a failure

@@ -18,6 +18,8 @@ enum class Droit : int {
     // Module 1, sale
     venteEncaisser = 101,
     journalCommandes = 102,
+    // Offered by no editor: it only opens the sale module on its page still being built.
+    ongletEnConstruction = 103,
     journalEncaissements = 115,
     annulerEncaissement = 116,
     retourProduit = 104,

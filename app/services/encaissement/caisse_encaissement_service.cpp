@@ -260,7 +260,7 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
     }
 }
 
-ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g) {
+ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g, const Horloge& horloge) {
     ResultatEncaissement r;
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
     // The typed name is printed on the receipt and the credit note.
@@ -283,7 +283,7 @@ ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g) 
     if (!r.id || !r.avoirDu) return r;
     const QString nom = g.clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom.trimmed();
     try {
-        r.avoir = AvoirsService(db_, session_)
+        r.avoir = AvoirsService(db_, session_, horloge)
                       .creerAvoir(nom, g.versCompte, QStringLiteral("Trop perçu — vente N°") + QString::number(*r.id),
                                   QString(), *r.id);
     } catch (const CaisseVerrouilleeException& e) {

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+class Horloge;
+
 class DatabaseService;
 class SessionUtilisateur;
 
@@ -69,8 +71,9 @@ public:
     // The whole cashing of the screen: a credit cashing for a name without an account first finds or
     // opens it (EncaissementException when it cannot, nothing cashed), then encaisserGroupe, then the
     // credit note of the change a walk-in leaves with the shop (its failure leaves the cashing
-    // stored). Throws as encaisserGroupe does; a database failure comes out as the DbErreur it is.
-    ResultatEncaissement encaisser(EncaissementGroupe g);
+    // stored), dated by `horloge`. Throws as encaisserGroupe does; a database failure comes out as the
+    // DbErreur it is.
+    ResultatEncaissement encaisser(EncaissementGroupe g, const Horloge& horloge);
 
     // In the signed-in user's name, a waiter's order aimed at their register counting as theirs.
     ResultatAnnulation annuler(qint64 folioId, bool force) {

@@ -27,9 +27,6 @@ QHash<qint64, QList<DbLigne>> grouperPar(const DbResultat& r, const QString& col
 
 }  // namespace
 
-FournisseurService::FournisseurService(DatabaseService& db, const SessionUtilisateur& session)
-    : FournisseurService(db, session, Horloge::systeme()) {}
-
 FournisseurService::FournisseurService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge)
     : db_(db), session_(session), horloge_(horloge) {}
 

@@ -62,7 +62,6 @@ struct EmballageReception {
 
 class FournisseurService {
 public:
-    FournisseurService(DatabaseService& db, const SessionUtilisateur& session);
     FournisseurService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
     // Empty lists on failure.

@@ -33,12 +33,13 @@ QString introuvable(const char* debut, qint64 id) { return QString::fromUtf8(deb
 }  // namespace impressionauto
 
 ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db,
-                                             ImprimanteTicket& imprimante, QObject* parent)
-    : ImpressionAutoService(auth, db, imprimante, Dependances{}, parent) {}
+                                             ImprimanteTicket& imprimante, const Horloge& horloge, QObject* parent)
+    : ImpressionAutoService(auth, db, imprimante, horloge, Dependances{}, parent) {}
 
 ImpressionAutoService::ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db,
-                                             ImprimanteTicket& imprimante, Dependances d, QObject* parent)
-    : QObject(parent), auth_(auth), db_(db), imprimante_(imprimante), dep_(std::move(d)) {
+                                             ImprimanteTicket& imprimante, const Horloge& horloge, Dependances d,
+                                             QObject* parent)
+    : QObject(parent), auth_(auth), db_(db), imprimante_(imprimante), horloge_(horloge), dep_(std::move(d)) {
     if (!dep_.impression) dep_.impression = [] { return plugins::obtenir<tolvane::PdfPrintingPlugin>(); };
 }
 
@@ -165,8 +166,8 @@ QList<CodePaiementMobile> ImpressionAutoService::codesActifs() {
 
 std::optional<BonCommandeVenteData> ImpressionAutoService::construireBonCommande(const FileImpressionJob& job,
                                                                                  const ConfigCave& boutique) {
-    return HistoriqueVenteService(db_).getBonCommandePourReimpression(job.folioId, boutique, codesActifs(),
-                                                                      auth_.userNomComplet());
+    return HistoriqueVenteService(db_, horloge_)
+        .getBonCommandePourReimpression(job.folioId, boutique, codesActifs(), auth_.userNomComplet());
 }
 
 BonCommandeVenteData ImpressionAutoService::construireDonneesCommandeServeur(const CommandeServeur& commande) {
@@ -215,7 +216,8 @@ bool ImpressionAutoService::commandeEcartee(qint64 commandeId) const {
 
 std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpressionJob& job, QString* erreur) {
     const ConfigCave boutique = ParametresLecture(db_).getConfig();
-    auto recu = HistoriqueVenteService(db_).getRecuPourReimpression(job.folioId, boutique, auth_.userNomComplet());
+    auto recu =
+        HistoriqueVenteService(db_, horloge_).getRecuPourReimpression(job.folioId, boutique, auth_.userNomComplet());
     if (!recu) {
         if (erreur) *erreur = impressionauto::introuvable("Vente introuvable (folio N°", job.folioId);
         return std::nullopt;
@@ -264,12 +266,12 @@ ImpressionAutoService::DocumentJob ImpressionAutoService::reconstruireDocument(c
         else
             d.manquant = impressionauto::introuvable("Bon de commande introuvable (N°", job.folioId);
     } else if (job.estAvoir()) {
-        if (auto avoir = AvoirsService(db_, auth_).getAvoirById(job.folioId))
+        if (auto avoir = AvoirsService(db_, auth_, horloge_).getAvoirById(job.folioId))
             d.ticket.emplace(std::move(*avoir), boutique);
         else
             d.manquant = impressionauto::introuvable("Avoir introuvable (N°", job.folioId);
     } else if (job.estRetour()) {
-        if (auto retour = RetourProduitService(db_, auth_, *dep_.horloge)
+        if (auto retour = RetourProduitService(db_, auth_, horloge_)
                               .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
             d.ticket.emplace(std::move(*retour));
         else
@@ -291,7 +293,7 @@ ImpressionAutoService::DocumentJob ImpressionAutoService::reconstruireDocument(c
 
 void ImpressionAutoService::reconstruireAvoirBoisson(const FileImpressionJob& job, const ConfigCave& boutique,
                                                      DocumentJob& d) {
-    AvoirsBoissonsService consignations(db_, auth_);
+    AvoirsBoissonsService consignations(db_, auth_, horloge_);
     if (job.estConsignation()) {
         if (auto c = consignations.getConsignationById(job.folioId))
             d.ticket.emplace(std::move(*c), boutique);
@@ -318,7 +320,7 @@ void ImpressionAutoService::reconstruireArret(const FileImpressionJob& job, cons
         d.resultat = imprimerPdfDirecte(
             a4 ? pdf::FormatPage::a4(pdf::Orientation::Portrait) : pdf::FormatPage::a5(pdf::Orientation::Portrait),
             c.factureSecondaireImprimante, QStringLiteral("Arrêt de caisse"),
-            [a = *arret, boutique, a4, imprimeLe = dep_.horloge->maintenant()] {
+            [a = *arret, boutique, a4, imprimeLe = horloge_.maintenant()] {
                 return arret_caisse_document::buildArretCaissePdf(a, boutique, loadPdfFont({.bold = true}),
                                                                   loadPdfFont(), a4, imprimeLe);
             });

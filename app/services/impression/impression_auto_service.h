@@ -47,18 +47,18 @@ public:
     struct Dependances {
         std::function<tolvane::PdfPrintingPlugin*()> impression;  // default: the registered plug-in
         int periodeMs = 2000;
-        const Horloge* horloge = &Horloge::systeme();  // the time printed on the documents
     };
 
     static inline const QString kCleCommandesServeurs = QStringLiteral("tolvane_auto_commandes_serveurs");
     static inline const QString kCleTickets = QStringLiteral("tolvane_auto_tickets");
     static inline const QString kCleFactures = QStringLiteral("tolvane_auto_factures");
 
-    // `imprimante`: the post's receipt printer, whose settings also name the document printer.
+    // `imprimante`: the post's receipt printer, whose settings also name the document printer;
+    // `horloge`: the time printed on the documents.
     ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, ImprimanteTicket& imprimante,
-                          QObject* parent = nullptr);
+                          const Horloge& horloge, QObject* parent = nullptr);
     ImpressionAutoService(const SessionUtilisateur& auth, DatabaseService& db, ImprimanteTicket& imprimante,
-                          Dependances d, QObject* parent = nullptr);
+                          const Horloge& horloge, Dependances d, QObject* parent = nullptr);
     ~ImpressionAutoService() override;
 
     bool autoCommandesServeurs() const { return autoCommandesServeurs_; }
@@ -111,7 +111,7 @@ public:
     void setAutoFactures(bool valeur);
 
     TicketPrinterConfig configPoste() const;
-    const Horloge& horloge() const { return *dep_.horloge; }
+    const Horloge& horloge() const { return horloge_; }
 
 Q_SIGNALS:
     void changed();
@@ -136,6 +136,7 @@ private:
     const SessionUtilisateur& auth_;
     DatabaseService& db_;
     ImprimanteTicket& imprimante_;
+    const Horloge& horloge_;
     Dependances dep_;
     std::atomic<bool> autoCommandesServeurs_{true};
     std::atomic<bool> autoTickets_{true};

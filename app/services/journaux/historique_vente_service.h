@@ -22,10 +22,8 @@ class SqlExecuteur;
 class HistoriqueVenteService {
 public:
     // Reads only: the cancellation is refused without a session.
-    explicit HistoriqueVenteService(DatabaseService& db, const Horloge& horloge = Horloge::systeme())
-        : db_(db), horloge_(horloge) {}
-    HistoriqueVenteService(DatabaseService& db, const SessionUtilisateur& session,
-                           const Horloge& horloge = Horloge::systeme())
+    HistoriqueVenteService(DatabaseService& db, const Horloge& horloge) : db_(db), horloge_(horloge) {}
+    HistoriqueVenteService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge)
         : db_(db), session_(&session), horloge_(horloge) {}
 
     // Newest first; `taillePage` below 1 gives every row, a page below 1 the first page.

@@ -21,7 +21,7 @@ class SessionUtilisateur;
 class AvoirsService {
 public:
     // The clock dates the credit notes and their expiry.
-    AvoirsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge = Horloge::systeme());
+    AvoirsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
     // The new credit note as read back, or nothing (amount not above 0, or a failure: logged), made
     // by the signed-in user on their register. Throws CaisseVerrouilleeException (register being

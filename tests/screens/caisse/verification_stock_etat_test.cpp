@@ -3,6 +3,7 @@
 // cashier, the checks before a save in their order, and what the save sends.
 
 #include "core/utils/formatters.h"
+#include "core/utils/horloge.h"
 #include "screens/caisse/verification_stock_etat.h"
 #include "screens/shared/formats_correction.h"
 
@@ -35,11 +36,10 @@ Utilisateur caissier(qint64 id, const char* prenom, const char* nom) {
 struct Verification : ::testing::Test {
     HorlogeFixe horloge{kMaintenant};
     EntreesCorrection entrees() {
-        EntreesCorrection e;
+        EntreesCorrection e{.horloge = horloge};
         e.produits = {produit(1, "Castel 65cl", 10, 500, 2), produit(2, "Flag", 5, 1000), produit(3, "Coca", 0, 400)};
         e.caisseId = 4;
         e.caisseTexte = QStringLiteral("Caisse bar");
-        e.horloge = &horloge;
         return e;
     }
     const StockProduit& p(const VerificationStockEtat& etat, int i) { return etat.entrees().produits[i]; }

@@ -133,7 +133,7 @@ protected:
                                         appels << QStringLiteral("snapshot");
                                         snapshot = s;
                                     },
-                                .horloge = &horloge};
+                                .horloge = horloge};
         DialogArret::ouvrir(&fenetre, std::move(p), caisse(ali), &ali, [this, ferme] {
             appels << QStringLiteral("ferme");
             if (ferme) ferme();
@@ -302,7 +302,8 @@ TEST_F(DialogArretDb, DeuxConfirmationsDeLaMemeSessionNeFontQuUnArret) {
                         ParametresDialogArret{.data = data,
                                               .caisseId = kCaisseArret,
                                               .caisseNom = QStringLiteral("Caisse bar"),
-                                              .onSnapshot = [&](const _ArretSnapshot& s) { second = s; }},
+                                              .onSnapshot = [&](const _ArretSnapshot& s) { second = s; },
+                                              .horloge = horloge},
                         CaisseService(db(), ali), &ali);
     // A stored closing closes (and deletes) its dialog: the guards see that as finished.
     QPointer<DialogArret> d2 = autre.findChild<DialogArret*>();

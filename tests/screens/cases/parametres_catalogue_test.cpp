@@ -3,6 +3,7 @@
 
 #include "screens/parametres/catalogue_permissions.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,57 @@ TEST(Catalogue, PresetsDesRoles) {
     QList<int> p = permissionsDefautRole(RoleUtilisateur::caissier);
     p.clear();
     EXPECT_EQ(permissionsDefautRole(RoleUtilisateur::caissier).first(), 1);
+}
+
+// Each role's preset, code for code in its order (the administrator's is the whole catalogue).
+struct CasPreset {
+    const char* nom;
+    RoleUtilisateur role;
+    QList<int> attendu;
+};
+
+class Presets : public ::testing::TestWithParam<CasPreset> {};
+
+TEST_P(Presets, ExactementLesCodesDuRole) { EXPECT_EQ(permissionsDefautRole(GetParam().role), GetParam().attendu); }
+
+INSTANTIATE_TEST_SUITE_P(Table, Presets,
+                         ::testing::Values(CasPreset{"Caissier",
+                                                     RoleUtilisateur::caissier,
+                                                     {1,  101,  102,  115,  104,  105, 106,  111,  113,  114,  119,
+                                                      11, 1101, 1102, 1106, 1107, 15,  1302, 1303, 1310, 1312, 1313}},
+                                           CasPreset{"Comptable",
+                                                     RoleUtilisateur::comptable,
+                                                     {1,    107,  109, 110,  111,  119,  8,  11,   1101, 1103,
+                                                      1104, 1105, 12,  1201, 1202, 1203, 15, 1302, 1303, 1304}},
+                                           CasPreset{"Serveur", RoleUtilisateur::serveur, {14}}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// The manager's: the whole catalogue in its order, less the settings and six cancellations or deletions.
+TEST(Catalogue, PresetDuGerantSansParametresNiAnnulations) {
+    const QList<int> exclus{116, 117, 1311, 1314, 1317, 1320};
+    QList<int> attendu;
+    for (int c : listeComplete())
+        if (moduleDe(c)->numero != 9 && !exclus.contains(c)) attendu << c;
+    EXPECT_EQ(permissionsDefautRole(RoleUtilisateur::gerant), attendu);
+}
+
+// The whole prerequisite table: every code of the catalogue, with the one it pulls in or none.
+TEST(Catalogue, PrerequisDeChaqueCode) {
+    QHash<int, int> attendu{{116, 115}, {117, 105}, {213, 204}};
+    for (int c : {205, 206, 207, 208}) attendu.insert(c, 201);
+    for (int c : {209, 210, 211, 212, 214}) attendu.insert(c, 203);
+    for (int c : {929, 930}) attendu.insert(c, 901);
+    for (int c : {914, 915, 916}) attendu.insert(c, 903);
+    for (int c : {917, 918}) attendu.insert(c, 905);
+    for (int c : {923, 924, 925, 926, 927, 928}) attendu.insert(c, 904);
+    for (int c = 1008; c <= 1014; ++c) attendu.insert(c, 1001);
+    for (int c : listeComplete()) {
+        const std::optional<int> p = prerequis(c);
+        if (attendu.contains(c))
+            EXPECT_EQ(p, std::optional<int>(attendu.value(c))) << c;
+        else
+            EXPECT_EQ(p, std::nullopt) << c;
+    }
 }
 
 struct CasPrerequis {

@@ -3,9 +3,11 @@
 // operations directly, as their pages give them.
 
 #include "core/widgets/barre_message.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/feuille_bas.h"
 #include "core/widgets/interrupteur.h"
+#include "faux_dialogues.h"
 #include "faux_session.h"
 #include "screens/dashboard/module_routes.h"
 #include "screens/parametres/boutique_screen.h"
@@ -231,7 +233,8 @@ TEST_P(OngletsBoutique, SelonLesSousDroits) {
     BoutiqueTab::Operations ops;
     ops.getBanques = [](auto fini) { fini({}); };
     ops.getComptes = [](auto fini) { fini({}); };
-    BoutiqueTab t(&session, ConfigCave::_configVide(), ops, &fenetre);
+    FauxDialogues dialogues;
+    BoutiqueTab t(&session, ConfigCave::_configVide(), ops, dialogues, &fenetre);
     EXPECT_EQ(t.clesVisibles(), GetParam().cles);
     if (GetParam().cles.isEmpty()) {
         EXPECT_EQ(t.onglets(), nullptr);

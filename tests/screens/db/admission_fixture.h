@@ -3,6 +3,7 @@
 // a signed-in user of the tests, its password in memory) and a new post with its own DatabaseService
 // that has no password yet, whose pairing-account connections are counted.
 
+#include "core/utils/horloge.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
@@ -59,7 +60,7 @@ protected:
     }
 
     OutilsAdmission outils() {
-        OutilsAdmission o;
+        OutilsAdmission o{.horloge = Horloge::systeme()};
         o.acces = testsupport::accesJumelageDeTest(ouvertures_, correspondances_);
         o.credentials = nouveau_.credentials();
         o.intervalleSuiviMs = 100;

@@ -2,6 +2,7 @@
 
 #include "admission_fixture.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/horloge.h"
 #include "platform/executeur.h"
 #include "screens/auth/dialog_demande_acces.h"
 #include "screens/auth/dialog_jumelage.h"
@@ -30,7 +31,7 @@ class DialogJumelageDb : public AdmissionEcrans {
 protected:
     QString emettreCode() {
         CredentialsService c = serveur_.credentials();
-        return PairingService(db(), &gerant_).genererCode(c);
+        return PairingService(db(), &gerant_, Horloge::systeme()).genererCode(c);
     }
 };
 

@@ -2,6 +2,7 @@
 // tab, against the real server.
 
 #include "admission_fixture.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/barre_message.h"
 #include "main/tolvane_app.h"
 #include "platform/code_qr.h"
@@ -174,10 +175,10 @@ TEST_F(AdmissionDecision, UnRefusParUnUtilisateurSansNom) {
 class JumelageTabTest : public AdmissionDecision {
 protected:
     JumelageTab* onglet(ContexteDecision c) {
-        ContexteJumelage ctx;
-        ctx.decision = std::move(c);
-        ctx.resoudreAdresse = [](const QString&) { return QStringLiteral("192.168.1.20"); };
-        ctx.intervalleMs = 150;
+        ContexteJumelage ctx{.decision = std::move(c),
+                             .resoudreAdresse = [](const QString&) { return QStringLiteral("192.168.1.20"); },
+                             .intervalleMs = 150,
+                             .horloge = Horloge::systeme()};
         auto* ecran = new JumelageScreen("nav_9_1_0", ctx, &fenetre_);
         ecran->resize(fenetre_.size());
         ecran->show();
@@ -296,8 +297,8 @@ TEST_F(JumelageTabTest, UnCodeGenereSAfficheEnDeuxGroupesEtSeRachete) {
     AccesJumelage::Dependances acces;
     acces.fichierCA = [] { return QString(); };
     acces.motDePasse = [] { return testsupport::identifiantsTest().pairing; };
-    const PairingResult r =
-        PairingService(db(), nullptr, {AccesJumelage(acces), {}}).recupererMotDePasse("127.0.0.1", code);
+    const PairingResult r = PairingService(db(), nullptr, {AccesJumelage(acces), Horloge::systeme()})
+                                .recupererMotDePasse("127.0.0.1", code);
     EXPECT_TRUE(r.succes) << r.message.value_or("").toStdString();
 }
 

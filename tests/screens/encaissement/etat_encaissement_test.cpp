@@ -4,6 +4,8 @@
 
 #include "screens/encaissement/encaissement_etat.h"
 
+#include "core/utils/horloge.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -33,7 +35,7 @@ QString groupe(const char* t) { return QString::fromUtf8(t); }
 TEST_P(SaisiesPaiement, ChaquePartSuitSaRegle) {
     const CasSaisies& c = GetParam();
     ImprimantePoste imprimante;
-    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    EncaissementEtat etat(nullptr, nullptr, imprimante, Horloge::systeme());
     int changes = 0;
     QObject::connect(&etat, &EncaissementEtat::change, [&](EncaissementEtat::Portee) { ++changes; });
     for (const Saisie& s : c.saisies) etat.saisirPaiement(s.champ, groupe(s.texte));
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EtatEncaissement, UnTapRepartDeZeroEtUnChampQuitteVideVautZero) {
     ImprimantePoste imprimante;
-    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    EncaissementEtat etat(nullptr, nullptr, imprimante, Horloge::systeme());
     etat.saisirPaiement(Champ::recu, groupe("10 000"));
     etat.saisirPaiement(Champ::carte, groupe("3 000"));
     ASSERT_EQ(etat.texte(Champ::especes), groupe("7 000"));
@@ -92,7 +94,7 @@ TEST(EtatEncaissement, UnTapRepartDeZeroEtUnChampQuitteVideVautZero) {
 
 TEST(EtatEncaissement, UnNomTapeAutreQueCeluiDuClientOublieLeCompte) {
     ImprimantePoste imprimante;
-    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    EncaissementEtat etat(nullptr, nullptr, imprimante, Horloge::systeme());
     Client c;
     c.id = 4;
     c.nom = QStringLiteral("Cave");
@@ -114,7 +116,7 @@ TEST(EtatEncaissement, UnNomTapeAutreQueCeluiDuClientOublieLeCompte) {
 
 TEST(EtatEncaissement, LaRemiseAZeroSEffaceAuTapEtLaReinitialisationRendUnPaiementVierge) {
     ImprimantePoste imprimante;
-    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    EncaissementEtat etat(nullptr, nullptr, imprimante, Horloge::systeme());
     etat.toucherRemiseFcfa();
     EXPECT_TRUE(etat.remiseFcfa().isEmpty());
     etat.saisirRemiseFcfa(QStringLiteral("250"));
@@ -138,7 +140,7 @@ TEST(EtatEncaissement, LaRemiseAZeroSEffaceAuTapEtLaReinitialisationRendUnPaieme
 
 TEST(EtatEncaissement, SansVenteChoisieEncaisserNeFaitQueFinir) {
     ImprimantePoste imprimante;
-    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    EncaissementEtat etat(nullptr, nullptr, imprimante, Horloge::systeme());
     etat.charger();
     EXPECT_FALSE(etat.chargement());
     bool ferme = false, fini = false, averti = false;

@@ -3,6 +3,7 @@
 // a row in the middle of the cashing, which records nothing and says so.
 
 #include "fixture_encaissement.h"
+#include "core/utils/horloge.h"
 #include "platform/journal.h"
 #include "support/db/poste_coupable.h"
 
@@ -35,7 +36,7 @@ TEST_F(EtatEncaissementDb, DeuxVentesEncaisseesAvecRemiseDonnentLeurRecuApresRel
     const qint64 v1 = attente({ligne(castel, 4, 500)});
     const qint64 v2 = attente({ligne(castel, 2, 500), ligne(flag, 3, 1000)});
     ImprimantePoste imprimante;
-    EncaissementEtat e(&db(), &awa, imprimante);
+    EncaissementEtat e(&db(), &awa, imprimante, Horloge::systeme());
     e.charger();
     charge(e);
     choisir(e, v1);
@@ -91,7 +92,7 @@ TEST_P(ServeurInjoignableEncaissement, NEnregistreRienEtLeDit) {
     testsupport::PosteCoupable poste;
     {
         ImprimantePoste imprimante;
-        EncaissementEtat e(&poste.db(), &awa, imprimante);
+        EncaissementEtat e(&poste.db(), &awa, imprimante, Horloge::systeme());
         e.charger();
         charge(e);
         choisir(e, v);
@@ -135,7 +136,7 @@ TEST_F(EtatEncaissementDb, UnRefusDeLaBaseDitLaPhraseDeLEcranEtNEnregistreRien) 
         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'");
     const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS refus_paiement"); });
     ImprimantePoste imprimante;
-    EncaissementEtat e(&db(), &awa, imprimante);
+    EncaissementEtat e(&db(), &awa, imprimante, Horloge::systeme());
     e.charger();
     charge(e);
     choisir(e, v);

@@ -114,7 +114,7 @@ protected:
         return id;
     }
     StockAppro lireCommande(qint64 id) {
-        for (const StockAppro& a : FournisseurService(db(), session).getData().appros)
+        for (const StockAppro& a : FournisseurService(db(), session, horloge).getData().appros)
             if (a.id == id) return a;
         ADD_FAILURE() << "commande " << id << " introuvable";
         return {};
@@ -268,7 +268,7 @@ TEST_F(EcransCommandes, EmballagesDeReceptionCeuxDeLaCommandeDAbord) {
         {{"a", autre}, {"v", vide}, {"p", palette}});
     QList<qint64> lignes;
     for (const StockApproLigne& l : lireCommande(id).lignes) lignes.append(l.id);
-    FournisseurService s(db(), session);
+    FournisseurService s(db(), session, horloge);
     // Flag's crate first by name, then Castel's, then the others; empty stock and pallets never.
     const QList<EmballageReception> r = s.getEmballagesReception(lignes.mid(1));
     ASSERT_EQ(r.size(), 3);
@@ -522,9 +522,9 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
                                                      {{castel, Quantite::entiere(2), Montant::unites(9000)}},
                                                      QStringLiteral("credit"), Montant::unites(5000), false);
     ASSERT_TRUE(id);
-    auto* d =
-        ouvrirModificationCommande(c, db(), session, horloge, lireCommande(*id),
-                                   FournisseurService(db(), session).getData().fournisseurs, produitsActifs(), {});
+    auto* d = ouvrirModificationCommande(c, db(), session, horloge, lireCommande(*id),
+                                         FournisseurService(db(), session, horloge).getData().fournisseurs,
+                                         produitsActifs(), {});
     ASSERT_TRUE(d);
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, "modification_commande_" + n);

@@ -4,6 +4,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/interrupteur.h"
 #include "screens/shared/widgets/relais_impression.h"
@@ -32,7 +33,7 @@ using impressionecrans::ListeDeuxSections;
 class FileImpressionEcran : public ImpressionDb {
 protected:
     FileImpressionScreen* ouvrirFile(QSize taille = {900, 600}) {
-        return ouvrir(new FileImpressionScreen(&db(), &caissier, automate.get()), taille);
+        return ouvrir(new FileImpressionScreen(&db(), &caissier, automate.get(), Horloge::systeme()), taille);
     }
     static QWidget* carte(FileImpressionScreen* e, FileImpressionScreen::Onglet o, bool imprimees, int i) {
         const ListeDeuxSections* l = e->liste(o);
@@ -351,7 +352,7 @@ TEST_F(FileImpressionEcran, VerifierEstGriseDurantUnPassageEtRevientASaFin) {
     });
     auto lent = nouvelAutomate(db(), &guettee);
     Lacher lacher{retenu};
-    FileImpressionScreen* e = ouvrir(new FileImpressionScreen(&db(), &caissier, lent.get()));
+    FileImpressionScreen* e = ouvrir(new FileImpressionScreen(&db(), &caissier, lent.get(), Horloge::systeme()));
     ASSERT_TRUE(e);
     QPushButton* v = e->barre(FileImpressionScreen::tickets)->verifier();
     ASSERT_TRUE(v->isEnabled());

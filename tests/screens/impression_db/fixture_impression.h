@@ -7,6 +7,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "core/widgets/barre_message.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
@@ -112,6 +113,7 @@ protected:
     // A post's automatic printer, on this post's printer unless told.
     std::unique_ptr<ImpressionAutoService> nouvelAutomate(DatabaseService& poste, ImprimanteTicket* ticket = nullptr) {
         return std::make_unique<ImpressionAutoService>(caissier, poste, ticket ? *ticket : imprimantePoste,
+                                                       Horloge::systeme(),
                                                        ImpressionAutoService::Dependances{[this] { return &systeme; }});
     }
 

@@ -4,6 +4,7 @@
 // Every step is captured in both themes.
 
 #include "catalogue_stock.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/feuille_bas.h"
@@ -201,7 +202,7 @@ TEST_P(EcransVerification, LaPassationDemandeLesDeuxMotsDePasse) {
     session.id = sortant;
     AuthService auth(db());
     CorrectionStockService service(db(), session);
-    EntreesCorrection e;
+    EntreesCorrection e{.horloge = Horloge::systeme()};
     e.produits = service.getProduits();
     e.caisseId = 1;
     e.caisseTexte = QStringLiteral("Bar");

@@ -3,6 +3,7 @@
 // the same discount in FCFA and in percent; each screen keeps only its own way of writing nothing.
 
 #include "faux_peripheriques.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/tache.h"
 #include "screens/encaissement/encaissement_etat.h"
 #include "screens/vente/vente_etat.h"
@@ -99,7 +100,7 @@ reglement::Reglement parLaCaisse(const Cas& c) {
 reglement::Reglement parLEncaissement(const Cas& c) {
     using Champ = EncaissementEtat::Champ;
     ImprimantePoste imprimante;
-    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    EncaissementEtat etat(nullptr, nullptr, imprimante, Horloge::systeme());
     VenteAEncaisser v;
     v.id = 41;
     v.montantTotal = m(c.total);
@@ -276,7 +277,7 @@ TEST_P(RemisePartout, LaCaisse) {
 TEST_P(RemisePartout, LEncaissement) {
     const CasRemise& c = GetParam();
     ImprimantePoste imprimante;
-    EncaissementEtat etat(nullptr, nullptr, imprimante);
+    EncaissementEtat etat(nullptr, nullptr, imprimante, Horloge::systeme());
     QList<VenteAEncaisser> ventes;
     for (size_t i = 0; i < c.lignes.size(); ++i) {
         VenteAEncaisser v;

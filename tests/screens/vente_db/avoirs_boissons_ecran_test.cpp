@@ -4,6 +4,7 @@
 // and a withdrawal and an exchange raced by another post, whose printed tickets say what was recorded.
 
 #include "core/widgets/dialogue_superpose.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/tache.h"
 #include "faux_session.h"
 #include "screens/avoirs_boissons/avoirs_boissons_screen.h"
@@ -49,7 +50,7 @@ protected:
         sql("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel, actif) VALUES (1, 'Castel 65cl', 500, 40, 1), "
             "(2, 'Whisky JB', 12500, 6, 1), (3, 'Coca-Cola', 400, 24, 1)");
         session.connecterComme(QStringLiteral("admin"));
-        AvoirsBoissonsService s(db(), session);
+        AvoirsBoissonsService s(db(), session, Horloge::systeme());
         const auto a = s.creerConsignation(
             "Moussa Traoré",
             {{1, Montant::unites(500), Quantite::entiere(12)}, {2, Montant::unites(12500), Quantite::entiere(1)}},
@@ -166,7 +167,7 @@ TEST_P(EcranConsignations, ListeDetailEtDialogues) {
     castel.pvStandard = Montant::unites(500);
     castel.stockActuel = Quantite::entiere(40);
     castel.stockReserve = Quantite::entiere(8);
-    AvoirBoissonDialog::show(ecran, QStringLiteral("physique"), {castel}, db(), session,
+    AvoirBoissonDialog::show(ecran, QStringLiteral("physique"), {castel}, db(), session, Horloge::systeme(),
                              [](const std::optional<AvoirBoissonConsignation>&) {});
     capturer(QStringLiteral("consignations_nouvelle"));
 }
@@ -327,8 +328,8 @@ protected:
         auto autrePoste = std::make_unique<DatabaseService>();
         autrePoste->init(testsupport::identifiantsTest().utilisateur);
         ASSERT_TRUE(autrePoste->estConnecte());
-        ASSERT_TRUE(
-            AvoirsBoissonsService(*autrePoste, session).deconsignerLignes({{ligne, Quantite::entiere(quantite)}}));
+        ASSERT_TRUE(AvoirsBoissonsService(*autrePoste, session, Horloge::systeme())
+                        .deconsignerLignes({{ligne, Quantite::entiere(quantite)}}));
     }
     // "Imprimer" on the print choice, then the ticket as the printer received it.
     testescpos::Ticket imprimer() {

@@ -4,6 +4,7 @@
 // a walk-in, the refusals that keep the dialog, the pending sale of "Facture" and the A4/A5 invoice.
 
 #include "caisse_fixture.h"
+#include "core/utils/horloge.h"
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -655,7 +656,7 @@ TEST_P(RecuReconstruit, CommeLeRecuDirect) {
     const qint64 id =
         valeur(QStringLiteral("SELECT MAX(id) FROM folios WHERE type_folio = 'encaissement'")).toLongLong();
     direct->id = id;
-    auto rebuilt = HistoriqueVenteService(db()).getRecuPourReimpression(id, config, QString());
+    auto rebuilt = HistoriqueVenteService(db(), Horloge::systeme()).getRecuPourReimpression(id, config, QString());
     ASSERT_TRUE(rebuilt.has_value());
     rebuilt->createdAt = direct->createdAt;
 

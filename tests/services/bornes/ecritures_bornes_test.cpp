@@ -3,6 +3,7 @@
 // refused for its range.
 
 #include "../cases/session_de_test.h"
+#include "core/utils/horloge.h"
 #include "models/parametres.h"
 #include "services/personnel/avances_salaire_service.h"
 #include "services/clients/clients_service.h"
@@ -158,11 +159,11 @@ const CasBorne kCas[] = {
          SaisieFournisseur s;
          s.nom = QStringLiteral("Brasseries du Bénin");
          s.solde = v;
-         FournisseurService(c.db, c.session).saveFournisseur(s);
+         FournisseurService(c.db, c.session, Horloge::systeme()).saveFournisseur(s);
      }},
     {"mouvementFournisseur", QStringLiteral("Montant"), Montant::maximumColonne(14), false,
      [](const Contexte& c, const Montant& v) {
-         FournisseurService(c.db, c.session)
+         FournisseurService(c.db, c.session, Horloge::systeme())
              .saveTransaction(c.o.fournisseur, QStringLiteral("debit"), v, QStringLiteral("Livraison"), {});
      }},
     // Pay: DECIMAL(14,2)
@@ -472,7 +473,7 @@ const CasControle kControles[] = {
          g.clientNom = v;
          g.venteIds = {c.o.venteEnAttente};
          g.montantEspeces = g.montantPaye = Montant::unites(1000);
-         exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(g).id.has_value());
+         exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(g, Horloge::systeme()).id.has_value());
      }},
 };
 

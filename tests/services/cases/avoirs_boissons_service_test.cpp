@@ -1,6 +1,7 @@
 #include "services/avoirs_boissons/avoirs_boissons_service.h"
 
 #include "core/utils/formatters.h"
+#include "core/utils/horloge.h"
 
 #include "services/caisse/caisse_service.h"
 #include "services/commun/database_service.h"
@@ -54,7 +55,7 @@ protected:
 
     SessionDeTest caissier{1, {101, 112}, 2};
     SessionAdminConsignation admin{1, {112}, 2};
-    AvoirsBoissonsService service{db(), caissier};
+    AvoirsBoissonsService service{db(), caissier, Horloge::systeme()};
 };
 
 TEST_F(Consignations, LaCreationMetDeCoteSansJournal) {
@@ -84,8 +85,9 @@ TEST_F(Consignations, RefusDeCreationSansRienEcrire) {
     EXPECT_FALSE(service.creerConsignation("Awa", {l(1, "2", 500), l(2, "0", 1500)}, ""));
     EXPECT_FALSE(service.creerConsignation("Awa", {l(1, "-1", 500)}, ""));
     SessionDeTest sansDroit{1, {101}, 2};
-    EXPECT_THROW(AvoirsBoissonsService(db(), sansDroit).creerConsignation("Awa", {l(1, "1", 500)}, ""),
-                 DroitRefuseException);
+    EXPECT_THROW(
+        AvoirsBoissonsService(db(), sansDroit, Horloge::systeme()).creerConsignation("Awa", {l(1, "1", 500)}, ""),
+        DroitRefuseException);
     EXPECT_EQ(compter("avoirs_boissons_consignations"), 0);
     EXPECT_EQ(compter("avoirs_boissons"), 0);
     EXPECT_EQ(stock(1), "0.000");
@@ -179,7 +181,7 @@ TEST_F(Consignations, RetraitBorneAuResteEtGroupe) {
 
 TEST_F(Consignations, DeclasseeRefuseRetraitEtEchange) {
     const AvoirBoissonConsignation c = consigner(service);
-    AvoirsBoissonsService administration(db(), admin);
+    AvoirsBoissonsService administration(db(), admin, Horloge::systeme());
     ASSERT_TRUE(administration.declasserConsignation(c.id, "Client parti"));
     EXPECT_FALSE(service.deconsignerLignes({{c.lignes[0].id, qcb("1")}}));
     EXPECT_FALSE(service.echangerLignes(c.id, {l(2, "1", 1500)}, {{c.lignes[0].id, qcb("1")}}, {}, false));
@@ -192,9 +194,9 @@ TEST_F(Consignations, UnSeulDeclassementEtParUnAdministrateur) {
     const AvoirBoissonConsignation c = consigner(service);
     EXPECT_THROW(service.declasserConsignation(c.id, "motif"), DroitRefuseException);
     SessionAdminConsignation adminSansDroit{1, {101}, 2};
-    EXPECT_THROW(AvoirsBoissonsService(db(), adminSansDroit).declasserConsignation(c.id, "motif"),
+    EXPECT_THROW(AvoirsBoissonsService(db(), adminSansDroit, Horloge::systeme()).declasserConsignation(c.id, "motif"),
                  DroitRefuseException);
-    AvoirsBoissonsService administration(db(), admin);
+    AvoirsBoissonsService administration(db(), admin, Horloge::systeme());
     EXPECT_FALSE(administration.declasserConsignation(c.id, "   "));
     EXPECT_EQ(valeur("SELECT declasse_at FROM avoirs_boissons_consignations"), "");
     ASSERT_TRUE(administration.declasserConsignation(c.id, "  Expirée "));
@@ -295,7 +297,7 @@ TEST_F(Consignations, EchangeVerrouilleOuSansDroitRienEcrit) {
     EXPECT_THROW(service.echangerLignes(c.id, {l(2, "1", 1500)}, {{c.lignes[0].id, qcb("1")}}, {}, false),
                  CaisseVerrouilleeException);
     SessionDeTest sansDroit{1, {101}, 2};
-    EXPECT_THROW(AvoirsBoissonsService(db(), sansDroit)
+    EXPECT_THROW(AvoirsBoissonsService(db(), sansDroit, Horloge::systeme())
                      .echangerLignes(c.id, {l(2, "1", 1500)}, {{c.lignes[0].id, qcb("1")}}, {}, false),
                  DroitRefuseException);
     sql("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL WHERE id = 2");
@@ -315,7 +317,7 @@ TEST_F(Consignations, UneLigneDUneAutreConsignationEstIgnoree) {
     ASSERT_TRUE(autre);
     const auto declassee = service.creerConsignation("Ali", {l(1, "3", 500)}, "");
     ASSERT_TRUE(declassee);
-    ASSERT_TRUE(AvoirsBoissonsService(db(), admin).declasserConsignation(declassee->id, "Parti"));
+    ASSERT_TRUE(AvoirsBoissonsService(db(), admin, Horloge::systeme()).declasserConsignation(declassee->id, "Parti"));
     const auto r = service.echangerLignes(
         awa.id, {l(2, "1", 1500)},
         {{autre->lignes[0].id, qcb("6")}, {declassee->lignes[0].id, qcb("3")}, {awa.lignes[0].id, qcb("1")}},
@@ -349,7 +351,7 @@ TEST_F(Consignations, DeuxPostesSurLesDernieresUnites) {
         std::vector<std::thread> fils;
         for (int i = 0; i < 2; ++i)
             fils.emplace_back([&, i] {
-                AvoirsBoissonsService s(*postes[i], caissier);
+                AvoirsBoissonsService s(*postes[i], caissier, Horloge::systeme());
                 depart.arrive_and_wait();
                 if (s.deconsignerLignes({{ligne, qcb("2")}})) ++enregistres;
             });
@@ -376,12 +378,12 @@ TEST_F(Consignations, RetraitEtEchangeDeLaMemeLigneSurDeuxPostes) {
         std::atomic<bool> retrait{false}, echange{false};
         std::barrier depart(2);
         std::thread a([&] {
-            AvoirsBoissonsService s(db(), caissier);
+            AvoirsBoissonsService s(db(), caissier, Horloge::systeme());
             depart.arrive_and_wait();
             retrait = s.deconsignerLignes({{ligne, qcb("1")}}).has_value();
         });
         std::thread b([&] {
-            AvoirsBoissonsService s(autre, caissier);
+            AvoirsBoissonsService s(autre, caissier, Horloge::systeme());
             depart.arrive_and_wait();
             echange = s.echangerLignes(c->id, {l(2, "1", 1500)}, {{ligne, qcb("1")}},
                                        {{"especes", Montant::unites(1000)}}, false)
@@ -453,7 +455,7 @@ TEST_F(Consignations, LesTroisListes) {
     sql("UPDATE avoirs_boissons SET quantite_consommee = 10 WHERE consignation_id = :c", {{"c", solde->id}});
     sql("UPDATE avoirs_boissons SET quantite_consommee = 9.99 WHERE consignation_id = :c", {{"c", presque->id}});
     sql("DELETE FROM avoirs_boissons WHERE consignation_id = :c", {{"c", vide->id}});
-    ASSERT_TRUE(AvoirsBoissonsService(db(), admin).declasserConsignation(declassee->id, "Parti"));
+    ASSERT_TRUE(AvoirsBoissonsService(db(), admin, Horloge::systeme()).declasserConsignation(declassee->id, "Parti"));
     sql("UPDATE avoirs_boissons_consignations SET created_at = '2025-03-15 23:59:00' WHERE id = :c", {{"c", enCours}});
     sql("UPDATE avoirs_boissons_consignations SET created_at = '2025-03-14 23:59:00' WHERE id = :c",
         {{"c", presque->id}});

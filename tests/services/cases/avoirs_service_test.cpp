@@ -1,5 +1,6 @@
 #include "services/retours/avoirs_service.h"
 
+#include "core/utils/horloge.h"
 #include "services/caisse/caisse_service.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
@@ -29,7 +30,7 @@ protected:
         return s.creerAvoir(client, montant, "Trop perçu — vente N°12", "", folio);
     }
     SessionDeTest session{1, {101}, 2};
-    AvoirsService service{db(), session};
+    AvoirsService service{db(), session, Horloge::systeme()};
 };
 
 TEST_F(AvoirsServiceBase, AvoirDeMonnaieApresUneVente) {
@@ -59,7 +60,7 @@ TEST_F(AvoirsServiceBase, MontantNulOuClientVide) {
     // Made by a user without a name nor a register: both stay empty.
     SessionDeTest sansCaisse{1, {101}};
     sansCaisse.nom.clear();
-    const auto a = AvoirsService(db(), sansCaisse).creerAvoir("   ", Montant::unites(500), "");
+    const auto a = AvoirsService(db(), sansCaisse, Horloge::systeme()).creerAvoir("   ", Montant::unites(500), "");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->clientNom, "Ordinaire");
     const DbLigne l = sql("SELECT * FROM avoirs").lignes.value(0);
@@ -73,7 +74,7 @@ TEST_F(AvoirsServiceBase, CaisseEnClotureOuSansDroit) {
     sql("UPDATE caisses SET verrouillee_par = 1, verrouillee_depuis = NOW() WHERE id = 2");
     EXPECT_THROW(creer(service, Montant::unites(2000)), CaisseVerrouilleeException);
     SessionDeTest sansDroit{1, {110}, 2};
-    AvoirsService refuse(db(), sansDroit);
+    AvoirsService refuse(db(), sansDroit, Horloge::systeme());
     EXPECT_THROW(creer(refuse, Montant::unites(2000)), DroitRefuseException);
     EXPECT_EQ(compter("avoirs"), 0);
 }
@@ -127,7 +128,7 @@ protected:
         return a ? a->id : 0;
     }
     SessionDeTest caissier{1, {101, 111}, 2};
-    AvoirsService paiement{db(), caissier};
+    AvoirsService paiement{db(), caissier, Horloge::systeme()};
 };
 
 struct CasPaiementAvoir {
@@ -180,7 +181,7 @@ TEST_F(PayerAvoir, RefusSansEcriture) {
     EXPECT_FALSE(paiement.payerAvoir(id + 99, Montant::unites(100), "especes", ""));
     EXPECT_FALSE(paiement.payerAvoir(id, Montant::unites(100), "cheque", ""));
     SessionDeTest sansDroit{1, {101}, 2};
-    EXPECT_THROW(AvoirsService(db(), sansDroit).payerAvoir(id, Montant::unites(100), "especes", ""),
+    EXPECT_THROW(AvoirsService(db(), sansDroit, Horloge::systeme()).payerAvoir(id, Montant::unites(100), "especes", ""),
                  DroitRefuseException);
     sql("UPDATE caisses SET verrouillee_par = 1, verrouillee_depuis = NOW() WHERE id = 2");
     EXPECT_THROW(paiement.payerAvoir(id, Montant::unites(100), "especes", ""), CaisseVerrouilleeException);
@@ -193,7 +194,7 @@ TEST_F(PayerAvoir, ExpireSePaieDeclasseNon) {
     EXPECT_TRUE(paiement.payerAvoir(expire, Montant::unites(500), "especes", ""));
     const qint64 declasse = avoirDe(Montant::unites(1000));
     SessionAdminDeTest admin{1, {111}, 2};
-    ASSERT_TRUE(AvoirsService(db(), admin).declasserAvoir(declasse, "  Périmé  "));
+    ASSERT_TRUE(AvoirsService(db(), admin, Horloge::systeme()).declasserAvoir(declasse, "  Périmé  "));
     EXPECT_FALSE(paiement.payerAvoir(declasse, Montant::unites(500), "especes", ""));
 }
 
@@ -212,7 +213,7 @@ TEST_F(PayerAvoir, DeuxPostesPaientTroisMilleSurCinqMille) {
         std::vector<std::thread> fils;
         for (int i = 0; i < 2; ++i)
             fils.emplace_back([&, i] {
-                AvoirsService s(*postes[i], caissier);
+                AvoirsService s(*postes[i], caissier, Horloge::systeme());
                 depart.arrive_and_wait();
                 (s.payerAvoir(id, Montant::unites(3000), "especes", "") ? payes : refuses)++;
             });
@@ -226,7 +227,7 @@ TEST_F(PayerAvoir, DeuxPostesPaientTroisMilleSurCinqMille) {
 class DeclasserAvoir : public PayerAvoir {
 protected:
     SessionAdminDeTest admin{1, {111}, 2};
-    AvoirsService administration{db(), admin};
+    AvoirsService administration{db(), admin, Horloge::systeme()};
 };
 
 TEST_F(DeclasserAvoir, UneSeuleFoisAvecSonMotif) {
@@ -248,7 +249,8 @@ TEST_F(DeclasserAvoir, DroitEtAdministrateurExiges) {
     const qint64 id = avoirDe(Montant::unites(5000));
     EXPECT_THROW(paiement.declasserAvoir(id, "motif"), DroitRefuseException);  // 111 but not an administrator
     SessionAdminDeTest adminSansDroit{1, {101}, 2};
-    EXPECT_THROW(AvoirsService(db(), adminSansDroit).declasserAvoir(id, "motif"), DroitRefuseException);
+    EXPECT_THROW(AvoirsService(db(), adminSansDroit, Horloge::systeme()).declasserAvoir(id, "motif"),
+                 DroitRefuseException);
     EXPECT_EQ(valeur("SELECT declasse_at FROM avoirs"), "");
 }
 

@@ -3,6 +3,7 @@
 // running session, to the FCFA.
 
 #include "services/personnel/avances_salaire_service.h"
+#include "core/utils/horloge.h"
 #include "services/personnel/salaires_service.h"
 #include "services/avoirs_boissons/avoirs_boissons_service.h"
 #include "services/depenses/depenses_service.h"
@@ -211,7 +212,9 @@ const CasCourse kCas[] = {
     {"NouvelAvoir", 700, "avoirs_crees", [](const CaisseArretData& d) { return d.avoirsCrees; },
      "SELECT COALESCE(SUM(montant), 0) FROM avoirs WHERE caisse_id = 2", nullptr,
      [](DatabaseService& b, auto) {
-         return AvoirsService(b, caissier()).creerAvoir("Moussa", Montant::unites(700), "").has_value();
+         return AvoirsService(b, caissier(), Horloge::systeme())
+             .creerAvoir("Moussa", Montant::unites(700), "")
+             .has_value();
      }},
     {"PaiementDAvoir", 400, "avoirs_payes_especes", [](const CaisseArretData& d) { return d.avoirsPayesEspeces; },
      "SELECT COALESCE(SUM(montant), 0) FROM avoirs_paiements WHERE mode_paiement = 'especes'",
@@ -220,7 +223,7 @@ const CasCourse kCas[] = {
          return qint64(b.query("INSERT INTO avoirs (client_nom, montant) VALUES ('Moussa', 400)").dernierId);
      },
      [](DatabaseService& b, std::optional<qint64> id) {
-         return AvoirsService(b, caissier()).payerAvoir(*id, Montant::unites(400), "especes", "");
+         return AvoirsService(b, caissier(), Horloge::systeme()).payerAvoir(*id, Montant::unites(400), "especes", "");
      }},
     {"EchangeProduitRecu", 1000, "echange_ajout_especes",
      [](const CaisseArretData& d) { return d.echangeAjoutEspeces; }, kAjoutsEspeces, nullptr,
@@ -241,15 +244,15 @@ const CasCourse kCas[] = {
     {"EchangeDeConsignation", 1000, "echange_ajout_especes",
      [](const CaisseArretData& d) { return d.echangeAjoutEspeces; }, kAjoutsEspeces,
      [](DatabaseService& b) -> std::optional<qint64> {
-         const auto c =
-             AvoirsBoissonsService(b, caissier()).creerConsignation("Awa", {{1, Montant::unites(500), q(1)}}, "");
+         const auto c = AvoirsBoissonsService(b, caissier(), Horloge::systeme())
+                            .creerConsignation("Awa", {{1, Montant::unites(500), q(1)}}, "");
          return c ? std::optional(c->lignes.first().id) : std::nullopt;
      },
      [](DatabaseService& b, std::optional<qint64> ligne) {
          const qint64 cons = b.query("SELECT consignation_id FROM avoirs_boissons WHERE id = :id", {{"id", *ligne}})
                                  .lignes.first()
                                  .entier(QStringLiteral("consignation_id"));
-         return AvoirsBoissonsService(b, caissier())
+         return AvoirsBoissonsService(b, caissier(), Horloge::systeme())
              .echangerLignes(cons, {{2, Montant::unites(1500), q(1)}}, {{*ligne, q(1)}},
                              {{"especes", Montant::unites(1000)}}, false)
              .has_value();
@@ -265,7 +268,7 @@ const CasCourse kCas[] = {
     {"AnnulationDEncaissement", -1000, "sys_especes", [](const CaisseArretData& d) { return d.sysEspeces(); },
      kPaiementsEncaissement, [](DatabaseService& b) { return encaissement(b, venteEnAttente(b)); },
      [](DatabaseService& b, std::optional<qint64> id) {
-         return HistoriqueVenteService(b, caissier()).annulerEncaissement(*id).succes;
+         return HistoriqueVenteService(b, caissier(), Horloge::systeme()).annulerEncaissement(*id).succes;
      }},
     {"AvanceEnCaisse", 500, "avances_salaire_caisse", [](const CaisseArretData& d) { return d.avancesSalaireCaisse; },
      "SELECT COALESCE(SUM(montant), 0) FROM avances_salaire WHERE type = 'caisse'", nullptr,
@@ -797,8 +800,9 @@ const Operation kOperations[] = {
     },
     [](Poste& p, Reserves&) {  // a credit note
         const QString t = p.jeton();
-        tenter(p, "avoir", {{}, "SELECT COUNT(*) FROM avoirs WHERE client_nom = :t", {{"t", t}}, "0"},
-               [&] { return AvoirsService(p.db, *p.session).creerAvoir(t, au(700), "").has_value(); });
+        tenter(p, "avoir", {{}, "SELECT COUNT(*) FROM avoirs WHERE client_nom = :t", {{"t", t}}, "0"}, [&] {
+            return AvoirsService(p.db, *p.session, Horloge::systeme()).creerAvoir(t, au(700), "").has_value();
+        });
     },
     [](Poste& p, Reserves& r) {  // a credit note paid out
         const auto a = r.prendre(r.avoirs);
@@ -806,7 +810,7 @@ const Operation kOperations[] = {
         const QString t = p.jeton();
         const QString mode = modeAuHasard(p);
         tenter(p, "paiement d'avoir", {{}, "SELECT COUNT(*) FROM avoirs_paiements WHERE notes = :t", {{"t", t}}, "0"},
-               [&] { return AvoirsService(p.db, *p.session).payerAvoir(*a, au(400), mode, t); });
+               [&] { return AvoirsService(p.db, *p.session, Horloge::systeme()).payerAvoir(*a, au(400), mode, t); });
     },
     [](Poste& p, Reserves&) {  // a product exchange, received or refunded
         const QString t = p.jeton();
@@ -834,7 +838,7 @@ const Operation kOperations[] = {
                        p.db.query("SELECT consignation_id FROM avoirs_boissons WHERE id = :id", {{"id", *ligne}})
                            .lignes.first()
                            .entier(QStringLiteral("consignation_id"));
-                   return AvoirsBoissonsService(p.db, *p.session)
+                   return AvoirsBoissonsService(p.db, *p.session, Horloge::systeme())
                        .echangerLignes(cons, {{2, au(1500), q(1)}}, {{*ligne, q(1)}}, {{"especes", au(1000)}}, false)
                        .has_value();
                });
@@ -861,8 +865,9 @@ const Operation kOperations[] = {
         const auto id = p.prendre(p.encaissements);
         if (!id) return;
         tenter(p, "annulation d'encaissement",
-               {{}, "SELECT COUNT(*) FROM folios WHERE id = :id AND statut = 'annule'", {{"id", *id}}, "0"},
-               [&] { return HistoriqueVenteService(p.db, *p.session).annulerEncaissement(*id).succes; });
+               {{}, "SELECT COUNT(*) FROM folios WHERE id = :id AND statut = 'annule'", {{"id", *id}}, "0"}, [&] {
+                   return HistoriqueVenteService(p.db, *p.session, Horloge::systeme()).annulerEncaissement(*id).succes;
+               });
     },
     [](Poste& p, Reserves&) {  // a register advance
         const QString t = p.jeton();
@@ -955,8 +960,8 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
             qint64(sql("INSERT INTO avoirs (client_nom, montant) VALUES ('Moussa', 400)").dernierId));
     }
     for (int i = 0; i < 60; ++i) {
-        const auto c =
-            AvoirsBoissonsService(db(), caissier()).creerConsignation("Awa", {{1, Montant::unites(500), q(1)}}, "");
+        const auto c = AvoirsBoissonsService(db(), caissier(), Horloge::systeme())
+                           .creerConsignation("Awa", {{1, Montant::unites(500), q(1)}}, "");
         ASSERT_TRUE(c);
         reserves.lignesConsignees.push_back(c->lignes.first().id);
     }

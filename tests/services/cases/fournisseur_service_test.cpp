@@ -367,12 +367,12 @@ TEST_P(DroitsFournisseur, SeulLeDroitPermetDEcrire) {
     sans.remove(c.droit);
     const QString avant = empreinte();
     for (const SessionDeTest& session : {SessionDeTest(7, sans), SessionDeTest(std::nullopt, kDroitsFournisseur)}) {
-        FournisseurService refuse(db(), session);
+        FournisseurService refuse(db(), session, horloge_);
         EXPECT_THROW(c.ecrire(refuse, fournisseur, casier), DroitRefuseException);
         EXPECT_EQ(empreinte(), avant);
     }
     const SessionDeTest seul(7, {c.droit});
-    FournisseurService permis(db(), seul);
+    FournisseurService permis(db(), seul, horloge_);
     EXPECT_NO_THROW(c.ecrire(permis, fournisseur, casier));
     EXPECT_NE(empreinte(), avant);
 }
@@ -423,7 +423,7 @@ TEST_F(Fournisseurs, DeuxPostesPaientLeMemeFournisseurEnMemeTemps) {
     std::vector<std::thread> fils;
     for (int i = 0; i < kPostes; ++i) {
         fils.emplace_back([&, i] {
-            FournisseurService poste(*postes[i], agent_);
+            FournisseurService poste(*postes[i], agent_, horloge_);
             depart.arrive_and_wait();
             for (int k = 0; k < kPaiements; ++k) {
                 if (poste.saveTransaction(fournisseur, "paiement", fcfa(100 + i), QString(), {{casier, 1}})) ++reussis;

@@ -1,5 +1,6 @@
 #include "services/journaux/historique_vente_service.h"
 
+#include "core/utils/horloge.h"
 #include "services/retours/avoirs_service.h"
 #include "services/encaissement/caisse_encaissement_service.h"
 #include "services/commun/database_service.h"
@@ -142,7 +143,7 @@ protected:
 
 TEST_P(FiltreJournal, LignesEtResume) {
     const CasFiltreJournal& c = GetParam();
-    HistoriqueVenteService s(db());
+    HistoriqueVenteService s(db(), Horloge::systeme());
     FiltreVentes f;
     f.recherche = QString::fromUtf8(c.recherche);
     f.debut = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return testsupport::nomDeCas(i.index, i.param.recherche); });
 
 TEST_F(FiltreJournal, UneLigneDuJournal) {
-    HistoriqueVenteService s(db());
+    HistoriqueVenteService s(db(), Horloge::systeme());
     FiltreVentes f;
     f.debut = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
     f.fin = QDate(2026, 12, 15);
@@ -197,7 +198,7 @@ TEST_F(JournalVentes, PagesDeCent) {
     sql("INSERT INTO folios (type_folio, statut, montant_total, created_at) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
         "SELECT i + 1 FROM n WHERE i < 250) SELECT 'encaissement', 'ferme', 100, '2026-12-10 00:00:00' + INTERVAL i "
         "MINUTE FROM n");
-    HistoriqueVenteService s(db());
+    HistoriqueVenteService s(db(), Horloge::systeme());
     FiltreVentes f;
     f.debut = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
     f.fin = QDate(2026, 12, 31);
@@ -227,7 +228,7 @@ TEST_F(JournalVentes, LignesDUneCommandeEtDUnEncaissement) {
                              {"prix_unitaire", 500},
                              {"montant", 24000},
                              {"vente_en_lot", 1}});
-    HistoriqueVenteService s(db());
+    HistoriqueVenteService s(db(), Horloge::systeme());
     const auto d = s.getDetail(a);
     ASSERT_EQ(d.size(), 2);
     EXPECT_EQ(d[0].description, "Castel");
@@ -262,7 +263,7 @@ TEST_F(JournalVentes, ServeursAyantCommande) {
     commande(1000, {{"serveur_id", 7}});  // the account's name, "Kofi" again
     commande(1000, {{"serveur_id", 9}});  // no name anywhere
     commande(1000);
-    const auto s = HistoriqueVenteService(db()).getServeursAyantCommande();
+    const auto s = HistoriqueVenteService(db(), Horloge::systeme()).getServeursAyantCommande();
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ(s[0].nom, "Kofi");
     EXPECT_EQ(s[1].nom, "Kofi A.");
@@ -286,7 +287,8 @@ TEST_F(JournalVentes, RecuDUnEncaissementDeTroisCommandes) {
     sql("UPDATE folio_lignes SET description = 'x' WHERE folio_id = 62");
     sql("UPDATE folio_lignes SET quantite = 5 WHERE folio_id = 60");
     inserer("paiements", {{"folio_id", enc}, {"montant", 8500}, {"montant_paye", 9500}, {"mode_reglement", "especes"}});
-    const auto r = HistoriqueVenteService(db()).getRecuPourReimpression(enc, ConfigCave{}, "Défaut");
+    const auto r =
+        HistoriqueVenteService(db(), Horloge::systeme()).getRecuPourReimpression(enc, ConfigCave{}, "Défaut");
     ASSERT_TRUE(r);
     ASSERT_EQ(r->lignes.size(), 3);
     EXPECT_EQ(r->lignes[0].quantite, Quantite::entiere(5));  // order 60 first
@@ -301,7 +303,8 @@ TEST_F(JournalVentes, RecuDUnEncaissementDeTroisCommandes) {
     EXPECT_EQ(r->caissier, "Fatou Ba");
     EXPECT_EQ(r->caissierLogin, "fatou");
     EXPECT_TRUE(r->commandes.isEmpty());
-    EXPECT_FALSE(HistoriqueVenteService(db()).getRecuPourReimpression(enc + 1000, ConfigCave{}, "x"));
+    EXPECT_FALSE(
+        HistoriqueVenteService(db(), Horloge::systeme()).getRecuPourReimpression(enc + 1000, ConfigCave{}, "x"));
 }
 
 struct CasRenduRecu {
@@ -320,7 +323,8 @@ TEST_P(RenduReimpression, MonnaieRendue) {
                 {"vers_compte", fcfa(c.vers)},
                 {"client_id", 5}};
     if (c.mode) v.insert("mode_paiement", QString::fromUtf8(c.mode));
-    const auto r = HistoriqueVenteService(db()).getRecuPourReimpression(encaissement(v), ConfigCave{}, "x");
+    const auto r =
+        HistoriqueVenteService(db(), Horloge::systeme()).getRecuPourReimpression(encaissement(v), ConfigCave{}, "x");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->montantRendu, fcfa(c.rendu));
     EXPECT_EQ(r->modePaiement, c.modeLu);
@@ -335,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, RenduReimpression,
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(JournalVentes, CaissierEtClientDeRepli) {
-    HistoriqueVenteService s(db());
+    HistoriqueVenteService s(db(), Horloge::systeme());
     // A stored name wins; without one the creator's full name; a creator gone: the caller's default.
     const qint64 nomme = encaissement({{"agent_nom_cache", QStringLiteral("Awa Diallo")}, {"cree_par", 2}});
     const qint64 parCompte = encaissement({{"cree_par", 2}});
@@ -376,7 +380,7 @@ protected:
         return enc.value_or(0);
     }
     ResultatAnnulation annuler(qint64 id, const SessionUtilisateur& s) {
-        return HistoriqueVenteService(db(), s).annulerEncaissement(id);
+        return HistoriqueVenteService(db(), s, Horloge::systeme()).annulerEncaissement(id);
     }
 };
 
@@ -489,7 +493,7 @@ TEST_P(GardeAnnulation, RefusEtRienDEcrit) {
     if (nom == "arret_annule") sql("UPDATE caisses_arrets SET statut = 'annule'");
     if (nom.starts_with("avoir_")) {
         SessionJournalVentes caisse{1, {101, 111}, false, true};
-        AvoirsService avoirs(db(), caisse);
+        AvoirsService avoirs(db(), caisse, Horloge::systeme());
         const auto a = avoirs.creerAvoir("Moussa", fcfa(2000), "Trop perçu", {}, id);
         ASSERT_TRUE(a);
         if (nom == "avoir_paye") {
@@ -551,7 +555,7 @@ TEST_F(Annulation, SansLeDroitRienNEstTouche) {
     EXPECT_THROW(annuler(enc, sansDroit), DroitRefuseException);
     SessionDeTest absent{std::nullopt, {116}};
     EXPECT_THROW(annuler(enc, absent), DroitRefuseException);
-    EXPECT_THROW(HistoriqueVenteService(db()).annulerEncaissement(enc), DroitRefuseException);
+    EXPECT_THROW(HistoriqueVenteService(db(), Horloge::systeme()).annulerEncaissement(enc), DroitRefuseException);
     EXPECT_EQ(valeur("SELECT statut FROM folios WHERE id = :id", {{"id", enc}}), "ferme");
     EXPECT_EQ(compter("paiements"), 1);
 }
@@ -604,7 +608,7 @@ TEST_F(Annulation, DeuxPostesAnnulentLeMemeEncaissement) {
         std::vector<std::thread> fils;
         for (auto& p : deux)
             fils.emplace_back([&, poste = p.get()] {
-                HistoriqueVenteService s(*poste, caissier);
+                HistoriqueVenteService s(*poste, caissier, Horloge::systeme());
                 depart.arrive_and_wait();
                 const auto r = s.annulerEncaissement(enc);
                 if (r.succes)
@@ -656,7 +660,7 @@ TEST_F(Annulation, QuatrePostesVingtEncaissements) {
     std::vector<std::thread> fils;
     for (int p = 0; p < kPostes; ++p)
         fils.emplace_back([&, p] {
-            HistoriqueVenteService s(*quatre[p], gerant);
+            HistoriqueVenteService s(*quatre[p], gerant, Horloge::systeme());
             QList<qint64> ordre = encs;
             std::shuffle(ordre.begin(), ordre.end(), std::mt19937(p + 1));
             top.arrive_and_wait();

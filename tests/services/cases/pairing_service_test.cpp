@@ -1,6 +1,7 @@
 #include "services/auth/pairing_service.h"
 
 #include "admission_fixture.h"
+#include "core/utils/horloge.h"
 #include "platform/crypto.h"
 #include "services/commun/database_service.h"
 
@@ -15,15 +16,15 @@ namespace admission_test {
 class PairingTest : public AdmissionTest {
 protected:
     // Both posts read the same clock unless a test moves one of them.
-    PairingService service(const SessionUtilisateur* session, std::function<QDateTime()> horloge = {}) {
-        return PairingService(db(), session, PairingService::Dependances{acces(), std::move(horloge)});
+    PairingService service(const SessionUtilisateur* session, const Horloge& horloge = Horloge::systeme()) {
+        return PairingService(db(), session, PairingService::Dependances{acces(), horloge});
     }
-    QString emettre(std::function<QDateTime()> horloge = {}) {
+    QString emettre(const Horloge& horloge = Horloge::systeme()) {
         CredentialsService c = posteServeur_.credentials();
-        return service(&gerant_, std::move(horloge)).genererCode(c);
+        return service(&gerant_, horloge).genererCode(c);
     }
-    PairingResult racheter(const QString& code, std::function<QDateTime()> horloge = {}) {
-        return service(nullptr, std::move(horloge)).recupererMotDePasse(QStringLiteral("127.0.0.1"), code);
+    PairingResult racheter(const QString& code, const Horloge& horloge = Horloge::systeme()) {
+        return service(nullptr, horloge).recupererMotDePasse(QStringLiteral("127.0.0.1"), code);
     }
 };
 
@@ -89,21 +90,21 @@ TEST_F(PairingTest, LeCodeVautDixMinutesSelonLHorlogeDuNouveauPoste) {
     QDateTime emission = QDateTime::currentDateTime();
     emission.setTime(
         QTime(emission.time().hour(), emission.time().minute(), emission.time().second()));  // whole seconds
-    const QString code = emettre([emission] { return emission; });
+    const QString code = emettre(HorlogeFixe(emission));
     EXPECT_EQ(valeur("SELECT expire_at FROM pairing_codes"), emission.addSecs(600).toString("yyyy-MM-dd HH:mm:ss"));
 
-    const PairingResult tard = racheter(code, [emission] { return emission.addSecs(601); });
+    const PairingResult tard = racheter(code, HorlogeFixe(emission.addSecs(601)));
     EXPECT_EQ(tard.message, QStringLiteral("Ce code a expiré"));
     EXPECT_EQ(valeur("SELECT utilise FROM pairing_codes"), "0");  // a refusal changes nothing
 
     // The last second still counts.
-    const PairingResult juste = racheter(code, [emission] { return emission.addSecs(600); });
+    const PairingResult juste = racheter(code, HorlogeFixe(emission.addSecs(600)));
     EXPECT_TRUE(juste.succes) << juste.message.value_or("").toStdString();
 }
 
 TEST_F(PairingTest, UnCodeExpireEstPurgeParLEmissionSuivante) {
     // Issued by a post whose clock ran an hour behind: already past by the server's clock.
-    const QString vieux = emettre([] { return QDateTime::currentDateTime().addSecs(-3600); });
+    const QString vieux = emettre(HorlogeFixe(QDateTime::currentDateTime().addSecs(-3600)));
     EXPECT_EQ(racheter(vieux).message, QStringLiteral("Ce code a expiré"));
     EXPECT_EQ(valeur("SELECT mdp_chiffre FROM pairing_codes"), "");  // emptied at the first lookup
     emettre();

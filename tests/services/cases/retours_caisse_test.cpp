@@ -1,6 +1,7 @@
 // The money of returns, credit notes and exchanges in the running session of a register.
 
 #include "services/retours/avoirs_service.h"
+#include "core/utils/horloge.h"
 #include "services/caisse/caisse_service.h"
 #include "services/commun/database_service.h"
 #include "services/retours/echanges_produits_service.h"
@@ -44,7 +45,7 @@ TEST_F(SessionDesRetours, RemboursementPaiementDAvoirEtDifferencesDEchange) {
     ASSERT_TRUE(annule);
     ASSERT_TRUE(retours.annulerRetour(*annule).succes);
 
-    AvoirsService avoirs(db(), caissier);
+    AvoirsService avoirs(db(), caissier, Horloge::systeme());
     const auto avoir = avoirs.creerAvoir("Moussa", Montant::unites(3000), "");
     ASSERT_TRUE(avoir);
     ASSERT_TRUE(avoirs.payerAvoir(avoir->id, Montant::unites(1200), "especes", ""));

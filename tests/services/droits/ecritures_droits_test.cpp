@@ -4,6 +4,7 @@
 // sales and cashings are stored in that user's name: the session's id and full name, never the caller's.
 
 #include "../cases/session_de_test.h"
+#include "core/utils/horloge.h"
 #include "models/parametres.h"
 #include "services/personnel/avances_salaire_service.h"
 #include "services/retours/avoirs_service.h"
@@ -343,7 +344,8 @@ const CasEcriture kCas[] = {
     {"encaisser",
      {Droit::encaisserVentesEnAttente},
      [](const Contexte& c) {
-         exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(encaissement(c)).id.has_value());
+         exigerVrai(
+             CaisseEncaissementService(c.db, c.session).encaisser(encaissement(c), Horloge::systeme()).id.has_value());
      },
      false,
      true},
@@ -390,19 +392,20 @@ const CasEcriture kCas[] = {
     {"avoirPayer",
      {Droit::avoirsClients},
      [](const Contexte& c) {
-         exigerVrai(
-             AvoirsService(c.db, c.session).payerAvoir(c.o.avoir, Montant::unites(500), QStringLiteral("especes"), {}));
+         exigerVrai(AvoirsService(c.db, c.session, Horloge::systeme())
+                        .payerAvoir(c.o.avoir, Montant::unites(500), QStringLiteral("especes"), {}));
      }},
     {"avoirDeclasser",
      {Droit::avoirsClients},
      [](const Contexte& c) {
-         exigerVrai(AvoirsService(c.db, c.session).declasserAvoir(c.o.avoir, QStringLiteral("Client parti")));
+         exigerVrai(AvoirsService(c.db, c.session, Horloge::systeme())
+                        .declasserAvoir(c.o.avoir, QStringLiteral("Client parti")));
      },
      true},
     {"avoirCreer",
      {Droit::avoirsClients, Droit::venteEncaisser, Droit::encaisserVentesEnAttente},
      [](const Contexte& c) {
-         exigerVrai(AvoirsService(c.db, c.session)
+         exigerVrai(AvoirsService(c.db, c.session, Horloge::systeme())
                         .creerAvoir(QStringLiteral("Moussa"), Montant::unites(700), QStringLiteral("Geste"))
                         .has_value());
      }},
@@ -615,11 +618,13 @@ const CasEcriture kCas[] = {
     // Suppliers
     {"fournisseurSupprimer",
      {Droit::supprimerFournisseur},
-     [](const Contexte& c) { exigerVrai(FournisseurService(c.db, c.session).supprimerFournisseur(c.o.fournisseur)); }},
+     [](const Contexte& c) {
+         exigerVrai(FournisseurService(c.db, c.session, Horloge::systeme()).supprimerFournisseur(c.o.fournisseur));
+     }},
     {"fournisseurDette",
      {Droit::compteFournisseur},
      [](const Contexte& c) {
-         exigerVrai(FournisseurService(c.db, c.session)
+         exigerVrai(FournisseurService(c.db, c.session, Horloge::systeme())
                         .saveTransaction(c.o.fournisseur, QStringLiteral("debit"), Montant::unites(9600),
                                          QStringLiteral("Livraison"), {}));
      }},
@@ -727,7 +732,9 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         CasCaisse{"encaisser",
                   [](const Contexte& c) {
-                      exigerVrai(CaisseEncaissementService(c.db, c.session).encaisser(encaissement(c)).id.has_value());
+                      exigerVrai(CaisseEncaissementService(c.db, c.session)
+                                     .encaisser(encaissement(c), Horloge::systeme())
+                                     .id.has_value());
                   }}),
     [](const auto& i) { return std::string(i.param.nom); });
 

@@ -5,6 +5,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "../../services/cases/session_de_test.h"
+#include "core/utils/horloge.h"
 #include "models/file_impression.h"
 #include "platform/executeur.h"
 #include "pdf/impression/spouleur_cups.h"
@@ -137,7 +138,7 @@ protected:
     // A post's automatic printer, on the post's ticket printer (the loopback one unless told).
     std::unique_ptr<ImpressionAutoService> automate(DatabaseService& poste, ImprimanteTicket* imprimante = nullptr) {
         return std::make_unique<ImpressionAutoService>(
-            session_, poste, imprimante ? *imprimante : imprimantePoste_,
+            session_, poste, imprimante ? *imprimante : imprimantePoste_, Horloge::systeme(),
             ImpressionAutoService::Dependances{[this] { return &systeme_; }});
     }
     QString erreurDe(qint64 job) {
