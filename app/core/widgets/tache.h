@@ -55,6 +55,26 @@ QString texteEchec(const Issue<T>& r, const QString& sinon) {
     return !r.ok() && r.refus ? r.erreur : sinon;
 }
 
+// The failure text of a call that answers a result record (its `success` or `succes`, and its
+// `message`): nothing when the record says it succeeded; its message (`sinon` when it has none) when
+// the service answered a failure; what texteEchec says when the call threw (a refusal before the record).
+template <class T>
+std::optional<QString> echecResultat(const Issue<T>& r, const QString& sinon) {
+    if (!r.ok()) return texteEchec(r, sinon);
+    bool reussi = false;
+    if constexpr (requires { r->success; })
+        reussi = r->success;
+    else
+        reussi = r->succes;
+    if (reussi) return std::nullopt;
+    QString m;
+    if constexpr (requires { r->message.value_or(QString()); })
+        m = r->message.value_or(QString());
+    else
+        m = r->message;
+    return m.isEmpty() ? sinon : m;
+}
+
 // The application's one pool.
 inline QThreadPool& pool() { return executeur::pool(); }
 // Waits until every started work (the services' too) and every delivery have run (tests, shutdown);

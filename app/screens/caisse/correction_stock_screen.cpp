@@ -395,10 +395,9 @@ void CorrectionStockScreen::_annulerCorrection(const CorrectionStock& c) {
             tache::lancer(
                 this, [service, id]() mutable { return service.annulerCorrection(id); },
                 [this](tache::Issue<ResultatCorrection> r) {
-                    if (r.ok() && r->success) return _rafraichirCaisse();
-                    const QString m =
-                        r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation"));
-                    BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : m);
+                    if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur lors de l'annulation")))
+                        return (void)BarreMessage::erreur(this, *echec);
+                    _rafraichirCaisse();
                 });
         })
         ->setObjectName(QStringLiteral("confirmationAnnulation"));

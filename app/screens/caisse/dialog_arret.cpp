@@ -362,12 +362,9 @@ void DialogArret::_confirmer() {
         [this, agent, e](tache::Issue<ResultatCaisse> r) {
             etat_.finirEnregistrement();
             rafraichir();
-            if (r.ok() && r->success) {
-                Q_EMIT enregistre(etat_.snapshot(e, agent, p_.horloge.maintenant(), r->arretId));
-                return;
-            }
-            const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));
-            _dialogAvertissement(m.isEmpty() ? QStringLiteral("Erreur") : m);
+            if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur")))
+                return _dialogAvertissement(*echec);
+            Q_EMIT enregistre(etat_.snapshot(e, agent, p_.horloge.maintenant(), r->arretId));
         });
 }
 

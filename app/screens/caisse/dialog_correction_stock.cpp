@@ -369,14 +369,10 @@ void DialogCorrectionStock::enregistrer(std::optional<qint64> entrantId, const Q
         },
         [this](tache::Issue<ResultatCorrection> r) {
             etat_.enregistrement = false;
-            if (r.ok() && r->success) {
-                rafraichir();
-                Q_EMIT termine(true);
-                return;
-            }
-            const QString message =
-                r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
-            definirErreur(message.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : message);
+            if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur lors de l'enregistrement")))
+                return definirErreur(*echec);
+            rafraichir();
+            Q_EMIT termine(true);
         });
 }
 

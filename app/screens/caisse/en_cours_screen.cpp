@@ -560,24 +560,20 @@ void EnCoursScreen::_bloquerCaisse() {
     tache::lancer(
         this, [service, c = *caisse]() mutable { return service.bloquerCaisse(c); },
         [this, c = *caisse](tache::Issue<ResultatCaisse> r) {
-            if (r.ok() && r->success) {
-                if (caisseAffichee() != c) {
-                    // The user left that register while the lock was being taken.
-                    blocage_ = false;
-                    relacher(c);
-                    return afficher();
-                }
-                verrouille_ = true;
-                caisseVerrouillee_ = c;
-                blocage_ = false;
-                // Read again under the lock: the closing works on figures no other post can change now.
-                return _charger();
-            }
             blocage_ = false;
-            afficher();
-            const QString m =
-                r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Impossible de bloquer cette caisse."));
-            BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Impossible de bloquer cette caisse.") : m);
+            if (const auto echec = tache::echecResultat(r, QStringLiteral("Impossible de bloquer cette caisse."))) {
+                afficher();
+                return (void)BarreMessage::erreur(this, *echec);
+            }
+            if (caisseAffichee() != c) {
+                // The user left that register while the lock was being taken.
+                relacher(c);
+                return afficher();
+            }
+            verrouille_ = true;
+            caisseVerrouillee_ = c;
+            // Read again under the lock: the closing works on figures no other post can change now.
+            _charger();
         });
 }
 

@@ -574,13 +574,10 @@ void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
         tache::lancer(
             g, [s, id]() mutable { return s.annulerArret(id); },
             [g](tache::Issue<ResultatCaisse> r) {
-                if (r.ok() && r->success) {
-                    BarreMessage::afficher(g, QStringLiteral("Arrêt annulé."), BarreMessage::Genre::succes, 4000);
-                    g->_charger();
-                    return;
-                }
-                const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur."));
-                BarreMessage::erreur(g, m.isEmpty() ? QStringLiteral("Erreur.") : m);
+                if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur.")))
+                    return (void)BarreMessage::erreur(g, *echec);
+                BarreMessage::afficher(g, QStringLiteral("Arrêt annulé."), BarreMessage::Genre::succes, 4000);
+                g->_charger();
             });
     });
 }

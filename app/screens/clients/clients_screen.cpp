@@ -390,9 +390,7 @@ void ClientsScreen::_confirmerSuppression(const Client& c) {
                                   if (g) BarreMessage::succes(g, QStringLiteral("Client supprimé"));
                               });
                           } else {
-                              BarreMessage::erreur(g, r.ok() || r.erreur.isEmpty()
-                                                          ? QStringLiteral("Erreur lors de la suppression")
-                                                          : r.erreur);
+                              BarreMessage::echec(g, r, QStringLiteral("Erreur lors de la suppression"));
                           }
                       });
               });

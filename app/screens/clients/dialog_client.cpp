@@ -158,9 +158,8 @@ void DialogClient::_sauvegarder() {
                 fermer(1);
                 return;
             }
-            _dialogAvertissement(this, QStringLiteral("Erreur"),
-                                 r.ok() || r.erreur.isEmpty()
-                                     ? QStringLiteral("Erreur lors de l'enregistrement — vérifiez la connexion DB")
-                                     : r.erreur);
+            _dialogAvertissement(
+                this, QStringLiteral("Erreur"),
+                tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement — vérifiez la connexion DB")));
         });
 }

@@ -362,13 +362,10 @@ void FormVersement::_sauvegarder() {
             if (!d) return;
             enCours_ = false;
             actualiser();
-            if (r.ok() && r->success) {
-                emit enregistre();
-                dialogue_->fermer(1);
-                return;
-            }
-            const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));
-            _dialogAvertissement(m.isEmpty() ? QStringLiteral("Erreur") : m);
+            if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur")))
+                return _dialogAvertissement(*echec);
+            emit enregistre();
+            dialogue_->fermer(1);
         });
 }
 
@@ -659,10 +656,8 @@ void VersementBancaireScreen::_confirmerSupprimer(const VersementBancaire& v) {
                       this, [s, id]() mutable { return s.supprimerVersement(id); },
                       [this](tache::Issue<ResultatVersement> r) {
                           // A failure is said in the red bar; the list is read again either way.
-                          if (!r.ok() || !r->success) {
-                              const QString m = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Erreur"));
-                              BarreMessage::erreur(this, m.isEmpty() ? QStringLiteral("Erreur") : m);
-                          }
+                          if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur")))
+                              BarreMessage::erreur(this, *echec);
                           _charger();
                       });
               });

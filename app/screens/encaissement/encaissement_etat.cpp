@@ -28,8 +28,9 @@ const QString kEchecEncaissement = QStringLiteral("Erreur lors de l'enregistreme
 // What the cashing gave, read on the worker.
 struct IssueCaisse {
     ResultatEncaissement resultat;
-    QString verrou;  // the register is being closed
-    QString echec;   // refused or failed: why, nothing cashed
+    QString verrou;             // the register is being closed
+    QString echec;              // refused or failed: why, nothing cashed
+    bool dejaTraitees = false;  // a colleague cashed or cancelled one of the sales: nothing cashed
 };
 
 }  // namespace
@@ -160,11 +161,9 @@ void EncaissementEtat::basculerSelection(const VenteAEncaisser& v) {
             this, [db, session, id] { return CaisseEncaissementService(*db, *session).selectionner(id); },
             [this, id](tache::Issue<ResultatSelection> r) {
                 selectionEnCours_.removeAll(id);
-                if (!r.ok() || !r->success) {
-                    Q_EMIT message(r.ok()
-                                       ? r->message
-                                       : tache::texteEchec(r, QStringLiteral("Cette vente n'a pas pu être choisie.")),
-                                   true);
+                if (const auto echec =
+                        tache::echecResultat(r, QStringLiteral("Cette vente n'a pas pu être choisie."))) {
+                    Q_EMIT message(*echec, true);
                     charger(true);
                     return;
                 }
@@ -206,10 +205,8 @@ void EncaissementEtat::annulerVente(qint64 id) {
     tache::lancer(
         this, [db, session, id, force] { return CaisseEncaissementService(*db, *session).annuler(id, force); },
         [this, id](tache::Issue<ResultatAnnulation> r) {
-            if (!r.ok())
-                return Q_EMIT message(tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation")), true);
-            if (!r->succes)
-                return Q_EMIT message(r->message.value_or(QStringLiteral("Erreur lors de l'annulation")), true);
+            if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur lors de l'annulation")))
+                return Q_EMIT message(*echec, true);
             Q_EMIT message(QStringLiteral("Vente annulée, stock restitué"), false);
             retirer(id);
             charger(true);
@@ -406,6 +403,8 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
             r.resultat = CaisseEncaissementService(*db, *session).encaisser(g, *h);
         } catch (const CaisseVerrouilleeException& e) {
             r.verrou = e.message();
+        } catch (const VentesDejaTraiteesException&) {
+            r.dejaTraitees = true;
         } catch (const std::exception& e) {
             r.echec = enregistrement::texteEchec(e, kEchecEncaissement);
         }
@@ -422,7 +421,7 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
         if (!r->verrou.isEmpty()) return echec(r->verrou, QStringLiteral("Caisse verrouillée"));
         if (!r->echec.isEmpty()) return echec(r->echec, QStringLiteral("Erreur"));
         const ResultatEncaissement& i = r->resultat;
-        if (!i.id) {
+        if (r->dejaTraitees || !i.id) {
             echec(QStringLiteral("Erreur lors de l'encaissement — une des commandes vient peut-être d'être traitée "
                                  "par un collègue."),
                   QStringLiteral("Erreur"));

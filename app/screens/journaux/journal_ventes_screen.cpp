@@ -984,16 +984,13 @@ void JournalVentesScreen::_annuler() {
             },
             [garde, h, enc](tache::Issue<ResultatAnnulation> r) {
                 if (!garde) return;
-                if (r.ok() && r->succes) {
-                    garde->_charger();
-                    BarreMessage::succes(garde, enc ? QStringLiteral("Encaissement #%1 annulé avec succès").arg(h.id)
-                                                    : QStringLiteral("Commande #%1 annulée, stock restitué").arg(h.id));
-                    return;
-                }
                 const QString defaut = enc ? QStringLiteral("Erreur lors de l'annulation")
                                            : QStringLiteral("Erreur lors de l'annulation (déjà traitée ?)");
-                const QString texte = r.ok() ? r->message.value_or(defaut) : tache::texteEchec(r, defaut);
-                BarreMessage::afficher(garde, texte, BarreMessage::Genre::erreur, 6000);
+                if (const auto echec = tache::echecResultat(r, defaut))
+                    return (void)BarreMessage::afficher(garde, *echec, BarreMessage::Genre::erreur, 6000);
+                garde->_charger();
+                BarreMessage::succes(garde, enc ? QStringLiteral("Encaissement #%1 annulé avec succès").arg(h.id)
+                                                : QStringLiteral("Commande #%1 annulée, stock restitué").arg(h.id));
             });
     });
 }

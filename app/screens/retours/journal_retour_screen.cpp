@@ -841,14 +841,10 @@ void JournalRetourScreen::_annulerRetour() {
             tache::lancer(
                 this, [s, id]() mutable { return s.annulerRetour(id); },
                 [this, id](tache::Issue<ResultatAnnulationRetour> e) {
-                    if (e.ok() && e->succes) {
-                        _charger();
-                        BarreMessage::info(this, QStringLiteral("Retour #%1 annulé avec succès").arg(id));
-                        return;
-                    }
-                    const QString texte = e.ok() ? e->message.value_or(QStringLiteral("Erreur lors de l'annulation"))
-                                                 : tache::texteEchec(e, QStringLiteral("Erreur lors de l'annulation"));
-                    BarreMessage::erreur(this, texte);
+                    if (const auto echec = tache::echecResultat(e, QStringLiteral("Erreur lors de l'annulation")))
+                        return (void)BarreMessage::erreur(this, *echec);
+                    _charger();
+                    BarreMessage::info(this, QStringLiteral("Retour #%1 annulé avec succès").arg(id));
                 });
         });
     if (d) {

@@ -107,25 +107,23 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
         const SessionUtilisateur* session = session_;
         struct Compte {
             Client client;
-            bool joignable = true;
+            QString echec;  // not stored: why
         };
         tache::lancer(
             this,
-            [db, session, nom, tel] {
-                Compte c{ClientsService(*db, *session).trouverOuCreerClient(nom, tel)};
-                // The lookup keeps its failure to itself: the link tells whether the server was reached.
-                c.joignable = c.client.id > 0 || db->estConnecte();
-                return c;
+            [db, session, nom, tel]() -> Compte {
+                // A link gone is said as such: the text is chosen where the failure is known.
+                try {
+                    return {ClientsService(*db, *session).trouverOuCreerClient(nom, tel), {}};
+                } catch (const std::exception& e) {
+                    return {{}, enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"))};
+                }
             },
             [this, suite, refuser](tache::Issue<Compte> r) {
-                // An unstored client (id 0) would leave the unpaid rest on no account.
-                if (!r.ok() || r->client.id <= 0) {
-                    const QString texte = r.ok() && !r->joignable
-                                              ? QStringLiteral("Serveur injoignable : ") +
-                                                    enregistrement::kVenteNonEnregistree + QStringLiteral(".")
-                                              : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
-                    return refuser(texte, QStringLiteral("Erreur"));
-                }
+                // No stored client would leave the unpaid rest on no account.
+                const QString echec =
+                    r.ok() ? r->echec : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
+                if (!echec.isEmpty()) return refuser(echec, QStringLiteral("Erreur"));
                 client_.choisir(r->client);
                 Q_EMIT change();
                 suite();

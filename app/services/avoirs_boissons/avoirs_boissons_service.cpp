@@ -232,7 +232,7 @@ std::optional<AvoirBoissonConsignation> AvoirsBoissonsService::creerConsignation
         });
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.creerConsignation", e);
-        return std::nullopt;
+        throw;
     }
     if (auto lue = getConsignationById(id)) return lue;
     // Stored: reporting it as not created would have the cashier consign (and set aside) it twice.
@@ -307,7 +307,7 @@ std::optional<qint64> AvoirsBoissonsService::deconsignerLignes(const QuantitesPa
         });
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.deconsignerLignes", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -365,15 +365,9 @@ std::optional<ResultatEchangeBoisson> AvoirsBoissonsService::echangerLignes(qint
                         {QStringLiteral("id"), r.id}});
             return r;
         });
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("AvoirsBoissonsService.echangerLignes", e);
-        throw;
-    } catch (const EchangeARelireException& e) {
-        journal::erreur("AvoirsBoissonsService.echangerLignes", e);
-        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.echangerLignes", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -396,7 +390,7 @@ bool AvoirsBoissonsService::declasserConsignation(qint64 id, const QString& moti
         return r.lignesAffectees > 0;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.declasserConsignation", e);
-        return false;
+        throw;
     }
 }
 

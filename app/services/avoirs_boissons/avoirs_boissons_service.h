@@ -37,21 +37,21 @@ public:
     AvoirsBoissonsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
     // The new consignation with its lines, for `clientNom` ("Ordinaire" when blank), on the user's
-    // register. Nothing for no line or a quantity not above 0 (nothing written) or after a failure
-    // (logged, nothing stored). Once stored it is always returned, read back or built from what was
-    // written. Throws DroitRefuseException before anything is written.
+    // register. Nothing for no line or a quantity not above 0 (nothing written). Once stored it is always
+    // returned, read back or built from what was written. Throws DroitRefuseException before anything is
+    // written, and the DbErreur of a failed write (logged, nothing stored).
     std::optional<AvoirBoissonConsignation> creerConsignation(const QString& clientNom,
                                                               const QList<LigneConsignation>& lignes,
                                                               const QString& notes);
     // Hands over up to `quantites` (each limited to what is left) of consignations not written off;
-    // the withdrawal's number (the id of its first row), or nothing when no line was recorded or after
-    // a failure (logged). Throws DroitRefuseException.
+    // the withdrawal's number (the id of its first row), or nothing when no line was recorded. Throws
+    // DroitRefuseException, and the DbErreur of a failed write (logged, nothing stored).
     std::optional<qint64> deconsignerLignes(const QuantitesParLigne& quantites);
     // Gives up `quantitesDonnees` of the lines of consignation `consignationId` (a line of another
     // consignation is skipped) against `lignesRecues`; the difference is received or refunded by
     // `reglement` ("especes", "mobile", "carte") or, with `enAvoir`, kept as a credit note. Nothing when
-    // both sides are empty, the consignation is missing or written off, or after a failure (logged).
-    // Throws, with nothing written: DroitRefuseException, CaisseVerrouilleeException (the user's
+    // both sides are empty or the consignation is missing or written off. Throws, with nothing written:
+    // the DbErreur of a failed write (logged), DroitRefuseException, CaisseVerrouilleeException (the user's
     // register is being closed), ErreurMetier (an unknown payment mode or a negative price),
     // EchangeARelireException (a line of the consignation holds less than asked, or the settlement's
     // total is not the difference recorded: the amount received, or refunded without `enAvoir`).
@@ -60,8 +60,8 @@ public:
                                                          const QuantitesParLigne& quantitesDonnees,
                                                          const ReglementEchange& reglement, bool enAvoir);
     // Writes the consignation off with its motif (trimmed, required). False for a blank motif, one
-    // already written off (the first write-off stays), a missing one or a failure. Throws
-    // DroitRefuseException: right 112 and an administrator's session.
+    // already written off (the first write-off stays) or a missing one. Throws DroitRefuseException
+    // (right 112 and an administrator's session) and the DbErreur of a failed write (logged).
     bool declasserConsignation(qint64 id, const QString& motif);
 
     // Any state, written off included; nothing when missing or after a failure.

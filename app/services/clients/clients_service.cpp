@@ -85,7 +85,7 @@ std::optional<Client> ClientsService::saveClient(const QString& nom, const QStri
         }
     } catch (const std::exception& e) {
         journal::erreur("saveClient", e);
-        return std::nullopt;
+        throw;
     }
     if (soldeBouge) {
         journal::erreur("saveClient", QStringLiteral("client %1: balance changed since the form opened").arg(*id));
@@ -101,7 +101,7 @@ bool ClientsService::supprimerClient(qint64 clientId) {
         return true;
     } catch (const std::exception& e) {
         journal::erreur("supprimerClient", e);
-        return false;
+        throw;
     }
 }
 
@@ -128,8 +128,7 @@ Client ClientsService::trouverOuCreerClient(const QString& nom, const QString& t
         return c;
     } catch (const std::exception& e) {
         journal::erreur("trouverOuCreerClient", e);
-        c.id = 0;
-        return c;
+        throw;
     }
 }
 
@@ -194,7 +193,7 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
             try {
                 mouvementerSolde(c, clientId, -montant);
             } catch (const RefusBloc&) {
-                throw ErreurMetier(QStringLiteral("client %1 introuvable").arg(clientId));
+                throw ErreurMetier(QStringLiteral("Ce client n'existe plus : le versement n'est pas enregistré."));
             }
             c.executer(QStringLiteral("UPDATE clients SET updated_at = NOW() WHERE id = :cid"), client);
             c.executer(QStringLiteral("DELETE FROM clients WHERE id = :cid AND type_client = 'ordinaire' "
@@ -202,11 +201,8 @@ bool ClientsService::saveVersement(qint64 clientId, Montant montant, const QStri
                        client);
         });
         return true;
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("saveVersement", e);
-        throw;
     } catch (const std::exception& e) {
         journal::erreur("saveVersement", e);
-        return false;
+        throw;
     }
 }

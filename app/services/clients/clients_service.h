@@ -32,7 +32,8 @@ public:
     QList<Client> getClients(bool avecInactifs = false);
     // The account as stored now, any state; none when absent or on failure.
     std::optional<Client> getClient(qint64 clientId);
-    // Creates (no id) or updates the account, balance written as given. Nothing on failure.
+    // Creates (no id) or updates the account, balance written as given; nothing when the server gave the
+    // new row no id. A failed write throws its DbErreur (logged).
     // soldeLu, when editing, is the balance the form was opened with: the update is refused
     // (SoldeClientModifieException, nothing written) when a payment or a sale moved it since.
     // Throws DroitRefuseException without the "Comptes clients" right, ErreurMetier for a name holding
@@ -40,21 +41,23 @@ public:
     std::optional<Client> saveClient(const QString& nom, const QString& telephone, const QString& adresse,
                                      const QString& typeClient, Montant solde, std::optional<qint64> id,
                                      std::optional<Montant> soldeLu = std::nullopt);
-    // True when the statement ran (also when no row had that id). Throws DroitRefuseException.
+    // True once the statement ran (also when no row had that id). Throws DroitRefuseException, and the
+    // DbErreur of a failed statement (logged).
     bool supprimerClient(qint64 clientId);
-    // The client stored under the trimmed name, else a new walk-in ("ordinaire") account; after a
-    // database failure an unstored client whose id is 0. Throws DroitRefuseException without the
-    // sale's, the cashing-in's or the client accounts' right, ErreurMetier for a name holding a control
-    // character.
+    // The client stored under the trimmed name, else a new walk-in ("ordinaire") account. Throws
+    // DroitRefuseException without the sale's, the cashing-in's or the client accounts' right,
+    // ErreurMetier for a name holding a control character, and the DbErreur of a failed statement
+    // (logged).
     Client trouverOuCreerClient(const QString& nom, const QString& telephone);
     // Newest first; empty on failure.
     QList<VersementClient> getVersementsClient(qint64 clientId);
     // The 30 newest closed sale documents; empty on failure.
     QList<FolioResume> getFoliosClient(qint64 clientId);
     // A payment (montant > 0) or refund (montant < 0) by the signed-in user on their register, with the
-    // balance change; a walk-in account settled within 0.01 is deleted. False on failure, nothing
-    // written. Throws CaisseVerrouilleeException (register being closed), DroitRefuseException, and
-    // ErreurMetier for an amount of 0 or an unknown mode, all before anything is written.
+    // balance change; a walk-in account settled within 0.01 is deleted. True once recorded. Throws,
+    // nothing written: CaisseVerrouilleeException (register being closed), DroitRefuseException,
+    // ErreurMetier for an amount of 0, an unknown mode or a client gone, and the DbErreur of a failed
+    // write (logged).
     bool saveVersement(qint64 clientId, Montant montant, const QString& mode, const QString& notes);
 
 private:

@@ -7,6 +7,7 @@
 #include "services/clients/clients_service.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
+#include "services/commun/echec_enregistrement.h"
 #include "services/commun/ecriture_lignes_vente.h"
 #include "services/commun/ecriture_reglement.h"
 #include "services/commun/reglement.h"
@@ -25,11 +26,6 @@ const QString kInsererEncaissement = QStringLiteral(
     "montant_total, remise, montant_paye, mode_paiement, vers_compte, solde_utilise, dette_reglee, date_fermeture, "
     "date_encaissement) VALUES (:client, :cnom, :uid, :agent, :caisse, 'ferme', 'encaissement', :total, :remise, "
     ":paye, :mode, :vers, :solde, :dette, NOW(), NOW())");
-// A group that a colleague cashed or cancelled meanwhile: everything is rolled back, nothing reported.
-struct GroupeDejaTraite : ErreurMetier {
-    GroupeDejaTraite() : ErreurMetier(QStringLiteral("Ces ventes ont déjà été traitées par un autre poste.")) {}
-};
-
 // Who cashes in, as the payment folio names them.
 struct AuteurEncaissement {
     qint64 userId = 0;
@@ -61,7 +57,7 @@ void fermerVentesGroupe(SqlExecuteur& c, const QString& in, const SqlParams& pId
                                   "AND type_folio = 'commande'")
                        .arg(in),
                    pIds);
-    if (ferme.lignesAffectees != quint64(nombre)) throw GroupeDejaTraite{};
+    if (ferme.lignesAffectees != quint64(nombre)) throw VentesDejaTraiteesException();
 }
 
 // The settlement of the sales' stored total, refused when its rest or its kept change has no account.
@@ -237,9 +233,9 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
             const reglement::Reglement r = reglerGroupe(c, in, pIds, g, credit);
             return ecrireEncaissement(c, in, pIds, g, r, {auteur, session_.userNomComplet(), caisseId});
         });
-    } catch (const GroupeDejaTraite& e) {
+    } catch (const VentesDejaTraiteesException& e) {
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
-        return std::nullopt;
+        throw;
     } catch (const EncaissementException& e) {
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
         throw;
@@ -268,15 +264,14 @@ ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g, 
         throw EncaissementException(*refus);
     if (credit && !g.clientId && !g.venteIds.isEmpty()) {
         // A client without a stored id would leave the unpaid rest on no account.
-        const Client c = ClientsService(db_, session_).trouverOuCreerClient(g.clientNom, QString());
-        // The lookup keeps its failure to itself: a link gone is said as such.
-        if (c.id <= 0 && !db_.estConnecte())
-            throw DbErreur(DbErreur::Genre::inaccessible,
-                           QStringLiteral("Compte client non créé : serveur injoignable"));
-        if (c.id <= 0)
+        try {
+            g.clientId = ClientsService(db_, session_).trouverOuCreerClient(g.clientNom, QString()).id;
+        } catch (const DbErreur& e) {
+            // A link gone is said as such; any other failure is the cashing's own refusal.
+            if (enregistrement::estInjoignable(e)) throw;
             throw EncaissementException(QStringLiteral(
                 "Le compte du client n'a pas pu être créé : l'encaissement à crédit n'a pas été enregistré."));
-        g.clientId = c.id;
+        }
     }
     r.id = encaisserGroupe(g);
     r.avoirDu = !credit && g.versCompte > Montant() && !g.clientId;

@@ -7,6 +7,7 @@
 #include "models/avoir.h"
 #include "models/vente.h"
 #include "models/vente_attente.h"
+#include "platform/erreurs.h"
 #include "services/commandes/vente_en_attente_service.h"
 
 #include <QList>
@@ -36,13 +37,20 @@ struct EncaissementGroupe {
     Montant versCompte;
 };
 
-// What a whole cashing gave: the payment folio, none when a colleague cashed or cancelled one of the
-// sales meanwhile (nothing written); for a walk-in's overpayment kept by the shop, its credit note.
+// What a whole cashing gave: the payment folio (none for an empty list); for a walk-in's overpayment
+// kept by the shop, its credit note.
 struct ResultatEncaissement {
     std::optional<qint64> id;
     bool avoirDu = false;        // a credit note was owed
     std::optional<Avoir> avoir;  // made
     bool avoirVerrou = false;    // not made: the register is being closed
+};
+
+// A cashing refused because a colleague cashed or cancelled one of its sales meanwhile; nothing written.
+class VentesDejaTraiteesException : public ErreurMetier {
+public:
+    VentesDejaTraiteesException()
+        : ErreurMetier(QStringLiteral("Ces ventes ont déjà été traitées par un autre poste.")) {}
 };
 
 struct ResultatSelection {
@@ -64,9 +72,9 @@ public:
     void deselectionner(qint64 folioId);
     QList<LigneVente> lireLignesVente(qint64 folioId) { return venteEnAttenteService_.getLignesVente(folioId); }
 
-    // The new payment folio's id, in the signed-in user's name; nothing for an empty list, or when one of the sales is
-    // no longer pending (nothing written). Throws CaisseVerrouilleeException (register being closed),
-    // DroitRefuseException and EncaissementException, nothing written in every case.
+    // The new payment folio's id, in the signed-in user's name; nothing for an empty list. Throws, nothing
+    // written in every case: VentesDejaTraiteesException (one of the sales is no longer pending),
+    // CaisseVerrouilleeException (register being closed), DroitRefuseException and EncaissementException.
     std::optional<qint64> encaisserGroupe(const EncaissementGroupe& g);
     // The whole cashing of the screen: a credit cashing for a name without an account first finds or
     // opens it (EncaissementException when it cannot, nothing cashed), then encaisserGroupe, then the

@@ -56,12 +56,9 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
         a.agentLogin = session_.login();
         if (expiration) a.dateExpiration = QDateTime(*expiration, QTime(0, 0));
         return a;
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("AvoirsService.creerAvoir", e);
-        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService.creerAvoir", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -98,12 +95,9 @@ bool AvoirsService::payerAvoir(qint64 avoirId, Montant montant, const QString& m
                  {QStringLiteral("ctxt"), nulSiVide(session_.caisseNom())}});
             return true;
         });
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("AvoirsService.payerAvoir", e);
-        throw;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService.payerAvoir", e);
-        return false;
+        throw;
     }
 }
 
@@ -124,7 +118,7 @@ bool AvoirsService::declasserAvoir(qint64 avoirId, const QString& motif) {
         return r.lignesAffectees > 0;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService.declasserAvoir", e);
-        return false;
+        throw;
     }
 }
 

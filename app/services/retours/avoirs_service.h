@@ -23,20 +23,20 @@ public:
     // The clock dates the credit notes and their expiry.
     AvoirsService(DatabaseService& db, const SessionUtilisateur& session, const Horloge& horloge);
 
-    // The new credit note as read back, or nothing (amount not above 0, or a failure: logged), made
-    // by the signed-in user on their register. Throws CaisseVerrouilleeException (register being
-    // closed) and DroitRefuseException before anything is written.
+    // The new credit note as read back, or nothing for an amount not above 0, made by the signed-in
+    // user on their register. Throws CaisseVerrouilleeException (register being closed) and
+    // DroitRefuseException before anything is written, and the DbErreur of a failed write (logged).
     std::optional<Avoir> creerAvoir(const QString& clientNom, Montant montant, const QString& motif,
                                     const QString& notes = {}, std::optional<qint64> folioId = std::nullopt);
     // One payout by the signed-in user on their register ("especes", "mobile" or "carte"). False for an
-    // amount not above 0, an unknown mode, a credit note missing or written off, an amount above the
-    // remainder plus one hundredth, or a failure (logged). The credit note's row is locked while the
-    // remainder is read, so payouts from several posts never exceed it. Throws DroitRefuseException
-    // (right 111) and CaisseVerrouilleeException before anything is written.
+    // amount not above 0, an unknown mode, a credit note missing or written off, or an amount above the
+    // remainder plus one hundredth. The credit note's row is locked while the remainder is read, so
+    // payouts from several posts never exceed it. Throws DroitRefuseException (right 111) and
+    // CaisseVerrouilleeException before anything is written, and the DbErreur of a failed write (logged).
     bool payerAvoir(qint64 avoirId, Montant montant, const QString& mode, const QString& notes);
-    // Writes off a credit note for good, with its motif (trimmed, required). False for a blank motif, a
-    // credit note already written off (the first write-off stays) or a failure. Throws
-    // DroitRefuseException: right 111 and an administrator's session.
+    // Writes off a credit note for good, with its motif (trimmed, required). False for a blank motif or
+    // a credit note already written off (the first write-off stays). Throws DroitRefuseException (right
+    // 111 and an administrator's session) and the DbErreur of a failed write (logged).
     bool declasserAvoir(qint64 avoirId, const QString& motif);
 
     // Nothing when it does not exist or the read fails (logged).

@@ -154,12 +154,9 @@ std::optional<ResultatEchangeProduit> EchangesProduitsService::echangerProduits(
         });
     } catch (const StockInsuffisantException&) {
         throw;
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("EchangesProduitsService.echangerProduits", e);
-        throw;
     } catch (const std::exception& e) {
         journal::erreur("EchangesProduitsService.echangerProduits", e);
-        return std::nullopt;
+        throw;
     }
 }
 

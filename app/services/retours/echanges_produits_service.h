@@ -18,9 +18,9 @@ public:
     // Records the exchange in the signed-in user's name on their register. `reglement` is the split of
     // a difference received (above 0) or refunded (below 0, without credit note); `avecAvoir` keeps a
     // negative difference as a credit note instead. Nothing when neither side has a line of quantity
-    // above 0, or after a failure (logged, nothing stored). Throws, with nothing stored:
-    // DroitRefuseException (right 101), ErreurMetier (an unknown payment mode), CaisseVerrouilleeException
-    // and StockInsuffisantException.
+    // above 0. Throws, with nothing stored: DroitRefuseException (right 101), ErreurMetier (an unknown
+    // payment mode), CaisseVerrouilleeException, StockInsuffisantException and the DbErreur of a failed
+    // write (logged).
     std::optional<ResultatEchangeProduit> echangerProduits(const QString& clientNom,
                                                            const QList<LigneEchangeProduit>& donnes,
                                                            const QList<LigneEchangeProduit>& recus,

@@ -106,15 +106,9 @@ std::optional<qint64> RetourProduitService::saveRetour(std::optional<qint64> cli
                 mouvementerSolde(c, *clientId, -total);
             return groupe;
         });
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("RetourProduitService.saveRetour", e);
-        throw;
-    } catch (const RetourRefuseException& e) {
-        journal::erreur("RetourProduitService.saveRetour", e);
-        throw;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.saveRetour", e);
-        return std::nullopt;
+        throw;
     }
 }
 

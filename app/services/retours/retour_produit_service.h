@@ -38,8 +38,8 @@ public:
     // Records a return by the signed-in user on their register, dated `jour` at the current time (so a
     // cash refund falls after the register's last closing). `mode` is "especes" or "compte"; the
     // client's balance goes down by the total only for "compte" with a client. Nothing for an empty
-    // list or a failure (logged, nothing stored). Throws, with nothing stored: DroitRefuseException
-    // (right 104), RetourRefuseException, CaisseVerrouilleeException.
+    // list. Throws, with nothing stored: DroitRefuseException (right 104), RetourRefuseException,
+    // CaisseVerrouilleeException and the DbErreur of a failed write (logged).
     std::optional<qint64> saveRetour(std::optional<qint64> clientId, const QDate& jour,
                                      const QList<LigneRetour>& lignes, const QString& mode, const QString& notes,
                                      std::optional<qint64> serveurId, const QString& serveurNom);

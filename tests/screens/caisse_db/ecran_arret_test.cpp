@@ -123,7 +123,8 @@ protected:
         ASSERT_TRUE(caisse(ali).bloquerCaisse(kCaisseArret).success);
         data = service.getCaisseArret(kCaisseArret).value();
     }
-    DialogArret* ouvrir(std::function<void()> ferme = {}) {
+    DialogArret* ouvrir(std::function<void()> ferme = {}, const SessionArret* qui = nullptr) {
+        if (!qui) qui = &ali;
         ParametresDialogArret p{.data = data,
                                 .caisseId = kCaisseArret,
                                 .caisseNom = QStringLiteral("Caisse bar"),
@@ -134,7 +135,7 @@ protected:
                                         snapshot = s;
                                     },
                                 .horloge = horloge};
-        DialogArret::ouvrir(&fenetre, std::move(p), caisse(ali), &ali, [this, ferme] {
+        DialogArret::ouvrir(&fenetre, std::move(p), caisse(*qui), qui, [this, ferme] {
             appels << QStringLiteral("ferme");
             if (ferme) ferme();
         });
@@ -273,6 +274,22 @@ TEST_F(DialogArretDb, UnRefusResteOuvertAvecLaSaisieEtLeTexteDuService) {
     d->_confirmer();
     ASSERT_TRUE(testsupport::attendre([&] { return snapshot.has_value(); }, 10000));
     EXPECT_EQ(compter("caisses_arrets"), 1);
+}
+
+// A session that lost the closing right since the lock was taken: the warning gives the refusal's own
+// sentence, and the dialog stays open with nothing stored.
+TEST_F(DialogArretDb, SansLeDroitDArretLAvertissementLeDit) {
+    const SessionArret sansDroit{20, {1101}};
+    DialogArret* d = ouvrir({}, &sansDroit);
+    d->champEspeces()->setText(QStringLiteral("12000"));
+    d->boutonEnregistrer()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return dialogue("avertissementArret") != nullptr; }, 10000));
+    EXPECT_EQ(dialogue("avertissementArret")->findChild<QLabel*>(QStringLiteral("texteAvertissement"))->text(),
+              QStringLiteral("Vous n'avez pas le droit de faire l'arrêt de caisse."));
+    EXPECT_NE(dialogue("dialogArret"), nullptr);
+    EXPECT_TRUE(d->boutonEnregistrer()->isEnabled());
+    EXPECT_EQ(compter("caisses_arrets"), 0);
+    EXPECT_TRUE(appels.isEmpty());
 }
 
 // The server refusing the closing's row inside its transaction: the cashier reads what it means for the

@@ -162,5 +162,36 @@ TEST_F(EtatEncaissementDb, UnRefusDeLaBaseDitLaPhraseDeLEcranEtNEnregistreRien) 
     EXPECT_EQ(compter("folios", "type_folio = 'encaissement'"), 0);
 }
 
+// A colleague cashed the chosen sale on another post meanwhile: the screen says so, reads the list
+// again, and nothing of this cashing is written.
+TEST_F(EtatEncaissementDb, UneVenteEncaisseeAilleursEntreTempsEstDiteEtLaListeRelue) {
+    const qint64 v = attente({ligne(flag, 2, 1000)});
+    ImprimantePoste imprimante;
+    EncaissementEtat e(&db(), &awa, imprimante);
+    e.charger();
+    charge(e);
+    choisir(e, v);
+    e.saisirPaiement(Champ::recu, QStringLiteral("2 000"));
+    sql("UPDATE folios SET statut = 'ferme' WHERE id = :v", {{"v", v}});
+    QString texte, titre;
+    QObject::connect(&e, &EncaissementEtat::avertissement, [&](const QString& t, const QString& ti) {
+        texte = t;
+        titre = ti;
+    });
+    const int lectures = e.chargementsTermines();
+    bool ferme = false, fini = false;
+    e.encaisser([&] { ferme = true; }, [&] { fini = true; });
+    ASSERT_TRUE(testsupport::attendre([&] { return fini && e.chargementsTermines() > lectures; }, 20000));
+    EXPECT_EQ(texte, QStringLiteral("Erreur lors de l'encaissement — une des commandes vient peut-être d'être "
+                                    "traitée par un collègue."));
+    EXPECT_EQ(titre, QStringLiteral("Erreur"));
+    EXPECT_FALSE(ferme);
+    EXPECT_FALSE(e.encaissementEnCours());
+    EXPECT_TRUE(e.ventes().isEmpty());
+    tache::attendreFin();
+    EXPECT_EQ(compter("paiements"), 0);
+    EXPECT_EQ(compter("folios", "type_folio = 'encaissement'"), 0);
+}
+
 }  // namespace
 }  // namespace encaissementecran

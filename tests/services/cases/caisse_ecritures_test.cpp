@@ -721,6 +721,7 @@ void tenter(Poste& p, const char* nom, TraceRefus trace, F&& appel) {
         fait = appel();
     } catch (const CaisseVerrouilleeException&) {
     } catch (const PlafondAvanceDepasseException&) {
+    } catch (const VentesDejaTraiteesException&) {
     } catch (const DbErreur&) {
         // A failure of the server (a deadlock met twice): refused too, and it must have stored nothing.
     } catch (const std::exception& e) {

@@ -175,14 +175,11 @@ TEST_F(ClientsServiceBase, TrouverOuCreerParNomExact) {
     EXPECT_EQ(compter("clients"), 2);
 }
 
-TEST_F(ClientsServiceBase, TrouverOuCreerEnEchecDonneUnClientNonEnregistre) {
+TEST_F(ClientsServiceBase, TrouverOuCreerEnEchecLeSignaleEtNeRendAucunClient) {
     sql("RENAME TABLE clients TO clients_de_cote");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE clients_de_cote TO clients"); });
     journal::Capture capture;
-    const Client c = service.trouverOuCreerClient(" Moussa ", "01");
-    EXPECT_EQ(c.id, 0);
-    EXPECT_EQ(c.nom, "Moussa");
-    EXPECT_EQ(c.typeClient, "ordinaire");
+    EXPECT_THROW(service.trouverOuCreerClient(" Moussa ", "01"), DbErreur);
     EXPECT_TRUE(capture.contient("trouverOuCreerClient error: "));
 }
 
@@ -291,7 +288,7 @@ TEST_F(ClientsServiceBase, CaisseEnClotureRefuseAvantToutEcriture) {
 
 TEST_F(ClientsServiceBase, ClientDisparuNeRecoitPasDeVersement) {
     journal::Capture capture;
-    EXPECT_FALSE(verser(4242, Montant::unites(500)));
+    EXPECT_THROW(verser(4242, Montant::unites(500)), ErreurMetier);
     EXPECT_EQ(compter("versements_client"), 0);
     EXPECT_TRUE(capture.contient("saveVersement error: "));
 }

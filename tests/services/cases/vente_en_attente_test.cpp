@@ -455,7 +455,7 @@ TEST_F(VentesEnAttente, UnGroupeDontUneVenteEstDejaTraiteeNEcritRien) {
     EncaissementGroupe groupe = seule;
     groupe.venteIds = {a, b, c};
     groupe.montantPaye = francs(6000);
-    EXPECT_FALSE(service.encaisserGroupe(groupe).has_value());
+    EXPECT_THROW(service.encaisserGroupe(groupe), VentesDejaTraiteesException);
     EXPECT_EQ(ecritures(), avant);
     EXPECT_EQ(statut(a), "en_attente");
     EXPECT_EQ(statut(c), "en_attente");
@@ -464,7 +464,7 @@ TEST_F(VentesEnAttente, UnGroupeDontUneVenteEstDejaTraiteeNEcritRien) {
     // Cancelled meanwhile: nothing is cashed either.
     VenteEnAttenteService(db(), caissier).annulerVenteEnAttente(a, false);
     groupe.venteIds = {a};
-    EXPECT_FALSE(service.encaisserGroupe(groupe).has_value());
+    EXPECT_THROW(service.encaisserGroupe(groupe), VentesDejaTraiteesException);
     EXPECT_TRUE(service.encaisserGroupe(EncaissementGroupe{}) == std::nullopt);
 }
 
@@ -530,6 +530,8 @@ TEST_F(VentesEnAttente, QuatrePostesEncaissentLesMemesVentes) {
                 g.montantPaye = francs(2000);
                 try {
                     service.encaisserGroupe(g);
+                } catch (const VentesDejaTraiteesException&) {
+                    // Another post cashed one of the two first: nothing written.
                 } catch (...) {
                     ++erreurs;
                 }

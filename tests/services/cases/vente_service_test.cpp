@@ -337,18 +337,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(VenteServiceBase, CreditDePassageQuandLeClientNaPuEtreCree) {
-    // The walk-in road: the client service fails and hands back its unstored client.
+    // The walk-in road: the client service fails and stores no client; an id 0 is no account.
     SessionDeTest caissier{1, {101}};
     ClientsService clients(db(), caissier);
     sql("RENAME TABLE clients TO clients_de_cote");
-    Client passage;
     {
         const auto remettre = qScopeGuard([this] { sql("RENAME TABLE clients_de_cote TO clients"); });
-        passage = clients.trouverOuCreerClient("Moussa", "");
+        EXPECT_THROW(clients.trouverOuCreerClient("Moussa", ""), DbErreur);
     }
-    ASSERT_EQ(passage.id, 0);
     VenteDirecte v = venteEspeces({ligne(1, 2, 3500)}, 0);
-    v.clientId = passage.id;
+    v.clientId = 0;
     v.modePaiement = "credit";
     EXPECT_THROW(service.saveVente(v), VenteRefuseeException);
     EXPECT_EQ(ecritures(), 0);
