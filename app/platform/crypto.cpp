@@ -65,7 +65,8 @@ QByteArray aesCbc(const QByteArray& cle, const QByteArray& iv, const QByteArray&
         throw erreurOpenssl("AES");
     QByteArray sortie(entree.size() + 16, '\0');
     int n = 0, fin = 0;
-    if (EVP_CipherUpdate(ctx.get(), octets(sortie), &n, octets(entree), int(entree.size())) != 1) throw erreurOpenssl("AES");
+    if (EVP_CipherUpdate(ctx.get(), octets(sortie), &n, octets(entree), int(entree.size())) != 1)
+        throw erreurOpenssl("AES");
     if (EVP_CipherFinal_ex(ctx.get(), octets(sortie) + n, &fin) != 1)
         throw erreurOpenssl(chiffrer ? "chiffrement AES" : "déchiffrement AES");
     sortie.resize(n + fin);
@@ -164,7 +165,8 @@ QByteArray ClePubliqueRsa::chiffrerOaep(const QByteArray& clair) const {
     if (!d_) throw ErreurMetier(QStringLiteral("Opération cryptographique impossible : clé absente"));
     Ptr<EVP_PKEY_CTX> ctx = contexteOaep(d_->cle.get(), true);
     size_t n = 0;
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &n, octets(clair), size_t(clair.size())) != 1) throw erreurOpenssl("chiffrement RSA");
+    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &n, octets(clair), size_t(clair.size())) != 1)
+        throw erreurOpenssl("chiffrement RSA");
     QByteArray sortie(qsizetype(n), '\0');
     if (EVP_PKEY_encrypt(ctx.get(), octets(sortie), &n, octets(clair), size_t(clair.size())) != 1)
         throw erreurOpenssl("chiffrement RSA");

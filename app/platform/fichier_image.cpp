@@ -35,7 +35,8 @@ std::optional<QByteArray> lire(const QString& chemin, qint64 max, QString* erreu
     }
     // The file may grow after fstat: never read past the limit.
     QByteArray octets = f.read(max + 1);
-    if (octets.size() > max) return sansValeur(erreur, QStringLiteral("fichier trop volumineux (plus de %1 octets)").arg(max));
+    if (octets.size() > max)
+        return sansValeur(erreur, QStringLiteral("fichier trop volumineux (plus de %1 octets)").arg(max));
     return octets;
 }
 

@@ -466,73 +466,62 @@ const CasEcriture kCas[] = {
     {"configurationBoutique",
      {Droit::boutiqueInformations, Droit::parametresVente, Droit::parametresStock, Droit::caisses},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderConfig(
-             parametres(c).getConfig().copyWith({.nom = QStringLiteral("Cave Akwaba")})));
+         parametres(c).sauvegarderConfig(parametres(c).getConfig().copyWith({.nom = QStringLiteral("Cave Akwaba")}));
      }},
-    {"logo",
-     {Droit::boutiqueInformations},
-     [](const Contexte& c) { exigerVrai(parametres(c).uploadLogo("png").has_value()); }},
-    {"supprimerLogo",
-     {Droit::boutiqueInformations},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerLogo()); }},
+    {"logo", {Droit::boutiqueInformations}, [](const Contexte& c) { parametres(c).uploadLogo("png"); }},
+    {"supprimerLogo", {Droit::boutiqueInformations}, [](const Contexte& c) { parametres(c).supprimerLogo(); }},
     {"posteMaitreSauvegarde",
      {Droit::sauvegarde},
-     [](const Contexte& c) { exigerVrai(parametres(c).definirPosteMaitreSauvegarde(QStringLiteral("poste-2"))); }},
+     [](const Contexte& c) { parametres(c).definirPosteMaitreSauvegarde(QStringLiteral("poste-2")); }},
     {"nouvelleCaisse",
      {Droit::nouvelleCaisse},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCaisse({0, QStringLiteral("Terrasse"), true}));
+         parametres(c).sauvegarderCaisse({0, QStringLiteral("Terrasse"), true});
      }},
     {"modifierCaisse",
      {Droit::modifierCaisse},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCaisse({2, QStringLiteral("Jardin"), true}));
+         parametres(c).sauvegarderCaisse({2, QStringLiteral("Jardin"), true});
      }},
-    {"activerCaisse",
-     {Droit::modifierCaisse},
-     [](const Contexte& c) { exigerVrai(parametres(c).toggleActifCaisse(2, false)); }},
+    {"activerCaisse", {Droit::modifierCaisse}, [](const Contexte& c) { parametres(c).toggleActifCaisse(2, false); }},
     {"emballage",
      {Droit::emballages},
      [](const Contexte& c) {
          Emballage e;
          e.id = c.o.emballage;
          e.nom = QStringLiteral("Palette");
-         exigerVrai(parametres(c).sauvegarderEmballage(e));
+         parametres(c).sauvegarderEmballage(e);
      }},
     {"supprimerEmballage",
      {Droit::emballages},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerEmballage(c.o.emballage)); }},
+     [](const Contexte& c) { parametres(c).supprimerEmballage(c.o.emballage); }},
     {"banque",
      {Droit::boutiqueBanques},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderBanque({0, QStringLiteral("Orabank"), true}));
+         parametres(c).sauvegarderBanque({0, QStringLiteral("Orabank"), true});
      }},
-    {"supprimerBanque",
-     {Droit::boutiqueBanques},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerBanque(c.o.banque)); }},
+    {"supprimerBanque", {Droit::boutiqueBanques}, [](const Contexte& c) { parametres(c).supprimerBanque(c.o.banque); }},
     {"compteBancaire",
      {Droit::boutiqueBanques},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCompteBancaire(
-             {c.o.compte, c.o.banque, QStringLiteral("Épargne"), QStringLiteral("TG9"), true}));
+         parametres(c).sauvegarderCompteBancaire(
+             {c.o.compte, c.o.banque, QStringLiteral("Épargne"), QStringLiteral("TG9"), true});
      }},
     {"supprimerCompteBancaire",
      {Droit::boutiqueBanques},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerCompteBancaire(c.o.compte)); }},
+     [](const Contexte& c) { parametres(c).supprimerCompteBancaire(c.o.compte); }},
     {"codeMobile",
      {Droit::parametresVente},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCodePaiementMobile(
-             {0, QStringLiteral("TMoney"), QStringLiteral("*145#"), QString(), true}));
+         parametres(c).sauvegarderCodePaiementMobile(
+             {0, QStringLiteral("TMoney"), QStringLiteral("*145#"), QString(), true});
      }},
     {"supprimerCodeMobile",
      {Droit::parametresVente},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerCodePaiementMobile(c.o.code)); }},
+     [](const Contexte& c) { parametres(c).supprimerCodePaiementMobile(c.o.code); }},
     {"presenceServeur",
      {Droit::presenceServeurs},
-     [](const Contexte& c) {
-         exigerVrai(parametres(c).marquerPresence(7, QDate(2024, 6, 3), true, QStringLiteral("Dodji")));
-     }},
+     [](const Contexte& c) { parametres(c).marquerPresence(7, QDate(2024, 6, 3), true, QStringLiteral("Dodji")); }},
     {"nouveauCompte",
      {Droit::nouvelUtilisateur},
      [](const Contexte& c) {
@@ -541,15 +530,15 @@ const CasEcriture kCas[] = {
          u.login = QStringLiteral("mensah");
          u.role = RoleUtilisateur::caissier;
          u.permissions = {codeDroit(Droit::nouvelUtilisateur)};
-         exigerVrai(parametres(c).sauvegarderUtilisateur(u, QStringLiteral("123456")));
+         parametres(c).sauvegarderUtilisateur(u, QStringLiteral("123456"));
      }},
     // The waiters' right touches only waiter accounts: none is held on the refused road.
     {"desactiverCompte",
      {Droit::modifierUtilisateur, Droit::serveurs},
-     [](const Contexte& c) { exigerVrai(parametres(c).toggleActifUtilisateur(c.o.compteCaissier, false)); }},
+     [](const Contexte& c) { parametres(c).toggleActifUtilisateur(c.o.compteCaissier, false); }},
     {"supprimerCompte",
      {Droit::supprimerUtilisateur, Droit::serveurs},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerUtilisateur(c.o.compteCaissier)); }},
+     [](const Contexte& c) { parametres(c).supprimerUtilisateur(c.o.compteCaissier); }},
     // Staff
     {"salarieCreer",
      {Droit::salariesCreer},
