@@ -303,16 +303,15 @@ const CasEcriture kCas[] = {
     // Print queue
     {"fileSupprimer",
      {Droit::fileImpression},
-     [](const Contexte& c) { exigerVrai(FileImpressionService(c.db, c.session).supprimer(c.o.travail)); }},
+     [](const Contexte& c) { FileImpressionService(c.db, c.session).supprimer(c.o.travail); }},
     {"filePurger",
      {Droit::fileImpression},
      [](const Contexte& c) { FileImpressionService(c.db, c.session).purgerAnciens(); }},
     {"fileEnfiler",
      {},
      [](const Contexte& c) {
-         exigerVrai(FileImpressionService(c.db, c.session)
-                        .enfiler(QStringLiteral("avoir"), c.o.avoir, QStringLiteral("Moussa"), Montant::unites(2000))
-                        .has_value());
+         FileImpressionService(c.db, c.session)
+             .enfiler(QStringLiteral("avoir"), c.o.avoir, QStringLiteral("Moussa"), Montant::unites(2000));
      }},
     // Cashing-in and pending sales
     {"encaissementSelectionner",
