@@ -348,15 +348,18 @@ QList<EmballageReception> FournisseurService::getEmballagesReception(const QList
     return out;
 }
 
-bool FournisseurService::annulerCommande(const StockAppro& appro) {
+void FournisseurService::annulerCommande(const StockAppro& appro) {
     droits::exiger(session_, Droit::annulerCommande, QStringLiteral("d'annuler une commande"));
     StockService stock(db_, &session_);
-    return appro.estReceptionne() ? stock.annulerCommandeRecue(appro.id) : stock.annulerAppro(appro.id);
+    if (appro.estReceptionne())
+        stock.annulerCommandeRecue(appro.id);
+    else
+        stock.annulerAppro(appro.id);
 }
 
-bool FournisseurService::reprendreCommande(qint64 approId) {
+void FournisseurService::reprendreCommande(qint64 approId) {
     droits::exiger(session_, Droit::reprendreCommande, QStringLiteral("de reprendre une commande"));
-    return StockService(db_, &session_).reprendreAppro(approId);
+    StockService(db_, &session_).reprendreAppro(approId);
 }
 
 QByteArray FournisseurService::bonCommandePdf(const StockAppro& appro) {

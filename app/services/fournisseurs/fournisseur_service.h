@@ -93,11 +93,11 @@ public:
 
     // --- Order actions of the order history
     // Cancels the order as it was shown: a received one ("recu", "partiel") with its stock, crates and
-    // debt restored, any other as it stands. False when it changed nothing (its state moved meanwhile).
-    // Sub-right 210.
-    bool annulerCommande(const StockAppro& appro);
-    // A cancelled order pending again; false when it was not cancelled. Sub-right 211.
-    bool reprendreCommande(qint64 approId);
+    // debt restored, any other as it stands. Refused when it would change nothing (its state moved
+    // meanwhile). Sub-right 210.
+    void annulerCommande(const StockAppro& appro);
+    // A cancelled order pending again; refused when it was not cancelled. Sub-right 211.
+    void reprendreCommande(qint64 approId);
     // The order's purchase-order document with the shop's settings. Sub-right 212; throws ErreurMetier
     // when the document cannot be written.
     QByteArray bonCommandePdf(const StockAppro& appro);

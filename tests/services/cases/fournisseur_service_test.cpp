@@ -61,19 +61,19 @@ protected:
 TEST_F(Fournisseurs, SansFournisseurActifLesCommandesSontLues) {
     sql("UPDATE fournisseurs SET actif = 0");
     const qint64 biere = creerProduit({.nom = "Castel"});
-    const auto avec = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
-    const auto sans = service.saveAppro(std::nullopt, {}, QString());
-    ASSERT_TRUE(avec && sans);
+    const qint64 avec = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
+    const qint64 sans = service.saveAppro(std::nullopt, {}, QString());
+    ASSERT_TRUE(avec > 0 && sans > 0);
     const DonneesFournisseurs d = fournisseurs.getData();
     EXPECT_TRUE(d.fournisseurs.isEmpty());
     ASSERT_EQ(d.appros.size(), 2);
     QHash<qint64, StockAppro> parId;
     for (const StockAppro& a : d.appros) parId.insert(a.id, a);
-    EXPECT_EQ(parId[*avec].fournisseurNom, "SOBEBRA");  // deactivated, still named
-    EXPECT_EQ(parId[*sans].fournisseurNom, "");
-    ASSERT_EQ(parId[*avec].lignes.size(), 1);
-    EXPECT_EQ(parId[*avec].lignes[0].produitNom, "Castel");
-    EXPECT_EQ(parId[*avec].lignes[0].quantite, qte(2));
+    EXPECT_EQ(parId[avec].fournisseurNom, "SOBEBRA");  // deactivated, still named
+    EXPECT_EQ(parId[sans].fournisseurNom, "");
+    ASSERT_EQ(parId[avec].lignes.size(), 1);
+    EXPECT_EQ(parId[avec].lignes[0].produitNom, "Castel");
+    EXPECT_EQ(parId[avec].lignes[0].quantite, qte(2));
 }
 
 TEST_F(Fournisseurs, SansCommandeLesSoldesEtEmballagesSontLus) {
@@ -97,9 +97,9 @@ TEST_F(Fournisseurs, SansCommandeLesSoldesEtEmballagesSontLus) {
 
 TEST_F(Fournisseurs, LePayeNeCompteQueLesPaiementsDeLaCommande) {
     const qint64 biere = creerProduit({.nom = "Castel", .emballage = casier});
-    const auto id = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
-    ASSERT_TRUE(id);
-    const QString ref = QStringLiteral("APPRO-%1").arg(*id);
+    const qint64 id = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
+    ASSERT_GT(id, 0);
+    const QString ref = QStringLiteral("APPRO-%1").arg(id);
     const auto ecrire = [&](const char* type, const QString& r, int montant) {
         sql("INSERT INTO fournisseur_transactions (fournisseur_id, type, montant, ref_source) VALUES (:f, :t, :m, :r)",
             {{"f", fournisseur}, {"t", type}, {"m", montant}, {"r", r}});
@@ -108,10 +108,10 @@ TEST_F(Fournisseurs, LePayeNeCompteQueLesPaiementsDeLaCommande) {
     ecrire("paiement", ref, 2000);
     ecrire("debit", ref, 19200);
     ecrire("paiement", ref + QStringLiteral("x"), 700);
-    ecrire("paiement", QStringLiteral("APPRO-%1").arg(*id + 1), 900);
+    ecrire("paiement", QStringLiteral("APPRO-%1").arg(id + 1), 900);
     ecrire("paiement", QString(), 400);
     sql("INSERT INTO appro_emballages (appro_id, emballage_id, qte_envoyees, qte_retournees) VALUES (:a, :e, 2, 1)",
-        {{"a", *id}, {"e", casier}});
+        {{"a", id}, {"e", casier}});
     const DonneesFournisseurs d = fournisseurs.getData();
     ASSERT_EQ(d.appros.size(), 1);
     EXPECT_EQ(d.appros[0].montantPaye, fcfa(5000));

@@ -48,9 +48,8 @@ TEST_P(DroitsStock, SansSonDroitRienNEstEcrit) {
     Objets o;
     o.produit = creerProduit({.nom = "Castel", .magasin = "10"});
     o.fournisseur = creerFournisseur(QStringLiteral("SOBEBRA"));
-    const auto appro = service.saveAppro(o.fournisseur, {{o.produit, qte(2), fcfa(9600)}}, QString());
-    ASSERT_TRUE(appro);
-    o.appro = *appro;
+    o.appro = service.saveAppro(o.fournisseur, {{o.produit, qte(2), fcfa(9600)}}, QString());
+    ASSERT_GT(o.appro, 0);
     o.ligneAppro = valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", o.appro}}).toLongLong();
     ASSERT_TRUE(service.addCategorie(QStringLiteral("Bières")));
     o.categorie = valeur("SELECT id FROM categories WHERE nom = 'Bières'").toLongLong();
@@ -153,33 +152,44 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                      [](StockService& s, const Objets&) { return !s.annulerInventaire(1); }},
                                  CasDroitStock{"bonDeCommande", Droit::bonCommande,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.saveAppro(o.fournisseur, {{o.produit, qte(1), fcfa(9600)}},
-                                                                       QString());
+                                                   return leve([&] {
+                                                       s.saveAppro(o.fournisseur, {{o.produit, qte(1), fcfa(9600)}},
+                                                                   QString());
+                                                   });
                                                }},
                                  CasDroitStock{"receptionner", Droit::receptionnerCommande,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.recevoirAppro(o.appro, kJour, {},
-                                                                           {{o.ligneAppro, qte(2), fcfa(9600)}});
+                                                   return leve([&] {
+                                                       s.recevoirAppro(o.appro, kJour, {},
+                                                                       {{o.ligneAppro, qte(2), fcfa(9600)}});
+                                                   });
                                                }},
                                  CasDroitStock{"commandeDirecte", Droit::enregistrerCommande,
                                                [](StockService& s, const Objets& o) {
-                                                   return !s.enregistrerCommandeDirecte(
-                                                       kJour, {}, o.fournisseur, {{o.produit, qte(1), fcfa(9600)}},
-                                                       QStringLiteral("cash"), fcfa(9600), false);
+                                                   return leve([&] {
+                                                       s.enregistrerCommandeDirecte(
+                                                           kJour, {}, o.fournisseur, {{o.produit, qte(1), fcfa(9600)}},
+                                                           QStringLiteral("cash"), fcfa(9600), false);
+                                                   });
                                                }},
-                                 CasDroitStock{
-                                     "annulerCommande", Droit::annulerCommande,
-                                     [](StockService& s, const Objets& o) { return !s.annulerAppro(o.appro); }},
-                                 CasDroitStock{
-                                     "reprendreCommande", Droit::reprendreCommande,
-                                     [](StockService& s, const Objets& o) { return !s.reprendreAppro(o.appro); }},
-                                 CasDroitStock{
-                                     "annulerCommandeRecue", Droit::annulerCommande,
-                                     [](StockService& s, const Objets& o) { return !s.annulerCommandeRecue(o.appro); }},
+                                 CasDroitStock{"annulerCommande", Droit::annulerCommande,
+                                               [](StockService& s, const Objets& o) {
+                                                   return leve([&] { s.annulerAppro(o.appro); });
+                                               }},
+                                 CasDroitStock{"reprendreCommande", Droit::reprendreCommande,
+                                               [](StockService& s, const Objets& o) {
+                                                   return leve([&] { s.reprendreAppro(o.appro); });
+                                               }},
+                                 CasDroitStock{"annulerCommandeRecue", Droit::annulerCommande,
+                                               [](StockService& s, const Objets& o) {
+                                                   return leve([&] { s.annulerCommandeRecue(o.appro); });
+                                               }},
                                  CasDroitStock{
                                      "modifierCommandeRecue", Droit::modifierCommande,
                                      [](StockService& s, const Objets& o) {
-                                         return !s.modifierCommandeRecue(o.appro, {{o.produit, qte(1), fcfa(9600)}});
+                                         return leve([&] {
+                                             s.modifierCommandeRecue(o.appro, {{o.produit, qte(1), fcfa(9600)}});
+                                         });
                                      }},
                                  CasDroitStock{"transfert", Droit::transfertMagasin,
                                                [](StockService& s, const Objets& o) {

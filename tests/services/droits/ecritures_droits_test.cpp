@@ -194,11 +194,10 @@ protected:
         o_.verification = valeur("SELECT MAX(id) FROM corrections_stock").toLongLong();
         ASSERT_TRUE(SalairesService(db(), tout).creerPaiement(paiementSalaire(o_.employe)));
         o_.paiementSalaire = valeur("SELECT MAX(id) FROM salaires_paiements").toLongLong();
-        const auto appro =
+        o_.appro =
             StockService(db(), &tout)
                 .saveAppro(o_.fournisseur, {{o_.produit, Quantite::entiere(2), Montant::unites(9600)}}, QString());
-        ASSERT_TRUE(appro);
-        o_.appro = *appro;
+        ASSERT_GT(o_.appro, 0);
         o_.ligneAppro =
             valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", o_.appro}}).toLongLong();
     }
@@ -645,24 +644,20 @@ const CasEcriture kCas[] = {
     {"reception",
      {Droit::receptionnerCommande},
      [](const Contexte& c) {
-         exigerVrai(stock(c).recevoirAppro(c.o.appro, QStringLiteral("2024-06-03 10:30:00"), {},
-                                           {{c.o.ligneAppro, qte(2), Montant::unites(9600)}}));
+         stock(c).recevoirAppro(c.o.appro, QStringLiteral("2024-06-03 10:30:00"), {},
+                                {{c.o.ligneAppro, qte(2), Montant::unites(9600)}});
      }},
     {"commandeDirecte",
      {Droit::enregistrerCommande},
      [](const Contexte& c) {
-         exigerVrai(stock(c)
-                        .enregistrerCommandeDirecte(QStringLiteral("2024-06-03 10:30:00"), {}, c.o.fournisseur,
-                                                    {{c.o.produit, qte(1), Montant::unites(9600)}},
-                                                    QStringLiteral("cash"), Montant::unites(9600), false)
-                        .has_value());
+         stock(c).enregistrerCommandeDirecte(QStringLiteral("2024-06-03 10:30:00"), {}, c.o.fournisseur,
+                                             {{c.o.produit, qte(1), Montant::unites(9600)}}, QStringLiteral("cash"),
+                                             Montant::unites(9600), false);
      }},
     {"bonDeCommande",
      {Droit::bonCommande},
      [](const Contexte& c) {
-         exigerVrai(stock(c)
-                        .saveAppro(c.o.fournisseur, {{c.o.produit, qte(2), Montant::unites(9600)}}, QString())
-                        .has_value());
+         stock(c).saveAppro(c.o.fournisseur, {{c.o.produit, qte(2), Montant::unites(9600)}}, QString());
      }},
 };
 
