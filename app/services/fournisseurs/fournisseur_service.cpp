@@ -176,7 +176,7 @@ void FournisseurService::ecrireEmballages(SqlExecuteur& c, qint64 fournisseurId,
     }
 }
 
-std::optional<qint64> FournisseurService::saveFournisseur(const SaisieFournisseur& s) {
+qint64 FournisseurService::saveFournisseur(const SaisieFournisseur& s) {
     droits::exiger(session_, s.id ? Droit::modifierFournisseur : Droit::nouveauFournisseur,
                    s.id ? QStringLiteral("de modifier un fournisseur") : QStringLiteral("de créer un fournisseur"));
     const QString nom = s.nom.trimmed();
@@ -219,23 +219,22 @@ std::optional<qint64> FournisseurService::saveFournisseur(const SaisieFournisseu
         return id;
     } catch (const std::exception& e) {
         journal::echec("Erreur saveFournisseur", e);
-        return std::nullopt;
+        throw;
     }
 }
 
-bool FournisseurService::saveFournisseurEmballages(qint64 fournisseurId, const QMap<qint64, int>& emballages,
+void FournisseurService::saveFournisseurEmballages(qint64 fournisseurId, const QMap<qint64, int>& emballages,
                                                    const QMap<qint64, int>& charges) {
     droits::exiger(session_, Droit::modifierFournisseur, QStringLiteral("de modifier un fournisseur"));
     try {
         db_.transaction([&](SqlExecuteur& c) { ecrireEmballages(c, fournisseurId, emballages, charges); });
-        return true;
     } catch (const std::exception& e) {
         journal::echec("saveFournisseurEmballages", e);
-        return false;
+        throw;
     }
 }
 
-bool FournisseurService::saveTransaction(qint64 fournisseurId, const QString& type, Montant montant,
+void FournisseurService::saveTransaction(qint64 fournisseurId, const QString& type, Montant montant,
                                          const QString& motif, const QList<RetourSaisi>& retours) {
     const qint64 userId =
         droits::exiger(session_, Droit::compteFournisseur, QStringLiteral("d'enregistrer un mouvement fournisseur"));
@@ -294,23 +293,24 @@ bool FournisseurService::saveTransaction(qint64 fournisseurId, const QString& ty
                             {QStringLiteral("par"), userId}});
             }
         });
-        return true;
     } catch (const std::exception& e) {
         journal::echec("saveTransaction", e);
-        return false;
+        throw;
     }
 }
 
-bool FournisseurService::supprimerFournisseur(qint64 fournisseurId) {
+void FournisseurService::supprimerFournisseur(qint64 fournisseurId) {
     droits::exiger(session_, Droit::supprimerFournisseur, QStringLiteral("de supprimer un fournisseur"));
+    qint64 retires = 0;
     try {
-        const DbResultat r = db_.query(QStringLiteral("UPDATE fournisseurs SET actif = 0 WHERE id = :id AND actif = 1"),
-                                       {{QStringLiteral("id"), fournisseurId}});
-        return r.lignesAffectees > 0;
+        retires = db_.query(QStringLiteral("UPDATE fournisseurs SET actif = 0 WHERE id = :id AND actif = 1"),
+                            {{QStringLiteral("id"), fournisseurId}})
+                      .lignesAffectees;
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.supprimerFournisseur", e);
-        return false;
+        throw;
     }
+    if (retires == 0) throw ErreurMetier(QStringLiteral("Ce fournisseur n'est plus actif."));
 }
 
 QList<EmballageReception> FournisseurService::getEmballagesReception(const QList<qint64>& ligneIds) {

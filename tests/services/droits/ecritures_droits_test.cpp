@@ -602,13 +602,13 @@ const CasEcriture kCas[] = {
     // Suppliers
     {"fournisseurSupprimer",
      {Droit::supprimerFournisseur},
-     [](const Contexte& c) { exigerVrai(FournisseurService(c.db, c.session).supprimerFournisseur(c.o.fournisseur)); }},
+     [](const Contexte& c) { FournisseurService(c.db, c.session).supprimerFournisseur(c.o.fournisseur); }},
     {"fournisseurDette",
      {Droit::compteFournisseur},
      [](const Contexte& c) {
-         exigerVrai(FournisseurService(c.db, c.session)
-                        .saveTransaction(c.o.fournisseur, QStringLiteral("debit"), Montant::unites(9600),
-                                         QStringLiteral("Livraison"), {}));
+         FournisseurService(c.db, c.session)
+             .saveTransaction(c.o.fournisseur, QStringLiteral("debit"), Montant::unites(9600),
+                              QStringLiteral("Livraison"), {});
      }},
     // Stock
     {"categorie",
