@@ -162,14 +162,15 @@ public:
     void supprimerImageProduit(qint64 produitId);
 
     // --- Inventories ("boutique", "magasin" or "combine")
-    // Nothing on failure. Throws InventaireEnCoursException, nothing written, when a count of that
-    // origin is already in progress (on any post, however old): its differences would apply twice.
-    std::optional<qint64> creerInventaire(const QString& origine);
-    // The difference stored; nothing when the line is gone, its inventory no longer in progress,
-    // or the count below 0.
-    std::optional<Quantite> majLigneInventaire(qint64 ligneId, Quantite quantiteComptee);
-    bool cloturerInventaire(qint64 inventaireId);
-    bool annulerInventaire(qint64 inventaireId);
+    // Each write throws its refusal or the database's failure, nothing written.
+    // InventaireEnCoursException when a count of that origin is already in progress (on any post,
+    // however old): its differences would apply twice.
+    qint64 creerInventaire(const QString& origine);
+    // The difference stored; refused when the line is gone, its inventory no longer in progress, or
+    // the count below 0.
+    Quantite majLigneInventaire(qint64 ligneId, Quantite quantiteComptee);
+    void cloturerInventaire(qint64 inventaireId);
+    void annulerInventaire(qint64 inventaireId);
 
     // --- Reports
     // Journal rows with the joined names, newest first, at most 1000. Days are calendar days.

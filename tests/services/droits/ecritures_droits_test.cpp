@@ -627,7 +627,7 @@ const CasEcriture kCas[] = {
      }},
     {"inventaire",
      {Droit::inventaire},
-     [](const Contexte& c) { exigerVrai(stock(c).creerInventaire(QStringLiteral("boutique")).has_value()); }},
+     [](const Contexte& c) { stock(c).creerInventaire(QStringLiteral("boutique")); }},
     {"transfertMagasin",
      {Droit::transfertMagasin},
      [](const Contexte& c) {
