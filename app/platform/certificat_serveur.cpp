@@ -32,8 +32,9 @@ constexpr quint32 kClientProtocol41 = 0x200;
 constexpr quint32 kClientSsl = 0x800;
 constexpr quint32 kClientSecureConnection = 0x8000;
 
-[[noreturn]] void echec(const QString& message) {
-    throw DbErreur(DbErreur::Genre::connexion, QStringLiteral("TLS : %1").arg(message));
+// The exchange that reads the server's certificate failed; the caller throws it.
+DbErreur erreurTls(const QString& message) {
+    return DbErreur(DbErreur::Genre::connexion, QStringLiteral("TLS : %1").arg(message));
 }
 
 int resteMs(Echeance e) {
@@ -44,12 +45,12 @@ int resteMs(Echeance e) {
 void attendre(int fd, short evenements, Echeance e) {
     for (;;) {
         const int delai = resteMs(e);
-        if (delai <= 0) echec(QStringLiteral("délai de connexion dépassé"));
+        if (delai <= 0) throw erreurTls(QStringLiteral("délai de connexion dépassé"));
         pollfd p{fd, evenements, 0};
         const int r = ::poll(&p, 1, delai);
         if (r > 0) return;
-        if (r == 0) echec(QStringLiteral("délai de connexion dépassé"));
-        if (errno != EINTR) echec(QString::fromLocal8Bit(std::strerror(errno)));
+        if (r == 0) throw erreurTls(QStringLiteral("délai de connexion dépassé"));
+        if (errno != EINTR) throw erreurTls(QString::fromLocal8Bit(std::strerror(errno)));
     }
 }
 
@@ -68,7 +69,7 @@ void connecterTcp(Socket& s, const QString& hote, unsigned port, Echeance e) {
     const QByteArray h = hote.toUtf8();
     const QByteArray p = QByteArray::number(port);
     if (const int r = ::getaddrinfo(h.constData(), p.constData(), &indices, &liste); r != 0)
-        echec(QStringLiteral("hôte inconnu %1 (%2)").arg(hote, QString::fromLocal8Bit(::gai_strerror(r))));
+        throw erreurTls(QStringLiteral("hôte inconnu %1 (%2)").arg(hote, QString::fromLocal8Bit(::gai_strerror(r))));
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> garde(liste, &::freeaddrinfo);
     QString derniere = QStringLiteral("aucune adresse");
     for (addrinfo* a = liste; a; a = a->ai_next) {
@@ -94,7 +95,7 @@ void connecterTcp(Socket& s, const QString& hote, unsigned port, Echeance e) {
         }
         ::close(fd);
     }
-    echec(QStringLiteral("connexion à %1:%2 impossible (%3)").arg(hote).arg(port).arg(derniere));
+    throw erreurTls(QStringLiteral("connexion à %1:%2 impossible (%3)").arg(hote).arg(port).arg(derniere));
 }
 
 void lireExactement(int fd, char* tampon, size_t n, Echeance e) {
@@ -104,11 +105,11 @@ void lireExactement(int fd, char* tampon, size_t n, Echeance e) {
         if (r > 0) {
             lu += size_t(r);
         } else if (r == 0) {
-            echec(QStringLiteral("le serveur a fermé la connexion"));
+            throw erreurTls(QStringLiteral("le serveur a fermé la connexion"));
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             attendre(fd, POLLIN, e);
         } else if (errno != EINTR) {
-            echec(QString::fromLocal8Bit(std::strerror(errno)));
+            throw erreurTls(QString::fromLocal8Bit(std::strerror(errno)));
         }
     }
 }
@@ -122,7 +123,7 @@ void ecrireTout(int fd, const QByteArray& donnees, Echeance e) {
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             attendre(fd, POLLOUT, e);
         } else if (errno != EINTR) {
-            echec(QString::fromLocal8Bit(std::strerror(errno)));
+            throw erreurTls(QString::fromLocal8Bit(std::strerror(errno)));
         }
     }
 }
@@ -132,7 +133,7 @@ void lireSalut(int fd, Echeance e) {
     unsigned char entete[4];
     lireExactement(fd, reinterpret_cast<char*>(entete), 4, e);
     const size_t longueur = size_t(entete[0]) | size_t(entete[1]) << 8 | size_t(entete[2]) << 16;
-    if (longueur == 0 || longueur > 65536) echec(QStringLiteral("réponse du serveur illisible"));
+    if (longueur == 0 || longueur > 65536) throw erreurTls(QStringLiteral("réponse du serveur illisible"));
     QByteArray salut(qsizetype(longueur), '\0');
     lireExactement(fd, salut.data(), longueur, e);
     const auto octet = [&](qsizetype i) { return i < salut.size() ? quint8(salut[i]) : quint8(0); };
@@ -148,12 +149,12 @@ void lireSalut(int fd, Echeance e) {
         throw DbErreur(DbErreur::Genre::connexion, texteErreurMysql(code, etat, QString::fromUtf8(message)), code,
                        etat);
     }
-    if (octet(0) != 10) echec(QStringLiteral("protocole du serveur inconnu"));
+    if (octet(0) != 10) throw erreurTls(QStringLiteral("protocole du serveur inconnu"));
     const qsizetype finVersion = salut.indexOf('\0', 1);
-    if (finVersion < 0) echec(QStringLiteral("réponse du serveur illisible"));
+    if (finVersion < 0) throw erreurTls(QStringLiteral("réponse du serveur illisible"));
     const qsizetype capacites = finVersion + 1 + 4 + 8 + 1;
     const quint32 bas = quint32(octet(capacites)) | quint32(octet(capacites + 1)) << 8;
-    if (!(bas & kClientSsl)) echec(QStringLiteral("le serveur n'accepte pas TLS"));
+    if (!(bas & kClientSsl)) throw erreurTls(QStringLiteral("le serveur n'accepte pas TLS"));
 }
 
 QByteArray demandeSsl() {
@@ -196,11 +197,11 @@ QByteArray lireCertificatServeur(const QString& hote, unsigned port, Echeance e)
     ecrireTout(s.fd, demandeSsl(), e);
 
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
-    if (!ctx) echec(erreurSsl());
+    if (!ctx) throw erreurTls(erreurSsl());
     // The certificate is judged by its fingerprint (or the caller's CA), not by this handshake.
     SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_NONE, nullptr);
     std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(ctx.get()), &SSL_free);
-    if (!ssl || SSL_set_fd(ssl.get(), s.fd) != 1) echec(erreurSsl());
+    if (!ssl || SSL_set_fd(ssl.get(), s.fd) != 1) throw erreurTls(erreurSsl());
     ERR_clear_error();
     for (;;) {
         const int r = SSL_connect(ssl.get());
@@ -211,12 +212,12 @@ QByteArray lireCertificatServeur(const QString& hote, unsigned port, Echeance e)
         else if (raison == SSL_ERROR_WANT_WRITE)
             attendre(s.fd, POLLOUT, e);
         else
-            echec(erreurSsl());
+            throw erreurTls(erreurSsl());
     }
     std::unique_ptr<X509, decltype(&X509_free)> cert(SSL_get1_peer_certificate(ssl.get()), &X509_free);
-    if (!cert) echec(QStringLiteral("le serveur ne présente aucun certificat"));
+    if (!cert) throw erreurTls(QStringLiteral("le serveur ne présente aucun certificat"));
     const int n = i2d_X509(cert.get(), nullptr);
-    if (n <= 0) echec(QStringLiteral("certificat du serveur illisible"));
+    if (n <= 0) throw erreurTls(QStringLiteral("certificat du serveur illisible"));
     QByteArray der(n, '\0');
     auto* p = reinterpret_cast<unsigned char*>(der.data());
     i2d_X509(cert.get(), &p);

@@ -15,7 +15,8 @@ namespace crypto {
 // Named rather than anonymous: the key holders below keep OpenSSL pointers of this kind.
 namespace interne {
 
-[[noreturn]] void echec(const char* operation) {
+// The failure of an OpenSSL call, with the library's own reason; the caller throws it.
+ErreurMetier erreurOpenssl(const char* operation) {
     const unsigned long code = ERR_get_error();
     ERR_clear_error();
     QString detail;
@@ -24,7 +25,7 @@ namespace interne {
         ERR_error_string_n(code, tampon, sizeof tampon);
         detail = QStringLiteral(" (%1)").arg(QString::fromLatin1(tampon));
     }
-    throw ErreurMetier(
+    return ErreurMetier(
         QStringLiteral("Opération cryptographique impossible : %1%2").arg(QString::fromUtf8(operation), detail));
 }
 
@@ -50,7 +51,7 @@ QByteArray enOctets(const BIGNUM* bn) {
 
 QByteArray parametreBn(EVP_PKEY* cle, const char* nom) {
     BIGNUM* bn = nullptr;
-    if (EVP_PKEY_get_bn_param(cle, nom, &bn) != 1) echec("lecture de la clé");
+    if (EVP_PKEY_get_bn_param(cle, nom, &bn) != 1) throw erreurOpenssl("lecture de la clé");
     Ptr<BIGNUM> garde(bn);
     return enOctets(bn);
 }
@@ -61,12 +62,13 @@ QByteArray aesCbc(const QByteArray& cle, const QByteArray& iv, const QByteArray&
     Ptr<EVP_CIPHER_CTX> ctx(EVP_CIPHER_CTX_new());
     if (!ctx ||
         EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, octets(cle), octets(iv), chiffrer ? 1 : 0) != 1)
-        echec("AES");
+        throw erreurOpenssl("AES");
     QByteArray sortie(entree.size() + 16, '\0');
     int n = 0, fin = 0;
-    if (EVP_CipherUpdate(ctx.get(), octets(sortie), &n, octets(entree), int(entree.size())) != 1) echec("AES");
+    if (EVP_CipherUpdate(ctx.get(), octets(sortie), &n, octets(entree), int(entree.size())) != 1)
+        throw erreurOpenssl("AES");
     if (EVP_CipherFinal_ex(ctx.get(), octets(sortie) + n, &fin) != 1)
-        echec(chiffrer ? "chiffrement AES" : "déchiffrement AES");
+        throw erreurOpenssl(chiffrer ? "chiffrement AES" : "déchiffrement AES");
     sortie.resize(n + fin);
     return sortie;
 }
@@ -74,12 +76,12 @@ QByteArray aesCbc(const QByteArray& cle, const QByteArray& iv, const QByteArray&
 // OAEP with SHA-256 for both the hash and MGF1; OpenSSL's default label is the empty one.
 Ptr<EVP_PKEY_CTX> contexteOaep(EVP_PKEY* cle, bool chiffrer) {
     Ptr<EVP_PKEY_CTX> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, cle, nullptr));
-    if (!ctx) echec("RSA");
+    if (!ctx) throw erreurOpenssl("RSA");
     const int init = chiffrer ? EVP_PKEY_encrypt_init(ctx.get()) : EVP_PKEY_decrypt_init(ctx.get());
     if (init != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING) != 1 ||
         EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha256()) != 1 ||
         EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()) != 1)
-        echec("RSA-OAEP");
+        throw erreurOpenssl("RSA-OAEP");
     return ctx;
 }
 
@@ -91,7 +93,7 @@ QByteArray sha256(const QByteArray& donnees) {
     QByteArray d(32, '\0');
     unsigned int n = 0;
     if (EVP_Digest(donnees.constData(), size_t(donnees.size()), octets(d), &n, EVP_sha256(), nullptr) != 1)
-        echec("SHA-256");
+        throw erreurOpenssl("SHA-256");
     return d;
 }
 
@@ -99,7 +101,7 @@ QString sha256Hex(const QByteArray& donnees) { return QString::fromLatin1(sha256
 
 QByteArray aleatoire(int n) {
     QByteArray b(n, '\0');
-    if (n > 0 && RAND_bytes(octets(b), n) != 1) echec("source aléatoire");
+    if (n > 0 && RAND_bytes(octets(b), n) != 1) throw erreurOpenssl("source aléatoire");
     return b;
 }
 
@@ -119,7 +121,7 @@ QByteArray pbkdf2Sha256(const QByteArray& secret, const QByteArray& sel, int ite
     QByteArray cle(longueur, '\0');
     if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), octets(sel), int(sel.size()), iterations,
                           EVP_sha256(), longueur, octets(cle)) != 1)
-        echec("PBKDF2");
+        throw erreurOpenssl("PBKDF2");
     return cle;
 }
 
@@ -163,10 +165,11 @@ QByteArray ClePubliqueRsa::chiffrerOaep(const QByteArray& clair) const {
     if (!d_) throw ErreurMetier(QStringLiteral("Opération cryptographique impossible : clé absente"));
     Ptr<EVP_PKEY_CTX> ctx = contexteOaep(d_->cle.get(), true);
     size_t n = 0;
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &n, octets(clair), size_t(clair.size())) != 1) echec("chiffrement RSA");
+    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &n, octets(clair), size_t(clair.size())) != 1)
+        throw erreurOpenssl("chiffrement RSA");
     QByteArray sortie(qsizetype(n), '\0');
     if (EVP_PKEY_encrypt(ctx.get(), octets(sortie), &n, octets(clair), size_t(clair.size())) != 1)
-        echec("chiffrement RSA");
+        throw erreurOpenssl("chiffrement RSA");
     sortie.resize(qsizetype(n));
     return sortie;
 }
@@ -181,9 +184,9 @@ CleRsaPrivee CleRsaPrivee::generer(int bits, unsigned long exposant) {
     if (!ctx || !e || BN_set_word(e.get(), exposant) != 1 || EVP_PKEY_keygen_init(ctx.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), bits) != 1 ||
         EVP_PKEY_CTX_set1_rsa_keygen_pubexp(ctx.get(), e.get()) != 1)
-        echec("génération de la clé RSA");
+        throw erreurOpenssl("génération de la clé RSA");
     EVP_PKEY* cle = nullptr;
-    if (EVP_PKEY_generate(ctx.get(), &cle) != 1) echec("génération de la clé RSA");
+    if (EVP_PKEY_generate(ctx.get(), &cle) != 1) throw erreurOpenssl("génération de la clé RSA");
     CleRsaPrivee r;
     r.d_ = std::make_shared<Donnees>();
     r.d_->cle.reset(cle);
@@ -200,7 +203,7 @@ QByteArray CleRsaPrivee::exposantPublic() const {
 
 ClePubliqueRsa CleRsaPrivee::clePublique() const {
     auto c = ClePubliqueRsa::depuis(module(), exposantPublic());
-    if (!c) echec("clé publique");
+    if (!c) throw erreurOpenssl("clé publique");
     return *c;
 }
 
@@ -209,10 +212,10 @@ QByteArray CleRsaPrivee::dechiffrerOaep(const QByteArray& chiffre) const {
     Ptr<EVP_PKEY_CTX> ctx = contexteOaep(d_->cle.get(), false);
     size_t n = 0;
     if (EVP_PKEY_decrypt(ctx.get(), nullptr, &n, octets(chiffre), size_t(chiffre.size())) != 1)
-        echec("déchiffrement RSA");
+        throw erreurOpenssl("déchiffrement RSA");
     QByteArray sortie(qsizetype(n), '\0');
     if (EVP_PKEY_decrypt(ctx.get(), octets(sortie), &n, octets(chiffre), size_t(chiffre.size())) != 1)
-        echec("déchiffrement RSA");
+        throw erreurOpenssl("déchiffrement RSA");
     sortie.resize(qsizetype(n));
     return sortie;
 }

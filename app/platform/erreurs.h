@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 class ErreurMetier : public std::runtime_error {
@@ -21,4 +22,10 @@ private:
 inline QString texteErreur(const std::exception& e) {
     if (const auto* m = dynamic_cast<const ErreurMetier*>(&e)) return m->message();
     return QString::fromUtf8(e.what());
+}
+
+// A read that answers nothing tells why through `raison` when the caller asks for it.
+inline std::nullopt_t sansValeur(QString* raison, const QString& pourquoi) {
+    if (raison) *raison = pourquoi;
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "platform/fichier_image.h"
 
+#include "platform/erreurs.h"
 #include "platform/racine.h"
 
 #include <QBuffer>
@@ -14,31 +15,28 @@
 namespace fichier_image {
 
 std::optional<QByteArray> lire(const QString& chemin, qint64 max, QString* erreur) {
-    auto echec = [erreur](const QString& pourquoi) -> std::optional<QByteArray> {
-        if (erreur) *erreur = pourquoi;
-        return std::nullopt;
-    };
-    if (chemin.isEmpty()) return echec(QStringLiteral("chemin vide"));
+    if (chemin.isEmpty()) return sansValeur(erreur, QStringLiteral("chemin vide"));
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return echec(QStringLiteral("fichier introuvable ou illisible"));
+    if (fd < 0) return sansValeur(erreur, QStringLiteral("fichier introuvable ou illisible"));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return echec(QStringLiteral("pas un fichier ordinaire"));
+        return sansValeur(erreur, QStringLiteral("pas un fichier ordinaire"));
     }
     if (st.st_size > max) {
         ::close(fd);
-        return echec(QStringLiteral("fichier trop volumineux (plus de %1 octets)").arg(max));
+        return sansValeur(erreur, QStringLiteral("fichier trop volumineux (plus de %1 octets)").arg(max));
     }
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return echec(f.errorString());
+        return sansValeur(erreur, f.errorString());
     }
     // The file may grow after fstat: never read past the limit.
     QByteArray octets = f.read(max + 1);
-    if (octets.size() > max) return echec(QStringLiteral("fichier trop volumineux (plus de %1 octets)").arg(max));
+    if (octets.size() > max)
+        return sansValeur(erreur, QStringLiteral("fichier trop volumineux (plus de %1 octets)").arg(max));
     return octets;
 }
 

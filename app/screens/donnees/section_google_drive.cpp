@@ -219,9 +219,9 @@ void SectionGoogleDrive::designer() {
     GoogleDriveBackupService* d = &drive_;
     tache::lancer(
         this, [d] { return d->designerCePosteCommeMaitre(); },
-        [this](tache::Issue<bool> r) {
+        [this](tache::Issue<std::monostate> r) {
             designationEnCours_ = false;
-            if (r.ok() && *r) return lirePosteMaitre();
+            if (r.ok()) return lirePosteMaitre();
             reconstruire();
             BarreMessage::afficher(this, QStringLiteral("Échec de la désignation du poste maître"),
                                    BarreMessage::Genre::erreur, 4000);

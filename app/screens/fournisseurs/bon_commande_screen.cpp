@@ -326,11 +326,10 @@ void BonCommandeScreen::_passerCommande(qint64 fournisseurId, const QString& dat
     tache::lancer(
         this,
         [db, session, h, fournisseurId, lignes, notes]() -> CommandeRelue {
-            const std::optional<qint64> id = StockService(*db, session).saveAppro(fournisseurId, lignes, notes);
-            if (!id) throw ErreurMetier(QStringLiteral("La commande n'a pas été enregistrée."));
+            const qint64 id = StockService(*db, session).saveAppro(fournisseurId, lignes, notes);
             CommandeRelue c;
             for (const StockAppro& a : FournisseurService(*db, *session, *h).getData().appros)
-                if (a.id == *id) c.appro = a;
+                if (a.id == id) c.appro = a;
             return c;
         },
         [this, fin](tache::Issue<CommandeRelue> r) {

@@ -1004,13 +1004,12 @@ void CommandeDirecteScreen::_enregistrerCommandeDirecte(const EnvoiCommandeDirec
         [db, session, e] {
             Montant total;
             for (const LigneRecue& l : e.lignes) total += l.prixUnitaire * l.quantite;
-            return StockService(*db, session)
+            StockService(*db, session)
                 .enregistrerCommandeDirecte(e.date, e.emballagesRendus, e.fournisseurId, e.lignes,
-                                            modePaiementPour(total, e.montantPaye), e.montantPaye, e.versMagasin)
-                .has_value();
+                                            modePaiementPour(total, e.montantPaye), e.montantPaye, e.versMagasin);
         },
-        [this, fin](tache::Issue<bool> r) {
-            const bool ok = r.ok() && *r;
+        [this, fin](tache::Issue<std::monostate> r) {
+            const bool ok = r.ok();
             fin(ok);
             if (ok) _charger();
         });
@@ -1056,8 +1055,8 @@ DialogModificationCommande* ouvrirModificationCommande(QWidget* ecran, DatabaseS
             tache::lancer(
                 garde.data(),
                 [pdb, ps, approId, lignes] { return StockService(*pdb, ps).modifierCommandeRecue(approId, lignes); },
-                [garde, dialogue, apres, fin](tache::Issue<bool> r) {
-                    const bool ok = r.ok() && *r;
+                [garde, dialogue, apres, fin](tache::Issue<std::monostate> r) {
+                    const bool ok = r.ok();
                     fin(ok);
                     if (ok) {
                         if (apres) apres();

@@ -525,11 +525,9 @@ void CompteFournisseurScreen::enregistrerMouvement(const QString& type, Montant 
     const qint64 id = sel->id;
     tache::lancer(
         this,
-        [svc, id, type, montant, motif, retours]() mutable {
-            return svc.saveTransaction(id, type, montant, motif, retours);
-        },
-        [this, fin](tache::Issue<bool> r) {
-            const bool ok = r.ok() && *r;
+        [svc, id, type, montant, motif, retours]() mutable { svc.saveTransaction(id, type, montant, motif, retours); },
+        [this, fin](tache::Issue<std::monostate> r) {
+            const bool ok = r.ok();
             if (ok) _charger();
             fin({ok, tache::texteEchec(r, QString())});
         });
@@ -569,8 +567,8 @@ void CompteFournisseurScreen::_ouvrirFormFournisseur(const std::optional<Fournis
              if (!moi) return fin(std::nullopt, QString());
              tache::lancer(
                  moi, [svc, s]() mutable { return svc.saveFournisseur(s); },
-                 [moi, fin](tache::Issue<std::optional<qint64>> r) {
-                     const std::optional<qint64> id = r.ok() ? *r : std::nullopt;
+                 [moi, fin](tache::Issue<qint64> r) {
+                     const std::optional<qint64> id = r.valeur;
                      if (id) {
                          moi->etat_.selectionner(*id);
                          moi->_charger();
@@ -594,8 +592,8 @@ void CompteFournisseurScreen::_confirmerSupprimer() {
                   if (!oui) return;
                   tache::lancer(
                       this, [svc, id]() mutable { return svc.supprimerFournisseur(id); },
-                      [this](tache::Issue<bool> r) {
-                          if (r.ok() && *r) {
+                      [this](tache::Issue<std::monostate> r) {
+                          if (r.ok()) {
                               etat_.selectionner(std::nullopt);
                               _charger();
                           } else if (r.refus) {

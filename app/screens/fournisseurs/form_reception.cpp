@@ -333,11 +333,9 @@ FormReception* ouvrirReceptionCommande(QWidget* ecran, DatabaseService& db, cons
         [pdb, ps, approId, garde, apres](const Reception::Envoi& e, std::function<void(bool)> fin) {
             tache::lancer(
                 garde.data(),
-                [pdb, ps, approId, e] {
-                    return StockService(*pdb, ps).recevoirAppro(approId, e.moment, e.rendus, e.lignes);
-                },
-                [apres, fin](tache::Issue<bool> r) {
-                    const bool ok = r.ok() && *r;
+                [pdb, ps, approId, e] { StockService(*pdb, ps).recevoirAppro(approId, e.moment, e.rendus, e.lignes); },
+                [apres, fin](tache::Issue<std::monostate> r) {
+                    const bool ok = r.ok();
                     if (ok && apres) apres();
                     fin(ok);
                 });

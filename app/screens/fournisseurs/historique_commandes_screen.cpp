@@ -857,9 +857,9 @@ void HistoriqueCommandesScreen::_reprendreCommande(const StockAppro& a) {
         FournisseurService svc = *_service;
         tache::lancer(
             this, [svc, id = a.id]() mutable { return svc.reprendreCommande(id); },
-            [this](tache::Issue<bool> r) {
-                if (r.ok() && *r) return _charger();
-                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la reprise.")));
+            [this](tache::Issue<std::monostate> r) {
+                if (r.ok()) return _charger();
+                BarreMessage::echec(this, r, QStringLiteral("Erreur lors de la reprise."));
             });
     });
 }
@@ -882,10 +882,9 @@ void HistoriqueCommandesScreen::_annulerCommande(const StockAppro& a) {
                       FournisseurService svc = *_service;
                       tache::lancer(
                           this, [svc, a]() mutable { return svc.annulerCommande(a); },
-                          [this](tache::Issue<bool> r) {
-                              if (r.ok() && *r) return _charger();
-                              BarreMessage::erreur(
-                                  this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation.")));
+                          [this](tache::Issue<std::monostate> r) {
+                              if (r.ok()) return _charger();
+                              BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'annulation."));
                           });
                   });
     });

@@ -437,8 +437,8 @@ void FileImpressionScreen::_supprimer(const FileImpressionJob& job) {
     const qint64 id = job.id;
     tache::lancer(
         this, [db, session, id] { return FileImpressionService(*db, *session).supprimer(id); },
-        [this](tache::Issue<bool> r) {
-            if (r.ok() && *r)
+        [this](tache::Issue<std::monostate> r) {
+            if (r.ok())
                 BarreMessage::succes(this, QStringLiteral("Document retiré de la file d'impression"));
             else
                 BarreMessage::erreur(this, QStringLiteral("Impossible de retirer le document de la file."));

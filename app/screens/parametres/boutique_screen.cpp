@@ -478,12 +478,12 @@ void BoutiqueScreen::charger() {
         ops.sauverConfig = [this, svc](const ConfigCave& c, BoutiqueTab::FiniSauver fini) {
             tache::lancer(
                 this, [svc, c] { return svc.sauvegarderConfig(c); },
-                [fini](tache::Issue<bool> r) { fini(r.ok() && *r, tache::texteEchec(r, QString())); });
+                [fini](tache::Issue<std::monostate> r) { fini(r.ok(), tache::texteEchec(r, QString())); });
         };
         ops.uploadLogo = [this, svc](const QByteArray& octets, std::function<void(std::optional<QString>)> fini) {
             tache::lancer(
                 this, [svc, octets] { return svc.uploadLogo(octets); },
-                [fini](tache::Issue<std::optional<QString>> res) { fini(res.ok() ? *res : std::nullopt); });
+                [fini](tache::Issue<QString> res) { fini(res.valeur); });
         };
         ops.supprimerLogo = [this, svc](Fini fini) {
             pu::ecrireEtRelire(

@@ -321,9 +321,9 @@ void CaisseVenteScreen::toggleCaissierUnique(bool actif) {
     const ConfigCave c = *config_;
     tache::lancer(
         this, [svc, c] { return svc.sauvegarderConfig(c); },
-        [this, avant](tache::Issue<bool> r) {
+        [this, avant](tache::Issue<std::monostate> r) {
             enregistrement_ = false;
-            if (!(r.ok() && *r)) {
+            if (!r.ok()) {
                 config_->caissierUniqueActif = avant;
                 BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
             }

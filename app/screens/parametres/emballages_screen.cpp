@@ -372,8 +372,8 @@ void EmballagesScreen::charger() {
             auto supprimer = [this, svc](qint64 id, EmballagesTab::Fini fini) {
                 tache::lancer(
                     this, [svc, id] { return svc.supprimerEmballage(id); },
-                    [this, id, fini](tache::Issue<bool> res) {
-                        const bool ok = res.ok() && *res;
+                    [this, id, fini](tache::Issue<std::monostate> res) {
+                        const bool ok = res.ok();
                         if (ok) types_.removeIf([id](const Emballage& e) { return e.id == id; });
                         fini(ok);
                     });

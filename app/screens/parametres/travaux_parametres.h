@@ -1,8 +1,7 @@
 #pragma once
-// The two shapes in which the settings pages run their writes on a worker: a write that answers yes
-// or no, and a write followed, when it succeeded, by a fresh read of what it changed. Either way the
-// outcome reaches `fini` on the interface thread, false on a failure or an exception, and only while
-// `garde` lives.
+// The two shapes in which the settings pages run their writes on a worker: a write alone, and a write
+// followed, when it succeeded, by a fresh read of what it changed. Either way the outcome reaches `fini`
+// on the interface thread, false when the write threw, and only while `garde` lives.
 
 #include "core/widgets/tache.h"
 #include "services/parametres/parametres_service.h"
@@ -18,8 +17,7 @@ namespace parametres_ui {
 
 template <class Travail>
 void executer(QObject* garde, Travail travail, std::function<void(bool)> fini) {
-    tache::lancer(garde, std::move(travail),
-                  [fini = std::move(fini)](tache::Issue<bool> res) { fini(res.ok() && *res); });
+    tache::lancer(garde, std::move(travail), [fini = std::move(fini)](const auto& res) { fini(res.ok()); });
 }
 
 // `relu` receives what `relire` read, before `fini`; it is not called when the write failed, so the
@@ -27,22 +25,16 @@ void executer(QObject* garde, Travail travail, std::function<void(bool)> fini) {
 template <class Ecrire, class Relire, class Relu>
 void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu,
                     std::function<void(bool, const QString&)> fini) {
-    struct Resultat {
-        bool ok = false;
-        std::invoke_result_t<Relire&> lu{};
-    };
+    using Lu = std::invoke_result_t<Relire&>;
     tache::lancer(
         garde,
         [ecrire = std::move(ecrire), relire = std::move(relire)]() mutable {
-            Resultat res;
-            res.ok = ecrire();
-            if (res.ok) res.lu = relire();
-            return res;
+            ecrire();
+            return relire();
         },
-        [relu = std::move(relu), fini = std::move(fini)](tache::Issue<Resultat> res) mutable {
-            const bool ok = res.ok() && res->ok;
-            if (ok) relu(std::move(res->lu));
-            fini(ok, tache::texteEchec(res, QString()));
+        [relu = std::move(relu), fini = std::move(fini)](tache::Issue<Lu> res) mutable {
+            if (res.ok()) relu(std::move(*res.valeur));
+            fini(res.ok(), tache::texteEchec(res, QString()));
         });
 }
 

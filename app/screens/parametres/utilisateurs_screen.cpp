@@ -212,11 +212,17 @@ UtilisateursTab::Operations UtilisateursScreen::operationsOnglet(const Parametre
         pu::ecrireEtRelire(
             this,
             [svc, u, mdp, soi] {
-                const bool ok = svc.sauvegarderUtilisateur(u, mdp);
-                if (ok && soi) soi->relireCompte();
-                return ok;
+                svc.sauvegarderUtilisateur(u, mdp);
+                if (soi) soi->relireCompte();
             },
-            [svc] { return svc.lireUtilisateurs(); },
+            // Saved, a failed read back is told apart from the save's failure (the service logs it).
+            [svc]() -> std::optional<QList<Utilisateur>> {
+                try {
+                    return svc.lireUtilisateurs();
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            },
             [this](std::optional<QList<Utilisateur>> lus) {
                 // Saved, but not read back: the list stays as it was rather than empty.
                 if (!lus) {
@@ -256,15 +262,14 @@ UtilisateursTab::Operations UtilisateursScreen::operationsOnglet(const Parametre
         tache::lancer(
             this,
             [svc, db, sess, id, role, caisse, perms] {
-                const bool ok = svc.convertirUtilisateur(id, role, caisse, perms);
+                svc.convertirUtilisateur(id, role, caisse, perms);
                 // The linked employee takes the new role's label; its outcome changes nothing here
                 // (the conversion passed, so the session holds the account right it asks).
-                if (ok && sess)
+                if (sess)
                     EmployesService(*db, *sess).mettreAJourPostePourUtilisateur(id, permissions::libelleRole(role));
-                return ok;
             },
-            [this, fini](tache::Issue<bool> res) {
-                const bool ok = res.ok() && *res;
+            [this, fini](tache::Issue<std::monostate> res) {
+                const bool ok = res.ok();
                 fini(ok);
                 if (ok) charger();
             });
@@ -275,8 +280,8 @@ UtilisateursTab::Operations UtilisateursScreen::operationsOnglet(const Parametre
 void UtilisateursScreen::charger() {
     montrerChargement();
     struct Lecture {
-        std::optional<QList<Utilisateur>> comptes;
-        std::optional<QList<Caisse>> caisses;
+        QList<Utilisateur> comptes;
+        QList<Caisse> caisses;
     };
     const ParametresService svc = service();
     tache::lancer(
@@ -287,10 +292,10 @@ void UtilisateursScreen::charger() {
         [this, svc](tache::Issue<Lecture> r) {
             // A failed read is never shown as "Aucun utilisateur trouvé": the page says so and keeps
             // the list of the last good read.
-            lectureEchouee_ = !r.ok() || !r->comptes || !r->caisses;
+            lectureEchouee_ = !r.ok();
             if (!lectureEchouee_) {
-                comptes_ = *r->comptes;
-                caisses_ = *r->caisses;
+                comptes_ = r->comptes;
+                caisses_ = r->caisses;
                 dejaLu_ = true;
             } else if (!dejaLu_) {
                 return montrerContenu(pu::pageLectureEchouee(

@@ -518,10 +518,8 @@ void InventaireScreen::_creerInventaire() {
         StockService service = *service_;
         tache::lancer(
             this, [service, o = *origine]() mutable { return service.creerInventaire(o); },
-            [this](tache::Issue<std::optional<qint64>> r) {
-                if (!r.ok() || !*r)
-                    return void(
-                        BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la création"))));
+            [this](tache::Issue<qint64> r) {
+                if (!r.ok()) return void(BarreMessage::echec(this, r, QStringLiteral("Erreur lors de la création")));
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Inventaire créé — saisissez les quantités comptées"));
             });
@@ -560,7 +558,7 @@ void InventaireScreen::_showSaisieInventaire(const StockInventaire& inv) {
         StockService s = *service;
         tache::lancer(
             d, [s, ligne, q]() mutable { return s.majLigneInventaire(ligne, q); },
-            [fini](tache::Issue<std::optional<Quantite>> r) { fini(r.ok() ? *r : std::nullopt); });
+            [fini](tache::Issue<Quantite> r) { fini(r.valeur); });
     };
     auto* s = new SaisieInventaire(
         boutique, magasin, enregistrer,
@@ -599,10 +597,8 @@ void InventaireScreen::_cloturerInventaire(const StockInventaire& inv) {
         StockService service = *service_;
         tache::lancer(
             this, [service, id]() mutable { return service.cloturerInventaire(id); },
-            [this](tache::Issue<bool> r) {
-                if (!r.ok() || !*r)
-                    return void(
-                        BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la clôture"))));
+            [this](tache::Issue<std::monostate> r) {
+                if (!r.ok()) return void(BarreMessage::echec(this, r, QStringLiteral("Erreur lors de la clôture")));
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Inventaire clôturé — stock mis à jour"));
             });
@@ -621,10 +617,9 @@ void InventaireScreen::_annulerInventaire(const StockInventaire& inv) {
                   StockService service = *service_;
                   tache::lancer(
                       this, [service, id]() mutable { return service.annulerInventaire(id); },
-                      [this](tache::Issue<bool> r) {
-                          if (!r.ok() || !*r)
-                              return void(BarreMessage::erreur(
-                                  this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation"))));
+                      [this](tache::Issue<std::monostate> r) {
+                          if (!r.ok())
+                              return void(BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'annulation")));
                           _charger(true);
                           BarreMessage::succes(this, QStringLiteral("Inventaire annulé"));
                       });

@@ -463,8 +463,15 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
             QList<std::pair<qint64, bool>> reussies;
             // The service checks the signed-in user's right and name itself.
             ParametresService p(*db, sessionOuAbsente(session));
-            for (const Ecriture& e : ecritures)
-                if (p.marquerPresence(e.id, jour, e.present, e.nom)) reussies.append({e.id, e.present});
+            for (const Ecriture& e : ecritures) {
+                try {
+                    p.marquerPresence(e.id, jour, e.present, e.nom);
+                    reussies.append({e.id, e.present});
+                } catch (const std::exception& ex) {
+                    // The others are still marked; this waiter stays as before.
+                    journal::erreur("VenteEtat.marquerPresence", ex);
+                }
+            }
             return reussies;
         },
         [this, n = ecritures.size()](tache::Issue<QList<std::pair<qint64, bool>>> r) {

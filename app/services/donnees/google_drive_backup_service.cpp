@@ -272,11 +272,10 @@ bool GoogleDriveBackupService::estPosteMaitre() {
     return m && !m->isEmpty() && *m == nomHote_();
 }
 
-bool GoogleDriveBackupService::designerCePosteCommeMaitre() {
-    if (!parametres_) return false;
-    const bool ok = parametres_->definirPosteMaitreSauvegarde(nomHote_());
-    if (ok) emit change();
-    return ok;
+void GoogleDriveBackupService::designerCePosteCommeMaitre() {
+    if (!parametres_) throw ErreurMetier(QStringLiteral("Les paramètres de la boutique ne sont pas disponibles."));
+    parametres_->definirPosteMaitreSauvegarde(nomHote_());
+    emit change();
 }
 
 // ---- HTTP

@@ -86,7 +86,8 @@ public:
     void notifierArretCaisse();
     bool estPosteMaitre();
     std::optional<QString> getPosteMaitreActuel();
-    bool designerCePosteCommeMaitre();
+    // Throws the settings' refusal or the database's failure.
+    void designerCePosteCommeMaitre();
     void definirIntervalle(const QString& cle);
     void definirApresArretCaisse(bool oui);
     void annulerSauvegarde();

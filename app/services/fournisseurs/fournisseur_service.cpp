@@ -173,7 +173,7 @@ void FournisseurService::ecrireEmballages(SqlExecuteur& c, qint64 fournisseurId,
     }
 }
 
-std::optional<qint64> FournisseurService::saveFournisseur(const SaisieFournisseur& s) {
+qint64 FournisseurService::saveFournisseur(const SaisieFournisseur& s) {
     droits::exiger(session_, s.id ? Droit::modifierFournisseur : Droit::nouveauFournisseur,
                    s.id ? QStringLiteral("de modifier un fournisseur") : QStringLiteral("de créer un fournisseur"));
     const QString nom = s.nom.trimmed();
@@ -216,23 +216,22 @@ std::optional<qint64> FournisseurService::saveFournisseur(const SaisieFournisseu
         return id;
     } catch (const std::exception& e) {
         journal::echec("Erreur saveFournisseur", e);
-        return std::nullopt;
+        throw;
     }
 }
 
-bool FournisseurService::saveFournisseurEmballages(qint64 fournisseurId, const QMap<qint64, int>& emballages,
+void FournisseurService::saveFournisseurEmballages(qint64 fournisseurId, const QMap<qint64, int>& emballages,
                                                    const QMap<qint64, int>& charges) {
     droits::exiger(session_, Droit::modifierFournisseur, QStringLiteral("de modifier un fournisseur"));
     try {
         db_.transaction([&](SqlExecuteur& c) { ecrireEmballages(c, fournisseurId, emballages, charges); });
-        return true;
     } catch (const std::exception& e) {
         journal::echec("saveFournisseurEmballages", e);
-        return false;
+        throw;
     }
 }
 
-bool FournisseurService::saveTransaction(qint64 fournisseurId, const QString& type, Montant montant,
+void FournisseurService::saveTransaction(qint64 fournisseurId, const QString& type, Montant montant,
                                          const QString& motif, const QList<RetourSaisi>& retours) {
     const qint64 userId =
         droits::exiger(session_, Droit::compteFournisseur, QStringLiteral("d'enregistrer un mouvement fournisseur"));
@@ -291,23 +290,24 @@ bool FournisseurService::saveTransaction(qint64 fournisseurId, const QString& ty
                             {QStringLiteral("par"), userId}});
             }
         });
-        return true;
     } catch (const std::exception& e) {
         journal::echec("saveTransaction", e);
-        return false;
+        throw;
     }
 }
 
-bool FournisseurService::supprimerFournisseur(qint64 fournisseurId) {
+void FournisseurService::supprimerFournisseur(qint64 fournisseurId) {
     droits::exiger(session_, Droit::supprimerFournisseur, QStringLiteral("de supprimer un fournisseur"));
+    qint64 retires = 0;
     try {
-        const DbResultat r = db_.query(QStringLiteral("UPDATE fournisseurs SET actif = 0 WHERE id = :id AND actif = 1"),
-                                       {{QStringLiteral("id"), fournisseurId}});
-        return r.lignesAffectees > 0;
+        retires = db_.query(QStringLiteral("UPDATE fournisseurs SET actif = 0 WHERE id = :id AND actif = 1"),
+                            {{QStringLiteral("id"), fournisseurId}})
+                      .lignesAffectees;
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.supprimerFournisseur", e);
-        return false;
+        throw;
     }
+    if (retires == 0) throw ErreurMetier(QStringLiteral("Ce fournisseur n'est plus actif."));
 }
 
 QList<EmballageReception> FournisseurService::getEmballagesReception(const QList<qint64>& ligneIds) {
@@ -345,15 +345,18 @@ QList<EmballageReception> FournisseurService::getEmballagesReception(const QList
     return out;
 }
 
-bool FournisseurService::annulerCommande(const StockAppro& appro) {
+void FournisseurService::annulerCommande(const StockAppro& appro) {
     droits::exiger(session_, Droit::annulerCommande, QStringLiteral("d'annuler une commande"));
     StockService stock(db_, &session_);
-    return appro.estReceptionne() ? stock.annulerCommandeRecue(appro.id) : stock.annulerAppro(appro.id);
+    if (appro.estReceptionne())
+        stock.annulerCommandeRecue(appro.id);
+    else
+        stock.annulerAppro(appro.id);
 }
 
-bool FournisseurService::reprendreCommande(qint64 approId) {
+void FournisseurService::reprendreCommande(qint64 approId) {
     droits::exiger(session_, Droit::reprendreCommande, QStringLiteral("de reprendre une commande"));
-    return StockService(db_, &session_).reprendreAppro(approId);
+    StockService(db_, &session_).reprendreAppro(approId);
 }
 
 QByteArray FournisseurService::bonCommandePdf(const StockAppro& appro) {

@@ -8,8 +8,8 @@
 // synchronous, so screens call it from a worker. Every write checks the session's sub-right itself and
 // records the signed-in user as its author; a refusal throws DroitRefuseException before anything is
 // written. Debts and crate counts only ever move by relative updates inside one transaction, so several
-// posts writing one supplier at once all count. Other failures are a plain result (nothing or false)
-// with a "✗ operation: …" line.
+// posts writing one supplier at once all count. A write's other failures throw too (a refusal's
+// ErreurMetier, the database's DbErreur), logged with a "✗ operation: …" line; the reads answer empty.
 
 #include "models/fournisseur.h"
 #include "models/stock.h"
@@ -71,20 +71,21 @@ public:
     // One supplier's ledger rows, newest first, agent "–" when unknown; empty on failure.
     QList<FournisseurTransaction> getHistorique(qint64 fournisseurId);
 
-    // The supplier's id, nothing on failure (a modified supplier that is gone or deactivated too). The
-    // supplier and its crates are one transaction. Sub-right 205 (new) or 206 (modify); ErreurMetier for an
-    // empty name or one holding a control character.
-    std::optional<qint64> saveFournisseur(const SaisieFournisseur& saisie);
+    // The supplier's id. The supplier and its crates are one transaction. Sub-right 205 (new) or 206
+    // (modify); ErreurMetier for an empty name, one holding a control character, or a modified supplier
+    // that is gone or deactivated.
+    qint64 saveFournisseur(const SaisieFournisseur& saisie);
     // Makes each count the crates held of that packaging type, as a change against `charges`.
     // Sub-right 206.
-    bool saveFournisseurEmballages(qint64 fournisseurId, const QMap<qint64, int>& emballages,
+    void saveFournisseurEmballages(qint64 fournisseurId, const QMap<qint64, int>& emballages,
                                    const QMap<qint64, int>& charges);
     // type "debit" or "paiement"; the amount moves the debt, the crates only the crate counts.
-    // Sub-right 201; throws ErreurMetier for an unknown type, a negative amount or an empty movement.
-    bool saveTransaction(qint64 fournisseurId, const QString& type, Montant montant, const QString& motif,
+    // Sub-right 201; throws ErreurMetier for an unknown type, a negative amount, an empty movement or a
+    // supplier no longer active.
+    void saveTransaction(qint64 fournisseurId, const QString& type, Montant montant, const QString& motif,
                          const QList<RetourSaisi>& retours);
-    // False when the supplier was not active. Sub-right 207.
-    bool supprimerFournisseur(qint64 fournisseurId);
+    // Refused when the supplier was not active. Sub-right 207.
+    void supprimerFournisseur(qint64 fournisseurId);
 
     // The deliverable crates with some in the warehouse, those of the order's products (given by its
     // line ids) first, then by name; empty on failure.
@@ -92,11 +93,11 @@ public:
 
     // --- Order actions of the order history
     // Cancels the order as it was shown: a received one ("recu", "partiel") with its stock, crates and
-    // debt restored, any other as it stands. False when it changed nothing (its state moved meanwhile).
-    // Sub-right 210.
-    bool annulerCommande(const StockAppro& appro);
-    // A cancelled order pending again; false when it was not cancelled. Sub-right 211.
-    bool reprendreCommande(qint64 approId);
+    // debt restored, any other as it stands. Refused when it would change nothing (its state moved
+    // meanwhile). Sub-right 210.
+    void annulerCommande(const StockAppro& appro);
+    // A cancelled order pending again; refused when it was not cancelled. Sub-right 211.
+    void reprendreCommande(qint64 approId);
     // The order's purchase-order document with the shop's settings. Sub-right 212; throws ErreurMetier
     // when the document cannot be written.
     QByteArray bonCommandePdf(const StockAppro& appro);

@@ -70,9 +70,9 @@ public:
 
     // The document relayed when the post relays its kind, else `ticket` printed here.
     Issue imprimerOuRelayer(const DocumentRelais& document, const DocumentTicket& ticket);
-    // The document put into the shared print queue in the signed-in user's name; false when the queue
-    // did not take it. DroitRefuseException when nobody is signed in. The one road of every relay.
-    static bool relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& document);
+    // The document put into the shared print queue in the signed-in user's name; throws when the queue
+    // did not take it (DroitRefuseException when nobody is signed in). The one road of every relay.
+    static void relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& document);
 
 private:
     // The ticket is built only when it prints here (a relay needs none of what it reads).

@@ -5,16 +5,8 @@
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 
-namespace {
-
-void signaler(const char* operation, const std::exception& e) {
-    journal::erreur(QStringLiteral("FileImpressionService.") + QLatin1String(operation), e);
-}
-
-}  // namespace
-
-std::optional<qint64> FileImpressionService::enfiler(const QString& typeDocument, qint64 folioId,
-                                                     const QString& clientNom, const Montant& montant) {
+qint64 FileImpressionService::enfiler(const QString& typeDocument, qint64 folioId, const QString& clientNom,
+                                      const Montant& montant) {
     const qint64 creePar = droits::exigerConnecte(session_);
     try {
         const DbResultat r = db_.query(
@@ -28,8 +20,8 @@ std::optional<qint64> FileImpressionService::enfiler(const QString& typeDocument
              {QStringLiteral("par"), creePar}});
         return qint64(r.dernierId);
     } catch (const std::exception& e) {
-        signaler("enfiler", e);
-        return std::nullopt;
+        journal::erreur("FileImpressionService.enfiler", e);
+        throw;
     }
 }
 
@@ -57,7 +49,7 @@ QList<FileImpressionJob> FileImpressionService::lire(const char* operation, cons
         for (const DbLigne& l : r.lignes) jobs << FileImpressionJob::fromJson(l);
         return jobs;
     } catch (const std::exception& e) {
-        signaler(operation, e);
+        journal::erreur(QStringLiteral("FileImpressionService.") + QLatin1String(operation), e);
         return {};
     }
 }
@@ -80,7 +72,7 @@ void FileImpressionService::marquerImprime(qint64 id) {
                                  "WHERE id = :id"),
                   {{QStringLiteral("id"), id}});
     } catch (const std::exception& e) {
-        signaler("marquerImprime", e);
+        journal::erreur("FileImpressionService.marquerImprime", e);
     }
 }
 
@@ -89,7 +81,7 @@ void FileImpressionService::marquerErreur(qint64 id, const QString& message) {
         db_.query(QStringLiteral("UPDATE file_impression SET erreur = :erreur WHERE id = :id"),
                   {{QStringLiteral("erreur"), message.left(250)}, {QStringLiteral("id"), id}});
     } catch (const std::exception& e) {
-        signaler("marquerErreur", e);
+        journal::erreur("FileImpressionService.marquerErreur", e);
     }
 }
 
@@ -105,7 +97,7 @@ std::optional<int> FileImpressionService::marquerEchecDocument(qint64 id, const 
         if (r.vide()) return std::nullopt;
         return int(r.lignes.first().entier(QStringLiteral("echecs_document")));
     } catch (const std::exception& e) {
-        signaler("marquerEchecDocument", e);
+        journal::erreur("FileImpressionService.marquerEchecDocument", e);
         return std::nullopt;
     }
 }
@@ -131,20 +123,22 @@ std::optional<bool> FileImpressionService::documentExiste(const FileImpressionJo
                                        {{QStringLiteral("id"), job.folioId}});
         return !r.vide();
     } catch (const std::exception& e) {
-        signaler("documentExiste", e);
+        journal::erreur("FileImpressionService.documentExiste", e);
         return std::nullopt;
     }
 }
 
-bool FileImpressionService::supprimer(qint64 id) {
+void FileImpressionService::supprimer(qint64 id) {
     droits::exiger(session_, Droit::fileImpression, QStringLiteral("de retirer un document de la file d'impression"));
+    qint64 retires = 0;
     try {
-        return db_.query(QStringLiteral("DELETE FROM file_impression WHERE id = :id"), {{QStringLiteral("id"), id}})
-                   .lignesAffectees > 0;
+        retires = db_.query(QStringLiteral("DELETE FROM file_impression WHERE id = :id"), {{QStringLiteral("id"), id}})
+                      .lignesAffectees;
     } catch (const std::exception& e) {
-        signaler("supprimer", e);
-        return false;
+        journal::erreur("FileImpressionService.supprimer", e);
+        throw;
     }
+    if (retires == 0) throw ErreurMetier(QStringLiteral("Ce document n'est plus dans la file d'impression."));
 }
 
 void FileImpressionService::purgerAnciens() {
@@ -154,6 +148,6 @@ void FileImpressionService::purgerAnciens() {
             QStringLiteral("DELETE FROM file_impression WHERE imprime_at IS NOT NULL "
                            "AND imprime_at < NOW() - INTERVAL 7 DAY"));
     } catch (const std::exception& e) {
-        signaler("purgerAnciens", e);
+        journal::erreur("FileImpressionService.purgerAnciens", e);
     }
 }

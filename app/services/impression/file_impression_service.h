@@ -1,10 +1,10 @@
 #pragma once
 // The shared print queue (table file_impression): queue a job, read the pending and the printed
-// ones of a list of kinds, mark a job printed or failed, purge the old printed ones. Every operation
-// catches its errors, writes one diagnostic line and answers an empty list, nothing or none; a refused
-// right is the exception it is. A job is queued in the signed-in user's name; removing jobs needs the
-// queue's right. Marking a job printed or failed records what this post's printer did, so the
-// automatic printer can still mark the job it was printing when its user signs out.
+// ones of a list of kinds, mark a job printed or failed, purge the old printed ones. Queuing and deleting
+// a job throw their failure (a refused right, the database's error); the reads and the printers' marks,
+// which the automatic printer runs every pass, log theirs and answer an empty list, nothing or none. A job is queued in
+// the signed-in user's name; removing jobs needs the queue's right. Marking a job printed or failed records what this
+// post's printer did, so the automatic printer can still mark the job it was printing when its user signs out.
 
 #include "models/file_impression.h"
 
@@ -22,10 +22,9 @@ class FileImpressionService {
 public:
     FileImpressionService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
 
-    // The new job's id, or none when the insert failed; the origin is the signed-in user's login and
-    // id (DroitRefuseException when nobody is signed in). An empty client name is stored NULL.
-    std::optional<qint64> enfiler(const QString& typeDocument, qint64 folioId, const QString& clientNom,
-                                  const Montant& montant);
+    // The new job's id; the origin is the signed-in user's login and id (DroitRefuseException when
+    // nobody is signed in). An empty client name is stored NULL.
+    qint64 enfiler(const QString& typeDocument, qint64 folioId, const QString& clientNom, const Montant& montant);
     // Pending jobs of these kinds, oldest first.
     QList<FileImpressionJob> getAImprimer(const QStringList& types);
     // Printed jobs of these kinds, last printed first, at most 50.
@@ -43,8 +42,8 @@ public:
     // (a passing failure, not a missing document).
     std::optional<bool> documentExiste(const FileImpressionJob& job);
     // Deletes one job, whatever its state (the user's choice on the queue screen). Both deletions
-    // throw DroitRefuseException without the queue's right.
-    bool supprimer(qint64 id);
+    // throw DroitRefuseException without the queue's right; a job already gone is refused.
+    void supprimer(qint64 id);
     // Deletes the jobs printed more than 7 days ago; pending jobs are never deleted.
     void purgerAnciens();
 

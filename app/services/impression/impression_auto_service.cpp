@@ -354,7 +354,7 @@ void ImpressionAutoService::reconstruireVente(const FileImpressionJob& job, cons
 std::optional<QString> ImpressionAutoService::noterIssue(FileImpressionService& file, const FileImpressionJob& job,
                                                          const DocumentJob& d, const ObservateurTicket& observateur,
                                                          bool marquerImprime, bool* echecDefinitif) {
-    const auto echec = [&](const QString& texte, bool duDocument) {
+    const auto noter = [&](const QString& texte, bool duDocument) {
         if (!duDocument) {
             file.marquerErreur(job.id, texte);
             return;
@@ -363,11 +363,11 @@ std::optional<QString> ImpressionAutoService::noterIssue(FileImpressionService& 
         if (echecDefinitif && passes && *passes >= FileImpressionJob::kEchecsDocumentMax) *echecDefinitif = true;
     };
     if (d.manquant) {
-        echec(*d.manquant, file.documentExiste(job) == std::optional<bool>(false));
+        noter(*d.manquant, file.documentExiste(job) == std::optional<bool>(false));
         return d.manquant;
     }
     if (d.resultat) {
-        echec(*d.resultat, observateur.ticketEnCause());
+        noter(*d.resultat, observateur.ticketEnCause());
         return d.resultat;
     }
     if (marquerImprime) file.marquerImprime(job.id);

@@ -26,14 +26,8 @@ std::optional<Route> route(const TicketPrinterConfig& c) {
     return std::nullopt;
 }
 
-ResultatImpression echec(const char* operation, const std::exception& e, const QString& prefixe) {
-    journal::erreur(operation, e);
-    return prefixe + texteErreur(e);
-}
-
 }  // namespace imprimanteposte
 
-using imprimanteposte::echec;
 using imprimanteposte::Route;
 using imprimanteposte::route;
 
@@ -81,7 +75,8 @@ ResultatImpression ImprimantePoste::ouvrirTiroir() {
         return QStringLiteral(
             "Tiroir non pilotable — vérifiez la configuration de l'imprimante, ou passez en \"Port série direct\".");
     } catch (const std::exception& e) {
-        return echec("ImprimantePoste.ouvrirTiroir", e, QStringLiteral("Erreur tiroir : "));
+        journal::erreur("ImprimantePoste.ouvrirTiroir", e);
+        return QStringLiteral("Erreur tiroir : ") + texteErreur(e);
     }
 }
 
@@ -104,7 +99,8 @@ ResultatImpression ImprimantePoste::testerFactureSecondaire(const QString& nomBo
                    (erreur.isEmpty() ? QStringLiteral("travail refusé") : erreur);
         return std::nullopt;
     } catch (const std::exception& e) {
-        return echec("ImprimantePoste.testerFactureSecondaire", e, QStringLiteral("Erreur impression : "));
+        journal::erreur("ImprimantePoste.testerFactureSecondaire", e);
+        return QStringLiteral("Erreur impression : ") + texteErreur(e);
     }
 }
 
@@ -116,7 +112,8 @@ ResultatImpression ImprimantePoste::imprimer(const DocumentTicket& ticket) {
     try {
         c = config();
     } catch (const std::exception& e) {
-        return echec("ImprimantePoste.imprimer", e, QStringLiteral("Erreur impression : "));
+        journal::erreur("ImprimantePoste.imprimer", e);
+        return QStringLiteral("Erreur impression : ") + texteErreur(e);
     }
     if (!c.actif) return QStringLiteral("Impression ticket désactivée");
     const std::optional<Route> r = route(c);
@@ -128,7 +125,8 @@ ResultatImpression ImprimantePoste::imprimer(const DocumentTicket& ticket) {
         octets = *r == Route::systeme ? ticket.pdf(c) : ticket.escpos(c);
     } catch (const std::exception& e) {
         ObservateurTicket::signalerTicketEnCause();
-        return echec("ImprimantePoste.imprimer", e, QStringLiteral("Erreur impression : "));
+        journal::erreur("ImprimantePoste.imprimer", e);
+        return QStringLiteral("Erreur impression : ") + texteErreur(e);
     }
     try {
         switch (*r) {
@@ -141,6 +139,7 @@ ResultatImpression ImprimantePoste::imprimer(const DocumentTicket& ticket) {
         }
         return std::nullopt;
     } catch (const std::exception& e) {
-        return echec("ImprimantePoste.imprimer", e, QStringLiteral("Erreur impression : "));
+        journal::erreur("ImprimantePoste.imprimer", e);
+        return QStringLiteral("Erreur impression : ") + texteErreur(e);
     }
 }

@@ -297,7 +297,8 @@ OrvikImportResult OrvikImportService::importer(const QJsonObject& d, const Orvik
         _terminer(c, r);
         return r;
     } catch (const std::exception& e) {
-        _echouer(e, r);
+        journal::erreur("OrvikImportService.importer", e);
+        _annulerApresEchec(e, r);
         return r;
     }
 }
@@ -395,18 +396,18 @@ void OrvikImportService::_terminer(MysqlConnexion& c, OrvikImportResult& r) {
     if (_abandon) r.erreur = QStringLiteral("Import abandonné : rien n'a été enregistré.");
 }
 
-void OrvikImportService::_echouer(const std::exception& e, OrvikImportResult& r) {
+void OrvikImportService::_annulerApresEchec(const std::exception& e, OrvikImportResult& r) {
     std::lock_guard l(_mutex);
     try {
         _connexion->executer(QStringLiteral("ROLLBACK"));
-    } catch (...) {
-        journal::erreur("OrvikImportService.importer", QStringLiteral("erreur inconnue"));
+    } catch (const std::exception& retour) {
+        // The link is closed below: the server rolls back what it still holds.
+        journal::erreur("OrvikImportService.importer", retour);
     }
     libererVerrou(*_connexion);
     _connexion->fermer();
     _connexion.reset();
     _enCours = false;
-    journal::erreur("OrvikImportService.importer", e);
     r.erreur = texteErreur(e);
     r.annule = false;
 }

@@ -159,7 +159,8 @@ private:
     bool _ouvrirConnexion(OrvikImportResult& r);
     void _executerPhases(Contexte& ctx, const QJsonObject& d, const OrvikImportOptions& options, OrvikImportResult& r);
     void _terminer(MysqlConnexion& c, OrvikImportResult& r);
-    void _echouer(const std::exception& e, OrvikImportResult& r);
+    // Rolls the failed run back, frees the import lock and the link, and says why in `r`.
+    void _annulerApresEchec(const std::exception& e, OrvikImportResult& r);
     QString motDePasse() const;
 
     bool _tableVide(Contexte& c, const QString& cible);

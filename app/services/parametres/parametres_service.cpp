@@ -38,15 +38,13 @@ void ParametresService::exigerAutorise(const QString& role, const QList<int>& pe
 
 namespace parametres_service_detail {
 
-// Failures are logged under the calling operation's name.
-void signaler(const char* operation, const std::exception& e) {
-    journal::erreur(QStringLiteral("ParametresService.") + QLatin1String(operation), e);
-}
+// The log line's operation: "ParametresService.<the calling function>".
+QString operation(const char* fonction) { return QStringLiteral("ParametresService.") + QLatin1String(fonction); }
 
-// Maps every row or fails as a whole: nothing when the read or one row fails.
+// Maps every row or fails as a whole: the read or one unreadable row throws.
 template <class T>
-std::optional<QList<T>> lireListeOuRien(DatabaseService& db, const QString& sql, const SqlParams& params = {},
-                                        const char* operation = __builtin_FUNCTION()) {
+QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {},
+                   const char* fonction = __builtin_FUNCTION()) {
     try {
         const DbResultat r = db.query(sql, params);
         QList<T> out;
@@ -54,47 +52,51 @@ std::optional<QList<T>> lireListeOuRien(DatabaseService& db, const QString& sql,
         for (const DbLigne& l : r.lignes) out.append(T::fromJson(l));
         return out;
     } catch (const std::exception& e) {
-        signaler(operation, e);
-        return std::nullopt;
+        journal::erreur(operation(fonction), e);
+        throw;
     }
 }
 
-// As lireListeOuRien; one unreadable row empties the list.
+// As lireListe, for the lists a page fills a drop-down with: a failed read leaves it empty.
 template <class T>
-QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& params = {},
-                   const char* operation = __builtin_FUNCTION()) {
-    return lireListeOuRien<T>(db, sql, params, operation).value_or(QList<T>{});
+QList<T> lireListeOuVide(DatabaseService& db, const QString& sql, const SqlParams& params = {},
+                         const char* fonction = __builtin_FUNCTION()) {
+    try {
+        return lireListe<T>(db, sql, params, fonction);
+    } catch (const std::exception&) {
+        return {};  // logged by lireListe
+    }
 }
 
-bool executer(DatabaseService& db, const QString& sql, const SqlParams& params,
-              const char* operation = __builtin_FUNCTION()) {
+// Found rows are counted, so rewriting equal values still counts as reaching the row.
+qint64 executer(DatabaseService& db, const QString& sql, const SqlParams& params,
+                const char* fonction = __builtin_FUNCTION()) {
     try {
-        db.query(sql, params);
-        return true;
+        return db.query(sql, params).lignesAffectees;
     } catch (const std::exception& e) {
-        signaler(operation, e);
-        return false;
+        journal::erreur(operation(fonction), e);
+        throw;
     }
 }
 
 // A record with id 0 is new and inserted; any other is updated by its id.
-bool enregistrer(DatabaseService& db, qint64 id, const QString& insertion, const QString& modification,
-                 SqlParams params, const char* operation = __builtin_FUNCTION()) {
-    if (id == 0) return executer(db, insertion, params, operation);
+void enregistrer(DatabaseService& db, qint64 id, const QString& insertion, const QString& modification,
+                 SqlParams params, const char* fonction = __builtin_FUNCTION()) {
+    if (id == 0) {
+        executer(db, insertion, params, fonction);
+        return;
+    }
     params.insert(QStringLiteral("id"), id);
-    return executer(db, modification, params, operation);
+    executer(db, modification, params, fonction);
 }
 
-// True only when the statement reached a row (found rows are counted, so rewriting equal values
-// still counts).
-bool executerSurUneLigne(DatabaseService& db, const QString& sql, const SqlParams& params,
-                         const char* operation = __builtin_FUNCTION()) {
-    try {
-        return db.query(sql, params).lignesAffectees > 0;
-    } catch (const std::exception& e) {
-        signaler(operation, e);
-        return false;
-    }
+const QString kBoutiqueIntrouvable = QStringLiteral("La fiche de la boutique est introuvable.");
+const QString kCompteIntrouvable = QStringLiteral("Ce compte est introuvable ou protégé.");
+
+// The write must reach a row: `refus` otherwise, nothing written.
+void executerSurUneLigne(DatabaseService& db, const QString& sql, const SqlParams& params, const QString& refus,
+                         const char* fonction = __builtin_FUNCTION()) {
+    if (executer(db, sql, params, fonction) == 0) throw ErreurMetier(refus);
 }
 
 std::optional<QString> ouRien(const QString& t) { return t.isEmpty() ? std::nullopt : std::optional<QString>(t); }
@@ -111,7 +113,7 @@ ConfigCave ParametresLecture::getConfig() const {
         if (r.lignes.isEmpty()) return ConfigCave::_configVide();
         return ConfigCave::fromJson(r.lignes.first());
     } catch (const std::exception& e) {
-        ps_detail::signaler(__func__, e);
+        journal::erreur("ParametresService.getConfig", e);
         return ParametresService::_configEchouee();
     }
 }
@@ -122,9 +124,10 @@ ConfigCave ParametresService::_configEchouee() {
     return c;
 }
 
-bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
+void ParametresService::sauvegarderConfig(const ConfigCave& c) const {
     // Saved after a failed read, the defaults would overwrite the shop's record.
-    if (c.lectureEchouee()) return false;
+    if (c.lectureEchouee())
+        throw ErreurMetier(QStringLiteral("Les paramètres n'ont pas pu être lus : rien n'est enregistré."));
     const SqlParams p{
         {"nom", c.nom},
         {"adresse", c.adresse},
@@ -228,22 +231,23 @@ bool ParametresService::sauvegarderConfig(const ConfigCave& c) const {
         if (retenus.contains(QString::fromLatin1(t.colonne)))
             if (const auto refus = bornes::refusControle(QString::fromUtf8(t.champ), t.texte))
                 throw ErreurMetier(*refus);
-    return ps_detail::executerSurUneLigne(
+    ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE boutiques SET %1 WHERE id = 1").arg(affectations.join(QStringLiteral(", "))),
-        retenus);
+        retenus, ps_detail::kBoutiqueIntrouvable);
 }
 
-std::optional<QString> ParametresService::uploadLogo(const QByteArray& octets) const {
+QString ParametresService::uploadLogo(const QByteArray& octets) const {
     exiger(::Droit::boutiqueInformations, QStringLiteral("de modifier les informations de la boutique"));
-    if (octets.isEmpty() || octets.size() > kTailleMaxLogo) return std::nullopt;
+    if (octets.isEmpty()) throw ErreurMetier(QStringLiteral("Le fichier du logo est vide."));
+    if (octets.size() > kTailleMaxLogo) throw ErreurMetier(QStringLiteral("Fichier trop volumineux (max 2 Mo)"));
     const QString base64 = QString::fromLatin1(octets.toBase64());
-    if (!ps_detail::executerSurUneLigne(
-            db_, QStringLiteral("UPDATE boutiques SET logo_data=:data, logo_url=NULL WHERE id=1"), {{"data", base64}}))
-        return std::nullopt;
+    ps_detail::executerSurUneLigne(db_,
+                                   QStringLiteral("UPDATE boutiques SET logo_data=:data, logo_url=NULL WHERE id=1"),
+                                   {{"data", base64}}, ps_detail::kBoutiqueIntrouvable);
     return base64;
 }
 
-bool ParametresService::supprimerLogo() const {
+void ParametresService::supprimerLogo() const {
     exiger(::Droit::boutiqueInformations, QStringLiteral("de modifier les informations de la boutique"));
     try {
         const DbResultat r = db_.query(QStringLiteral("SELECT logo_url FROM boutiques WHERE id=1"));
@@ -251,11 +255,12 @@ bool ParametresService::supprimerLogo() const {
         // The stored path is shared by every post: only an image file of our own pictures folder may
         // be deleted; any other path only loses its column.
         if (!url.isEmpty() && !url.startsWith(QLatin1String("http"))) fichier_image::supprimerSiImage(url);
-        return db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1"))
-                   .lignesAffectees > 0;
+        if (db_.query(QStringLiteral("UPDATE boutiques SET logo_url=NULL, logo_data=NULL WHERE id=1"))
+                .lignesAffectees == 0)
+            throw ErreurMetier(ps_detail::kBoutiqueIntrouvable);
     } catch (const std::exception& e) {
-        ps_detail::signaler(__func__, e);
-        return false;
+        journal::erreur("ParametresService.supprimerLogo", e);
+        throw;
     }
 }
 
@@ -265,56 +270,58 @@ std::optional<QString> ParametresLecture::getPosteMaitreSauvegarde() const {
         if (r.lignes.isEmpty()) return std::nullopt;
         return ps_detail::ouRien(r.lignes.first().texte(QStringLiteral("sauvegarde_poste_maitre")));
     } catch (const std::exception& e) {
-        ps_detail::signaler(__func__, e);
+        journal::erreur("ParametresService.getPosteMaitreSauvegarde", e);
         return std::nullopt;
     }
 }
 
-bool ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) const {
+void ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) const {
     exiger(::Droit::sauvegarde, QStringLiteral("de désigner le poste des sauvegardes"));
-    return ps_detail::executerSurUneLigne(
-        db_, QStringLiteral("UPDATE boutiques SET sauvegarde_poste_maitre=:nom WHERE id=1"), {{"nom", nomHote}});
+    ps_detail::executerSurUneLigne(db_, QStringLiteral("UPDATE boutiques SET sauvegarde_poste_maitre=:nom WHERE id=1"),
+                                   {{"nom", nomHote}}, ps_detail::kBoutiqueIntrouvable);
 }
 
 // ---------------------------------------------------------------- reference lists
 
 QList<Caisse> ParametresLecture::getCaisses(bool activesSeulement) const {
-    return lireCaisses(activesSeulement).value_or(QList<Caisse>{});
-}
-
-std::optional<QList<Caisse>> ParametresLecture::lireCaisses(bool activesSeulement) const {
-    return ps_detail::lireListeOuRien<Caisse>(
+    return ps_detail::lireListeOuVide<Caisse>(
         db_, activesSeulement ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
                               : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
 }
 
-bool ParametresService::sauvegarderCaisse(const Caisse& c) const {
+QList<Caisse> ParametresLecture::lireCaisses(bool activesSeulement) const {
+    return ps_detail::lireListe<Caisse>(db_, activesSeulement
+                                                 ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
+                                                 : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
+}
+
+void ParametresService::sauvegarderCaisse(const Caisse& c) const {
     if (c.id == 0)
         exiger(::Droit::nouvelleCaisse, QStringLiteral("de créer une caisse"));
     else
         exiger(::Droit::modifierCaisse, QStringLiteral("de modifier une caisse"));
     if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), c.nom)) throw ErreurMetier(*refus);
-    return ps_detail::enregistrer(db_, c.id, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
-                                  QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
-                                  {{"nom", c.nom}, {"actif", c.actif}});
+    ps_detail::enregistrer(db_, c.id, QStringLiteral("INSERT INTO caisses (nom, actif) VALUES (:nom, :actif)"),
+                           QStringLiteral("UPDATE caisses SET nom=:nom, actif=:actif WHERE id=:id"),
+                           {{"nom", c.nom}, {"actif", c.actif}});
 }
 
-bool ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
+void ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
     exiger(::Droit::modifierCaisse, QStringLiteral("de modifier une caisse"));
-    return ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"),
-                               {{"actif", actif}, {"id", id}});
+    ps_detail::executer(db_, QStringLiteral("UPDATE caisses SET actif=:actif WHERE id=:id"),
+                        {{"actif", actif}, {"id", id}});
 }
 
 QList<Emballage> ParametresLecture::getEmballages() const {
-    return ps_detail::lireListe<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
+    return ps_detail::lireListeOuVide<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
 }
 
-bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
+void ParametresService::sauvegarderEmballage(const Emballage& e) const {
     exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
     // emballages.valeur: DECIMAL(12,2)
     if (const auto refus = bornes::refusMontant(QStringLiteral("Valeur"), e.valeur, 12)) throw ErreurMetier(*refus);
     if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), e.nom)) throw ErreurMetier(*refus);
-    return ps_detail::enregistrer(
+    ps_detail::enregistrer(
         db_, e.id,
         QStringLiteral("INSERT INTO emballages (nom, type, valeur, actif, livrable) "
                        "VALUES (:nom, :type, :valeur, :actif, :livrable)"),
@@ -323,23 +330,23 @@ bool ParametresService::sauvegarderEmballage(const Emballage& e) const {
         {{"nom", e.nom}, {"type", e.type}, {"valeur", e.valeur}, {"actif", e.actif}, {"livrable", e.livrable}});
 }
 
-bool ParametresService::supprimerEmballage(qint64 id) const {
+void ParametresService::supprimerEmballage(qint64 id) const {
     exiger(::Droit::emballages, QStringLiteral("de modifier les emballages"));
-    return ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
+    ps_detail::executer(db_, QStringLiteral("DELETE FROM emballages WHERE id=:id"), {{"id", id}});
 }
 
 QList<Banque> ParametresLecture::getBanques() const {
-    return ps_detail::lireListe<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
+    return ps_detail::lireListeOuVide<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
 }
 
-bool ParametresService::sauvegarderBanque(const Banque& b) const {
+void ParametresService::sauvegarderBanque(const Banque& b) const {
     exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
-    return ps_detail::enregistrer(db_, b.id, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
-                                  QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
-                                  {{"nom", b.nom}, {"actif", b.actif}});
+    ps_detail::enregistrer(db_, b.id, QStringLiteral("INSERT INTO banques (nom, actif) VALUES (:nom, :actif)"),
+                           QStringLiteral("UPDATE banques SET nom=:nom, actif=:actif WHERE id=:id"),
+                           {{"nom", b.nom}, {"actif", b.actif}});
 }
 
-bool ParametresService::supprimerBanque(qint64 id) const {
+void ParametresService::supprimerBanque(qint64 id) const {
     exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
     // One transaction: a refused bank delete keeps the bank's accounts.
     try {
@@ -347,57 +354,55 @@ bool ParametresService::supprimerBanque(qint64 id) const {
             c.executer(QStringLiteral("DELETE FROM comptes_bancaires WHERE banque_id=:id"), {{"id", id}});
             c.executer(QStringLiteral("DELETE FROM banques WHERE id=:id"), {{"id", id}});
         });
-        return true;
     } catch (const std::exception& e) {
-        ps_detail::signaler(__func__, e);
-        return false;
+        journal::erreur("ParametresService.supprimerBanque", e);
+        throw;
     }
 }
 
 QList<CompteBancaire> ParametresLecture::getComptesBancaires() const {
-    return ps_detail::lireListe<CompteBancaire>(
+    return ps_detail::lireListeOuVide<CompteBancaire>(
         db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
 }
 
-bool ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const {
+void ParametresService::sauvegarderCompteBancaire(const CompteBancaire& c) const {
     exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
-    if (c.id == 0)
-        return ps_detail::executer(
-            db_,
-            QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) "
-                           "VALUES (:bid, :int, :num, :actif)"),
-            {{"bid", c.banqueId}, {"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}});
-    return ps_detail::executer(
-        db_,
-        QStringLiteral("UPDATE comptes_bancaires SET intitule=:int, numero_compte=:num, actif=:actif "
-                       "WHERE id=:id"),
-        {{"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}, {"id", c.id}});
+    if (c.id == 0) {
+        ps_detail::executer(db_,
+                            QStringLiteral("INSERT INTO comptes_bancaires (banque_id, intitule, numero_compte, actif) "
+                                           "VALUES (:bid, :int, :num, :actif)"),
+                            {{"bid", c.banqueId}, {"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}});
+        return;
+    }
+    ps_detail::executer(db_,
+                        QStringLiteral("UPDATE comptes_bancaires SET intitule=:int, numero_compte=:num, actif=:actif "
+                                       "WHERE id=:id"),
+                        {{"int", c.intitule}, {"num", c.numeroCompte}, {"actif", c.actif}, {"id", c.id}});
 }
 
-bool ParametresService::supprimerCompteBancaire(qint64 id) const {
+void ParametresService::supprimerCompteBancaire(qint64 id) const {
     exiger(::Droit::boutiqueBanques, QStringLiteral("de modifier les banques"));
-    return ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
+    ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
 }
 
 QList<CodePaiementMobile> ParametresLecture::getCodesPaiementMobile() const {
-    return ps_detail::lireListe<CodePaiementMobile>(
+    return ps_detail::lireListeOuVide<CodePaiementMobile>(
         db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
 }
 
-bool ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
+void ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
     exiger(::Droit::parametresVente, QStringLiteral("de modifier les paramètres de vente"));
-    return ps_detail::enregistrer(
-        db_, c.id,
-        QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
-                       "VALUES (:lib, :code, :det, :actif)"),
-        QStringLiteral("UPDATE codes_paiement_mobile SET libelle=:lib, code=:code, detenteur=:det, "
-                       "actif=:actif WHERE id=:id"),
-        {{"lib", c.libelle}, {"code", c.code}, {"det", c.detenteur}, {"actif", c.actif}});
+    ps_detail::enregistrer(db_, c.id,
+                           QStringLiteral("INSERT INTO codes_paiement_mobile (libelle, code, detenteur, actif) "
+                                          "VALUES (:lib, :code, :det, :actif)"),
+                           QStringLiteral("UPDATE codes_paiement_mobile SET libelle=:lib, code=:code, detenteur=:det, "
+                                          "actif=:actif WHERE id=:id"),
+                           {{"lib", c.libelle}, {"code", c.code}, {"det", c.detenteur}, {"actif", c.actif}});
 }
 
-bool ParametresService::supprimerCodePaiementMobile(qint64 id) const {
+void ParametresService::supprimerCodePaiementMobile(qint64 id) const {
     exiger(::Droit::parametresVente, QStringLiteral("de modifier les paramètres de vente"));
-    return ps_detail::executer(db_, QStringLiteral("DELETE FROM codes_paiement_mobile WHERE id=:id"), {{"id", id}});
+    ps_detail::executer(db_, QStringLiteral("DELETE FROM codes_paiement_mobile WHERE id=:id"), {{"id", id}});
 }
 
 // ---------------------------------------------------------------- accounts
@@ -423,27 +428,28 @@ bool ParametresService::compteAutorise(const QString& role, const QList<int>& pe
     return reglecomptes::compteAutorise(*session_, role, permissions, avant);
 }
 
+const QString kSqlUtilisateurs =
+    QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom");
+
 QList<Utilisateur> ParametresLecture::getUtilisateurs() const {
-    return lireUtilisateurs().value_or(QList<Utilisateur>{});
+    return ps_detail::lireListeOuVide<Utilisateur>(db_, kSqlUtilisateurs);
 }
 
-std::optional<QList<Utilisateur>> ParametresLecture::lireUtilisateurs() const {
-    return ps_detail::lireListeOuRien<Utilisateur>(
-        db_,
-        QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom"));
+QList<Utilisateur> ParametresLecture::lireUtilisateurs() const {
+    return ps_detail::lireListe<Utilisateur>(db_, kSqlUtilisateurs);
 }
 
 QList<Utilisateur> ParametresLecture::getServeurs() const {
-    return ps_detail::lireListe<Utilisateur>(
+    return ps_detail::lireListeOuVide<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
 }
 
 QList<Utilisateur> ParametresLecture::getServeursActifs() const {
-    return ps_detail::lireListe<Utilisateur>(
+    return ps_detail::lireListeOuVide<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' AND actif = 1 ORDER BY nom, prenom"));
 }
 
-bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::optional<QString>& motDePasse) const {
+void ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::optional<QString>& motDePasse) const {
     const bool serveur = u.role == RoleUtilisateur::serveur;
     const bool creation = u.id == 0;
     std::optional<QString> garde;
@@ -453,20 +459,24 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
                 {"caisse", u.caisseId}, {"perms", Utilisateur::permissionsEnJson(u.permissions)},
                 {"actif", u.actif}};
     const bool avecMotDePasse = motDePasse && !motDePasse->isEmpty();
-    if (creation && !avecMotDePasse) return false;
+    if (creation && !avecMotDePasse) throw ErreurMetier(QStringLiteral("Un nouveau compte demande un mot de passe."));
     if (avecMotDePasse) {
         const auto hash = bcrypt::hacher(*motDePasse);
-        if (!hash) return false;
+        if (!hash) {
+            journal::erreur("ParametresService.sauvegarderUtilisateur", QStringLiteral("hachage du mot de passe"));
+            throw ErreurMetier(QStringLiteral("Le mot de passe n'a pas pu être chiffré."));
+        }
         p.insert(QStringLiteral("mdp"), *hash);
     }
     if (creation) {
         exigerAutorise(nomRole(u.role), u.permissions, std::nullopt);
-        return ps_detail::executer(
+        ps_detail::executer(
             db_,
             QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
                            "permissions, actif) VALUES (:nom, :prenom, :login, :mdp, :role, :caisse, "
                            ":perms, :actif)"),
             p);
+        return;
     }
     p.insert(QStringLiteral("id"), u.id);
     const QString colonnes = avecMotDePasse ? QStringLiteral(
@@ -477,12 +487,12 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
                                                   "caisse_id=:caisse, permissions=:perms, actif=:actif");
     // The stored role and rights are judged under the row's lock, so the check and the write agree.
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
+        db_.transaction([&](SqlExecuteur& c) {
             const DbResultat r = c.executer(
                 QStringLiteral("SELECT role, permissions, login FROM utilisateurs WHERE id=:id AND %1 FOR UPDATE")
                     .arg(*garde),
                 {{"id", u.id}});
-            if (r.lignes.isEmpty()) return false;
+            if (r.lignes.isEmpty()) throw ErreurMetier(ps_detail::kCompteIntrouvable);
             const DbLigne& l = r.lignes.first();
             const CompteStocke avant{u.id, l.texte(QStringLiteral("role")),
                                      Utilisateur::_parsePermissions(l.valeur(QStringLiteral("permissions")))};
@@ -493,39 +503,39 @@ bool ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
                 throw DroitRefuseException(
                     QStringLiteral("Vous ne pouvez pas changer le mot de passe ni l'identifiant d'un compte qui a des "
                                    "droits que vous n'avez pas."));
-            return c.executer(QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p)
-                       .lignesAffectees > 0;
+            if (c.executer(QStringLiteral("UPDATE utilisateurs SET %1 WHERE id=:id AND %2").arg(colonnes, *garde), p)
+                    .lignesAffectees == 0)
+                throw ErreurMetier(ps_detail::kCompteIntrouvable);
         });
-    } catch (const DroitRefuseException&) {
-        throw;
     } catch (const std::exception& e) {
-        ps_detail::signaler(__func__, e);
-        return false;
+        // A refusal is the session's, not a failure to log.
+        if (!estRefus(e)) journal::erreur("ParametresService.sauvegarderUtilisateur", e);
+        throw;
     }
 }
 
-bool ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
+void ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
     std::optional<QString> garde;
     exigerCompte(garde, ActionCompte::modifier, true);
-    return ps_detail::executerSurUneLigne(
+    ps_detail::executerSurUneLigne(
         db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
-        {{"actif", actif}, {"id", id}});
+        {{"actif", actif}, {"id", id}}, ps_detail::kCompteIntrouvable);
 }
 
-bool ParametresService::supprimerUtilisateur(qint64 id) const {
+void ParametresService::supprimerUtilisateur(qint64 id) const {
     std::optional<QString> garde;
     exigerCompte(garde, ActionCompte::supprimer, true);
-    return ps_detail::executerSurUneLigne(
-        db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde), {{"id", id}});
+    ps_detail::executerSurUneLigne(db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde),
+                                   {{"id", id}}, ps_detail::kCompteIntrouvable);
 }
 
-bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
+void ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
                                              const QList<int>& permissions) const {
     std::optional<QString> garde;
     exigerCompte(garde, ActionCompte::creer, false);
     // A waiter holds no right of the others: the new role's rights are all gained.
     exigerAutorise(nomRole(role), permissions, std::nullopt);
-    return ps_detail::executerSurUneLigne(
+    ps_detail::executerSurUneLigne(
         db_,
         QStringLiteral("UPDATE utilisateurs SET role=:role, caisse_id=:caisse, permissions=:perms "
                        "WHERE id=:id AND role='serveur'"),
@@ -535,7 +545,8 @@ bool ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, st
                         ? caisseId
                         : std::nullopt},
          {"perms", Utilisateur::permissionsEnJson(permissions)},
-         {"id", id}});
+         {"id", id}},
+        QStringLiteral("Ce compte n'est plus un compte serveur."));
 }
 
 QString ParametresLecture::_isoDate(const QDate& jour) {
@@ -559,18 +570,18 @@ QSet<qint64> ParametresLecture::getPresenceDuJour(const QDate& jour) const {
         }
         return ids;
     } catch (const std::exception& e) {
-        ps_detail::signaler(__func__, e);
+        journal::erreur("ParametresService.getPresenceDuJour", e);
         return {};
     }
 }
 
-bool ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present,
+void ParametresService::marquerPresence(qint64 serveurId, const QDate& jour, bool present,
                                         const QString& serveurNom) const {
     // The presence is marked in the signed-in user's name only.
     exiger(::Droit::presenceServeurs, QStringLiteral("de marquer la présence des serveurs"));
     const qint64 marqueParId = *session_->userId();
     const QString marqueParNom = session_->userNomComplet();
-    return ps_detail::executer(
+    ps_detail::executer(
         db_,
         QStringLiteral("INSERT INTO serveurs_presence (serveur_id, serveur_nom_cache, date, present, marque_par, "
                        "marque_par_nom_cache, marque_le) VALUES (:sid, :snom, :d, :p, :mp, :mpnom, NOW()) "

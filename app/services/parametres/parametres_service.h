@@ -3,9 +3,10 @@
 // waiter accounts with the daily presence of waiters. A light object over the shared DatabaseService
 // that any screen or service creates when it needs it.
 //
-// Failures are logged: reads answer their default (the empty configuration, an empty list or set,
-// nothing) and writes answer false; the pages show their own messages. A page tells a failed
-// configuration read by ConfigCave::lectureEchouee(), and such a record is never saved.
+// Failures are logged. The `getX` reads answer their default (the empty configuration, an empty list or
+// set, nothing), the `lireX` reads throw; a page tells a failed configuration read by
+// ConfigCave::lectureEchouee(), and such a record is never saved. A write that fails throws: its
+// refusal (an ErreurMetier with its sentence, nothing written) or the database's DbErreur.
 //
 // Reads need nobody signed in (ParametresLecture: the sign-in screen reads the shop before anyone is).
 // Every write checks the signed-in user's rights itself, through the session given at construction
@@ -17,8 +18,8 @@
 // The support account ("super_admin") is never changed here, an administrator's account only by an
 // administrator, who alone gives that role. Nobody gives an account a right they do not hold
 // themselves, nor changes their own role or rights (services/auth/regle_comptes.h), nor sets the
-// password or login of an account holding a right they lack. An account write answers true only when it
-// reached its row.
+// password or login of an account holding a right they lack. An account write that reaches no row
+// (gone, or out of the session's reach) is refused.
 // The other writes need: shop record and logo 929 (the configuration's columns go by page: shop 929,
 // sale 902, stock 908, single cashier 905; a save writes only the columns its user may change),
 // registers 917 (new) / 918, packaging 909, banks and accounts 930, mobile-payment codes 902, the
@@ -47,16 +48,16 @@ public:
     ConfigCave getConfig() const;
     std::optional<QString> getPosteMaitreSauvegarde() const;
     QList<Caisse> getCaisses(bool activesSeulement = false) const;
-    // As getCaisses, nothing when the read failed: a screen tells a failure from an empty list.
-    std::optional<QList<Caisse>> lireCaisses(bool activesSeulement = false) const;
+    // As getCaisses, throwing when the read failed: a screen tells a failure from an empty list.
+    QList<Caisse> lireCaisses(bool activesSeulement = false) const;
     QList<Emballage> getEmballages() const;
     QList<Banque> getBanques() const;
     QList<CompteBancaire> getComptesBancaires() const;
     QList<CodePaiementMobile> getCodesPaiementMobile() const;
     // Accounts other than waiters and the support account, active or not.
     QList<Utilisateur> getUtilisateurs() const;
-    // As getUtilisateurs, nothing when the read failed.
-    std::optional<QList<Utilisateur>> lireUtilisateurs() const;
+    // As getUtilisateurs, throwing when the read failed.
+    QList<Utilisateur> lireUtilisateurs() const;
     QList<Utilisateur> getServeurs() const;
     QList<Utilisateur> getServeursActifs() const;
     QSet<qint64> getPresenceDuJour(const QDate& jour) const;
@@ -74,42 +75,42 @@ public:
     ParametresService(DatabaseService& db, const SessionUtilisateur& session);
 
     // Shop record.
-    bool sauvegarderConfig(const ConfigCave& config) const;
-    // The Base64 text stored, or nothing (empty, above kTailleMaxLogo, or the write failed).
-    std::optional<QString> uploadLogo(const QByteArray& octets) const;
+    void sauvegarderConfig(const ConfigCave& config) const;
+    // The Base64 text stored; an empty file or one above kTailleMaxLogo is refused.
+    QString uploadLogo(const QByteArray& octets) const;
     // Clears both logo columns; an old local logo file is deleted only when it lies inside the
     // application's root folder.
-    bool supprimerLogo() const;
-    bool definirPosteMaitreSauvegarde(const QString& nomHote) const;
+    void supprimerLogo() const;
+    void definirPosteMaitreSauvegarde(const QString& nomHote) const;
 
     // Reference lists. A record whose id is 0 is inserted, any other id updates that row; the new id
     // is not returned, the caller reads the list again.
-    bool sauvegarderCaisse(const Caisse& caisse) const;
-    bool toggleActifCaisse(qint64 id, bool actif) const;
-    bool sauvegarderEmballage(const Emballage& emballage) const;
-    bool supprimerEmballage(qint64 id) const;
-    bool sauvegarderBanque(const Banque& banque) const;
+    void sauvegarderCaisse(const Caisse& caisse) const;
+    void toggleActifCaisse(qint64 id, bool actif) const;
+    void sauvegarderEmballage(const Emballage& emballage) const;
+    void supprimerEmballage(qint64 id) const;
+    void sauvegarderBanque(const Banque& banque) const;
     // The bank and all its accounts, in one transaction.
-    bool supprimerBanque(qint64 id) const;
+    void supprimerBanque(qint64 id) const;
     // An update never moves the account to another bank.
-    bool sauvegarderCompteBancaire(const CompteBancaire& compte) const;
-    bool supprimerCompteBancaire(qint64 id) const;
-    bool sauvegarderCodePaiementMobile(const CodePaiementMobile& code) const;
-    bool supprimerCodePaiementMobile(qint64 id) const;
+    void sauvegarderCompteBancaire(const CompteBancaire& compte) const;
+    void supprimerCompteBancaire(qint64 id) const;
+    void sauvegarderCodePaiementMobile(const CodePaiementMobile& code) const;
+    void supprimerCodePaiementMobile(qint64 id) const;
 
     // A new account needs a password (the editors give the installation's default one when the field
     // is left empty); for an existing account an absent or empty password keeps the stored hash.
-    bool sauvegarderUtilisateur(const Utilisateur& utilisateur, const std::optional<QString>& motDePasse) const;
-    bool toggleActifUtilisateur(qint64 id, bool actif) const;
-    bool supprimerUtilisateur(qint64 id) const;
-    // Turns a waiter account into another role; the register is kept only for a cashier. False when
+    void sauvegarderUtilisateur(const Utilisateur& utilisateur, const std::optional<QString>& motDePasse) const;
+    void toggleActifUtilisateur(qint64 id, bool actif) const;
+    void supprimerUtilisateur(qint64 id) const;
+    // Turns a waiter account into another role; the register is kept only for a cashier. Refused when
     // the account is not a waiter.
-    bool convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
+    void convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,
                               const QList<int>& permissions) const;
 
     // Waiter presence: one row per waiter and day; a second marking updates it and keeps the first
     // cached name.
-    bool marquerPresence(qint64 serveurId, const QDate& jour, bool present, const QString& serveurNom) const;
+    void marquerPresence(qint64 serveurId, const QDate& jour, bool present, const QString& serveurNom) const;
 
 private:
     friend class ParametresLecture;

@@ -12,7 +12,8 @@
 // posts never apply or reverse it twice. Quantities below 0 are refused.
 //
 // Failures are reported as each operation's result (nothing, false, or a message pair) with a debug
-// line "operation error: …" or "✗ operation: …"; only the picture operations throw.
+// line "operation error: …" or "✗ operation: …"; the supplier orders' writes and the picture operations
+// throw.
 
 #include "models/resultat_annulation.h"
 #include "models/stock.h"
@@ -161,14 +162,15 @@ public:
     void supprimerImageProduit(qint64 produitId);
 
     // --- Inventories ("boutique", "magasin" or "combine")
-    // Nothing on failure. Throws InventaireEnCoursException, nothing written, when a count of that
-    // origin is already in progress (on any post, however old): its differences would apply twice.
-    std::optional<qint64> creerInventaire(const QString& origine);
-    // The difference stored; nothing when the line is gone, its inventory no longer in progress,
-    // or the count below 0.
-    std::optional<Quantite> majLigneInventaire(qint64 ligneId, Quantite quantiteComptee);
-    bool cloturerInventaire(qint64 inventaireId);
-    bool annulerInventaire(qint64 inventaireId);
+    // Each write throws its refusal or the database's failure, nothing written.
+    // InventaireEnCoursException when a count of that origin is already in progress (on any post,
+    // however old): its differences would apply twice.
+    qint64 creerInventaire(const QString& origine);
+    // The difference stored; refused when the line is gone, its inventory no longer in progress, or
+    // the count below 0.
+    Quantite majLigneInventaire(qint64 ligneId, Quantite quantiteComptee);
+    void cloturerInventaire(qint64 inventaireId);
+    void annulerInventaire(qint64 inventaireId);
 
     // --- Reports
     // Journal rows with the joined names, newest first, at most 1000. Days are calendar days.
@@ -184,21 +186,20 @@ public:
     QList<CorrectionCategorie> getCorrectionsInventaire(const QDate& debut, const QDate& fin);
 
     // --- Supplier orders
-    std::optional<qint64> saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
-                                    const QString& notes);
-    // False when the order is not pending (nothing written) or on failure.
-    bool recevoirAppro(qint64 approId, const QString& dateReception, const QList<EmballageRendu>& emballagesRendus,
+    // The supplier orders' writes throw their refusal or the database's failure (logged), nothing written.
+    qint64 saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes, const QString& notes);
+    // Refused when the order is no longer pending.
+    void recevoirAppro(qint64 approId, const QString& dateReception, const QList<EmballageRendu>& emballagesRendus,
                        const QList<LigneReception>& lignesRecues);
     // modePaiement "credit" or "cash"; an amount paid above the total stores nothing.
-    std::optional<qint64> enregistrerCommandeDirecte(const QString& date, const QList<EmballageRendu>& emballagesRendus,
-                                                     qint64 fournisseurId, const QList<LigneRecue>& lignes,
-                                                     const QString& modePaiement, Montant montantPaye,
-                                                     bool versMagasin);
-    // Each false when it changed nothing (an order received, or already in the state asked for).
-    bool annulerAppro(qint64 approId);
-    bool reprendreAppro(qint64 approId);
-    bool annulerCommandeRecue(qint64 approId);
-    bool modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes);
+    qint64 enregistrerCommandeDirecte(const QString& date, const QList<EmballageRendu>& emballagesRendus,
+                                      qint64 fournisseurId, const QList<LigneRecue>& lignes,
+                                      const QString& modePaiement, Montant montantPaye, bool versMagasin);
+    // Each refused when it would change nothing (an order received, or already in the state asked for).
+    void annulerAppro(qint64 approId);
+    void reprendreAppro(qint64 approId);
+    void annulerCommandeRecue(qint64 approId);
+    void modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes);
 
     // --- Transfers
     ResultatTransfert transfererVersBoutique(const QString& date, const QList<LigneTransfert>& lignes);

@@ -16,6 +16,9 @@ namespace {
 
 // Ledger reasons written by the stock side of supplier orders.
 const QString kMotifDebitReception = QStringLiteral("Réception commande stock");
+// Another post moved the order first: nothing is written.
+const QString kCommandeNonEnAttente = QStringLiteral("Cette commande n'est plus en attente : rien n'est reçu.");
+const QString kCommandeChangee = QStringLiteral("Cette commande a changé d'état entre-temps : rien n'est annulé.");
 const QString kMotifDebitDirecte = QStringLiteral("Commande directe (marchandise reçue)");
 const QString kMotifAnnulationCommande = QStringLiteral("Annulation commande");
 QString motifPaiementDirecte(const QString& mode) {
@@ -331,8 +334,8 @@ void annulerDetteCommande(SqlExecuteur& c, qint64 approId, qint64 fournisseur) {
 }  // namespace
 }  // namespace stockinterne
 
-std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
-                                              const QString& notes) {
+qint64 StockService::saveAppro(std::optional<qint64> fournisseurId, const QList<LigneCommande>& lignes,
+                               const QString& notes) {
     exiger(Droit::bonCommande, "saveAppro");
     using namespace stockinterne;
     try {
@@ -359,11 +362,11 @@ std::optional<qint64> StockService::saveAppro(std::optional<qint64> fournisseurI
         });
     } catch (const std::exception& e) {
         journal::erreur("StockService.saveAppro", e);
-        return std::nullopt;
+        throw;
     }
 }
 
-bool StockService::recevoirAppro(qint64 approId, const QString& dateReception,
+void StockService::recevoirAppro(qint64 approId, const QString& dateReception,
                                  const QList<EmballageRendu>& emballagesRendus,
                                  const QList<LigneReception>& lignesRecues) {
     // The acting user (id and name) is the signed-in one, never a caller's choice.
@@ -375,13 +378,13 @@ bool StockService::recevoirAppro(qint64 approId, const QString& dateReception,
     try {
         const QString date = dateValide(dateReception);
         for (const LigneReception& l : lignesRecues) refuserNegatif(l.qteRecue);
-        return db_.transaction([&](SqlExecuteur& c) {
+        db_.transaction([&](SqlExecuteur& c) {
             // Only a pending order is received; the row lock makes a second reception wait, then find none.
             const DbResultat statut =
                 c.executer(QStringLiteral("UPDATE approvisionnements SET statut = 'recu', date_livraison = :date "
                                           "WHERE id = :id AND statut = 'en_attente'"),
                            {{"date", date}, {"id", approId}});
-            if (statut.lignesAffectees == 0) return false;
+            if (statut.lignesAffectees == 0) throw ErreurMetier(kCommandeNonEnAttente);
             const auto fournisseur = entierOpt(
                 valeur(c.executer(QStringLiteral("SELECT fournisseur_id FROM approvisionnements WHERE id = :id"),
                                   {{"id", approId}}),
@@ -428,19 +431,16 @@ bool StockService::recevoirAppro(qint64 approId, const QString& dateReception,
                 ecrireGrandLivre(c, *fournisseur, QStringLiteral("debit"), total, kMotifDebitReception,
                                  mouvements::referenceAppro(approId), userId);
             }
-            return true;
         });
     } catch (const std::exception& e) {
         journal::echec("recevoirAppro", e);
-        return false;
+        throw;
     }
 }
 
-std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& date,
-                                                               const QList<EmballageRendu>& emballagesRendus,
-                                                               qint64 fournisseurId, const QList<LigneRecue>& lignes,
-                                                               const QString& modePaiement, Montant montantPaye,
-                                                               bool versMagasin) {
+qint64 StockService::enregistrerCommandeDirecte(const QString& date, const QList<EmballageRendu>& emballagesRendus,
+                                                qint64 fournisseurId, const QList<LigneRecue>& lignes,
+                                                const QString& modePaiement, Montant montantPaye, bool versMagasin) {
     // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     const QString agentNom = _agentNom();
@@ -484,52 +484,57 @@ std::optional<qint64> StockService::enregistrerCommandeDirecte(const QString& da
         });
     } catch (const std::exception& e) {
         journal::echec("enregistrerCommandeDirecte", e);
-        return std::nullopt;
+        throw;
     }
 }
 
-bool StockService::annulerAppro(qint64 approId) {
+void StockService::annulerAppro(qint64 approId) {
     exiger(Droit::annulerCommande, "annulerAppro");
     using namespace stockinterne;
+    qint64 changees = 0;
     try {
-        // False when nothing changed: a received order (its own cancellation) or one already cancelled.
-        const DbResultat r = db_.query(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
-                                                      "AND statut NOT IN ('recu', 'partiel', 'annule')"),
-                                       {{"id", approId}});
-        return r.lignesAffectees > 0;
+        // Nothing changes for a received order (its own cancellation) or one already cancelled.
+        changees = db_.query(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
+                                            "AND statut NOT IN ('recu', 'partiel', 'annule')"),
+                             {{"id", approId}})
+                       .lignesAffectees;
     } catch (const std::exception& e) {
         journal::echec("annulerAppro", e);
-        return false;
+        throw;
     }
+    if (changees == 0) throw ErreurMetier(kCommandeChangee);
 }
 
-bool StockService::reprendreAppro(qint64 approId) {
+void StockService::reprendreAppro(qint64 approId) {
     exiger(Droit::reprendreCommande, "reprendreAppro");
     using namespace stockinterne;
+    qint64 changees = 0;
     try {
-        const DbResultat r = db_.query(
-            QStringLiteral("UPDATE approvisionnements SET statut = 'en_attente' WHERE id = :id AND statut = 'annule'"),
-            {{"id", approId}});
-        return r.lignesAffectees > 0;
+        changees =
+            db_.query(QStringLiteral(
+                          "UPDATE approvisionnements SET statut = 'en_attente' WHERE id = :id AND statut = 'annule'"),
+                      {{"id", approId}})
+                .lignesAffectees;
     } catch (const std::exception& e) {
         journal::echec("reprendreAppro", e);
-        return false;
+        throw;
     }
+    if (changees == 0) throw ErreurMetier(QStringLiteral("Cette commande n'est plus annulée : rien n'est repris."));
 }
 
-bool StockService::annulerCommandeRecue(qint64 approId) {
+void StockService::annulerCommandeRecue(qint64 approId) {
     exiger(Droit::annulerCommande, "annulerCommandeRecue");
     using namespace stockinterne;
     exigerCaissesEntieres(db_, approId);
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
+        db_.transaction([&](SqlExecuteur& c) {
             // The status change comes first: it is the guard, and its row lock keeps a second
             // cancellation (or a rewrite) waiting until this one is committed.
             const DbResultat statut =
                 c.executer(QStringLiteral("UPDATE approvisionnements SET statut = 'annule' WHERE id = :id "
                                           "AND statut IN ('recu', 'partiel')"),
                            {{"id", approId}});
-            if (statut.lignesAffectees == 0) return false;
+            if (statut.lignesAffectees == 0) throw ErreurMetier(kCommandeChangee);
             const auto fournisseur = entierOpt(
                 valeur(c.executer(QStringLiteral("SELECT fournisseur_id FROM approvisionnements WHERE id = :id"),
                                   {{"id", approId}}),
@@ -538,29 +543,29 @@ bool StockService::annulerCommandeRecue(qint64 approId) {
             restaurerPrixPrecedents(c, approId);
             rendreEmballagesCommande(c, approId, fournisseur);
             if (fournisseur) annulerDetteCommande(c, approId, *fournisseur);
-            return true;
         });
     } catch (const std::exception& e) {
         journal::echec("annulerCommandeRecue", e);
-        return false;
+        throw;
     }
 }
 
-bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes) {
+void StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>& lignes) {
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     const QString agentNom = _agentNom();
     exiger(Droit::modifierCommande, "modifierCommandeRecue");
     using namespace stockinterne;
     try {
         for (const LigneRecue& l : lignes) refuserNegatif(l.quantite);
-        return db_.transaction([&](SqlExecuteur& c) {
+        db_.transaction([&](SqlExecuteur& c) {
             // Locked read: a cancellation or another rewrite from another post waits for this one.
             const DbResultat commande = c.executer(
                 QStringLiteral("SELECT fournisseur_id, montant_total, statut FROM approvisionnements WHERE id = :id "
                                "FOR UPDATE"),
                 {{"id", approId}});
             const QString statut = valeur(commande, "statut").value_or(QString());
-            if (statut != QLatin1String("recu") && statut != QLatin1String("partiel")) return false;
+            if (statut != QLatin1String("recu") && statut != QLatin1String("partiel"))
+                throw ErreurMetier(QStringLiteral("Cette commande n'est plus reçue : rien n'est modifié."));
             const auto fournisseur = entierOpt(valeur(commande, "fournisseur_id"));
             const Montant ancienTotal = Montant::lireOuZero(valeur(commande, "montant_total").value_or(QString()));
             const bool magasin = commandeAuMagasin(c, approId);
@@ -616,10 +621,9 @@ bool StockService::modifierCommandeRecue(qint64 approId, const QList<LigneRecue>
                                      mouvements::referenceAppro(approId), std::nullopt);
                 }
             }
-            return true;
         });
     } catch (const std::exception& e) {
         journal::echec("modifierCommandeRecue", e);
-        return false;
+        throw;
     }
 }

@@ -13,6 +13,7 @@ namespace stockinterne {
 namespace {
 
 const QString kEnCours = QStringLiteral("en_cours");
+const QString kPlusEnCours = QStringLiteral("Cet inventaire n'est plus en cours.");
 
 bool origineConnue(const QString& o) {
     return o == QLatin1String(mouvements::kBoutique) || o == QLatin1String(mouvements::kMagasin) ||
@@ -24,8 +25,7 @@ bool origineConnue(const QString& o) {
 QString appliquerAuGroupeEnCours(SqlExecuteur& c, const QList<qint64>& membres, const QString& modele, SqlParams& p) {
     const QString liste = listeParametres(QStringLiteral("m"), membres, p);
     const DbResultat r = c.executer(modele.arg(liste), p);
-    if (r.lignesAffectees != quint64(membres.size()))
-        throw ErreurMetier(QStringLiteral("Cet inventaire n'est plus en cours."));
+    if (r.lignesAffectees != quint64(membres.size())) throw ErreurMetier(kPlusEnCours);
     return liste;
 }
 
@@ -51,12 +51,12 @@ void exigerOriginesLibres(SqlExecuteur& c, const QString& origine) {
 }  // namespace
 }  // namespace stockinterne
 
-std::optional<qint64> StockService::creerInventaire(const QString& origine) {
+qint64 StockService::creerInventaire(const QString& origine) {
     // The acting user is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     exiger(Droit::inventaire, "creerInventaire");
     using namespace stockinterne;
-    if (!origineConnue(origine)) return std::nullopt;
+    if (!origineConnue(origine)) throw ErreurMetier(QStringLiteral("Origine d'inventaire inconnue : %1").arg(origine));
     try {
         return db_.transaction([&](SqlExecuteur& c) -> qint64 {
             exigerOriginesLibres(c, origine);
@@ -71,7 +71,7 @@ std::optional<qint64> StockService::creerInventaire(const QString& origine) {
         throw;
     } catch (const std::exception& e) {
         journal::erreur("StockService.creerInventaire", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -89,16 +89,17 @@ qint64 StockService::_creerUnInventaire(SqlExecuteur& c, std::optional<qint64> u
     return id;
 }
 
-std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantite quantiteComptee) {
+Quantite StockService::majLigneInventaire(qint64 ligneId, Quantite quantiteComptee) {
     exiger(Droit::inventaire, "majLigneInventaire");
     using namespace stockinterne;
-    if (quantiteComptee.estNegative()) return std::nullopt;
+    if (quantiteComptee.estNegative())
+        throw ErreurMetier(QStringLiteral("La quantité comptée ne peut pas être négative."));
     try {
         const DbResultat ligne =
             db_.query(QStringLiteral("SELECT l.boisson_id, i.origine_stock, i.statut FROM lignes_inventaire l "
                                      "JOIN inventaires i ON i.id = l.inventaire_id WHERE l.id = :id"),
                       {{"id", ligneId}});
-        if (ligne.vide() || valeur(ligne, "statut") != kEnCours) return std::nullopt;
+        if (ligne.vide() || valeur(ligne, "statut") != kEnCours) throw ErreurMetier(kPlusEnCours);
         const QString colonne = mouvements::colonneStock(valeur(ligne, "origine_stock").value_or(QString()));
         const DbResultat produit =
             db_.query(QStringLiteral("SELECT %1 AS stock FROM tarifs WHERE id = :id").arg(colonne),
@@ -111,11 +112,11 @@ std::optional<Quantite> StockService::majLigneInventaire(qint64 ligneId, Quantit
                                      "SET l.stock_theorique = :theorique, l.stock_reel = :reel, l.ecart = :ecart "
                                      "WHERE l.id = :id AND i.statut = 'en_cours'"),
                       {{"theorique", actuel}, {"reel", quantiteComptee}, {"ecart", ecart}, {"id", ligneId}});
-        if (maj.lignesAffectees == 0) return std::nullopt;
+        if (maj.lignesAffectees == 0) throw ErreurMetier(kPlusEnCours);
         return ecart;
     } catch (const std::exception& e) {
         journal::erreur("StockService.majLigneInventaire", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -134,11 +135,11 @@ QList<qint64> StockService::_membresGroupe(SqlExecuteur& c, qint64 inventaireId)
     return membres;
 }
 
-bool StockService::cloturerInventaire(qint64 inventaireId) {
+void StockService::cloturerInventaire(qint64 inventaireId) {
     exiger(Droit::inventaire, "cloturerInventaire");
     using namespace stockinterne;
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
+        db_.transaction([&](SqlExecuteur& c) {
             const QList<qint64> membres = _membresGroupe(c, inventaireId);
             SqlParams p;
             // A second closing finds no member in progress and changes nothing.
@@ -147,11 +148,10 @@ bool StockService::cloturerInventaire(qint64 inventaireId) {
                                                     "WHERE id IN (%1) AND statut = 'en_cours'"),
                                      p);
             for (qint64 id : membres) _cloturerUnInventaire(c, id);
-            return true;
         });
     } catch (const std::exception& e) {
         journal::erreur("StockService.cloturerInventaire", e);
-        return false;
+        throw;
     }
 }
 
@@ -187,20 +187,19 @@ void StockService::_cloturerUnInventaire(SqlExecuteur& c, qint64 inventaireId) {
     }
 }
 
-bool StockService::annulerInventaire(qint64 inventaireId) {
+void StockService::annulerInventaire(qint64 inventaireId) {
     exiger(Droit::inventaire, "annulerInventaire");
     using namespace stockinterne;
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
+        db_.transaction([&](SqlExecuteur& c) {
             const QList<qint64> membres = _membresGroupe(c, inventaireId);
             SqlParams p;
             const QString liste = appliquerAuGroupeEnCours(
                 c, membres, QStringLiteral("DELETE FROM inventaires WHERE id IN (%1) AND statut = 'en_cours'"), p);
             c.executer(QStringLiteral("DELETE FROM lignes_inventaire WHERE inventaire_id IN (%1)").arg(liste), p);
-            return true;
         });
     } catch (const std::exception& e) {
         journal::erreur("StockService.annulerInventaire", e);
-        return false;
+        throw;
     }
 }

@@ -99,7 +99,7 @@ protected:
     bool connecter() {
         return surTravailleur([this] { return drive->connecter(); });
     }
-    void maitre() { ASSERT_TRUE(parametres->definirPosteMaitreSauvegarde(QStringLiteral("poste-serveur"))); }
+    void maitre() { ASSERT_NO_THROW(parametres->definirPosteMaitreSauvegarde(QStringLiteral("poste-serveur"))); }
 
     FauxDrive faux;
     std::unique_ptr<KeychainStorage> stockage;

@@ -428,11 +428,11 @@ TEST_F(EcransCommandes, ReceptionRefuseeGardeLeFormulaireEtSonTexte) {
 TEST_F(EcransCommandes, ModificationGardeLaLigneDUnProduitDesactiveEtLaQuantiteRecue) {
     // A direct order of 2 Castel and 3 Flag, received; Flag then taken off the catalogue.
     StockService stock(db(), &session);
-    const auto id = stock.enregistrerCommandeDirecte(
+    const qint64 id = stock.enregistrerCommandeDirecte(
         QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
         {{castel, Quantite::entiere(2), Montant::unites(9000)}, {flag, Quantite::entiere(3), Montant::unites(5000)}},
         QStringLiteral("credit"), Montant(), false);
-    ASSERT_TRUE(id);
+    ASSERT_GT(id, 0);
     sql("UPDATE tarifs SET actif = 0 WHERE id = :id", {{"id", flag}});
     EXPECT_EQ(valeur("SELECT stock_actuel FROM tarifs WHERE id = :id", {{"id", flag}}), "36.000");
     QWidget ecran(&fenetre);
@@ -440,7 +440,7 @@ TEST_F(EcransCommandes, ModificationGardeLaLigneDUnProduitDesactiveEtLaQuantiteR
     ecran.show();
     int apres = 0;
     QPointer<DialogModificationCommande> d = ouvrirModificationCommande(
-        &ecran, db(), session, horloge, lireCommande(*id), {}, produitsActifs(), [&apres] { ++apres; });
+        &ecran, db(), session, horloge, lireCommande(id), {}, produitsActifs(), [&apres] { ++apres; });
     ASSERT_TRUE(d);
     CommandeDirecteTab* t = d->onglet();
     ASSERT_EQ(t->etat().lignes().size(), 2);
@@ -452,23 +452,23 @@ TEST_F(EcransCommandes, ModificationGardeLaLigneDUnProduitDesactiveEtLaQuantiteR
     EXPECT_TRUE(testsupport::attendre([&] { return d.isNull(); }, 2000));
     EXPECT_EQ(valeur("SELECT stock_actuel FROM tarifs WHERE id = :id", {{"id", flag}}), "36.000");
     EXPECT_EQ(valeur("SELECT stock_actuel FROM tarifs WHERE id = :id", {{"id", castel}}), "106.000");
-    EXPECT_EQ(valeur("SELECT montant_total FROM approvisionnements WHERE id = :id", {{"id", *id}}), "51000.00");
+    EXPECT_EQ(valeur("SELECT montant_total FROM approvisionnements WHERE id = :id", {{"id", id}}), "51000.00");
     EXPECT_EQ(valeur("SELECT solde_credit FROM fournisseurs WHERE id = :id", {{"id", sobebra}}), "51000.00");
 }
 
 TEST_F(EcransCommandes, ModificationSansDroitRefuseeEtAvertie) {
     StockService stock(db(), &session);
-    const auto id = stock.enregistrerCommandeDirecte(QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
-                                                     {{castel, Quantite::entiere(2), Montant::unites(9000)}},
-                                                     QStringLiteral("credit"), Montant(), false);
-    ASSERT_TRUE(id);
+    const qint64 id = stock.enregistrerCommandeDirecte(QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
+                                                       {{castel, Quantite::entiere(2), Montant::unites(9000)}},
+                                                       QStringLiteral("credit"), Montant(), false);
+    ASSERT_GT(id, 0);
     session.connecterComme(QStringLiteral("caissier"), {2, 203});  // no 214
     QWidget ecran(&fenetre);
     ecran.resize(fenetre.size());
     ecran.show();
     int apres = 0;
     QPointer<DialogModificationCommande> d = ouvrirModificationCommande(
-        &ecran, db(), session, horloge, lireCommande(*id), {}, produitsActifs(), [&apres] { ++apres; });
+        &ecran, db(), session, horloge, lireCommande(id), {}, produitsActifs(), [&apres] { ++apres; });
     d->onglet()->plus(0);
     d->onglet()->_valider();
     DialogueSuperpose* w = dialogueNomme("avertissement");
@@ -518,13 +518,13 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
     f->fermer(0);
 
     StockService stock(db(), &session);
-    const auto id = stock.enregistrerCommandeDirecte(QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
-                                                     {{castel, Quantite::entiere(2), Montant::unites(9000)}},
-                                                     QStringLiteral("credit"), Montant::unites(5000), false);
-    ASSERT_TRUE(id);
-    auto* d = ouvrirModificationCommande(c, db(), session, horloge, lireCommande(*id),
-                                         FournisseurService(db(), session, horloge).getData().fournisseurs,
-                                         produitsActifs(), {});
+    const qint64 id = stock.enregistrerCommandeDirecte(QStringLiteral("2025-03-01 10:00:00"), {}, sobebra,
+                                                       {{castel, Quantite::entiere(2), Montant::unites(9000)}},
+                                                       QStringLiteral("credit"), Montant::unites(5000), false);
+    ASSERT_GT(id, 0);
+    auto* d =
+        ouvrirModificationCommande(c, db(), session, horloge, lireCommande(id),
+                                   FournisseurService(db(), session, horloge).getData().fournisseurs, produitsActifs(), {});
     ASSERT_TRUE(d);
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, "modification_commande_" + n);

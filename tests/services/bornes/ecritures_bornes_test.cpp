@@ -445,27 +445,25 @@ const CasControle kControles[] = {
          exigerVrai(EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s));
      }},
     {"caisseCreee", QStringLiteral("Nom"),
-     [](const Contexte& c, const QString& v) {
-         exigerVrai(ParametresService(c.db, c.session).sauvegarderCaisse({.nom = v}));
-     }},
+     [](const Contexte& c, const QString& v) { ParametresService(c.db, c.session).sauvegarderCaisse({.nom = v}); }},
     {"caisseRenommee", QStringLiteral("Nom"),
      [](const Contexte& c, const QString& v) {
-         exigerVrai(ParametresService(c.db, c.session).sauvegarderCaisse({.id = 2, .nom = v}));
+         ParametresService(c.db, c.session).sauvegarderCaisse({.id = 2, .nom = v});
      }},
     {"emballage", QStringLiteral("Nom"),
      [](const Contexte& c, const QString& v) {
          Emballage e;
          e.nom = v;
          e.valeur = Montant::unites(100);
-         exigerVrai(ParametresService(c.db, c.session).sauvegarderEmballage(e));
+         ParametresService(c.db, c.session).sauvegarderEmballage(e);
      }},
     {"nomBoutique", QStringLiteral("Nom"),
      [](const Contexte& c, const QString& v) {
-         exigerVrai(ParametresService(c.db, c.session).sauvegarderConfig(configAvec(c, {.nom = v})));
+         ParametresService(c.db, c.session).sauvegarderConfig(configAvec(c, {.nom = v}));
      }},
     {"adresseBoutique", QStringLiteral("Adresse"),
      [](const Contexte& c, const QString& v) {
-         exigerVrai(ParametresService(c.db, c.session).sauvegarderConfig(configAvec(c, {.adresse = v})));
+         ParametresService(c.db, c.session).sauvegarderConfig(configAvec(c, {.adresse = v}));
      }},
     {"clientDeLaVenteEncaissee", QStringLiteral("Nom du client"),
      [](const Contexte& c, const QString& v) {

@@ -32,15 +32,15 @@ protected:
         biere = creerProduit({.nom = "Castel", .stock = "6", .casier = "24", .prixAchat = "350"});
     }
     qint64 commander() {
-        const auto id = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
-        EXPECT_TRUE(id);
-        return *id;
+        const qint64 id = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
+        EXPECT_GT(id, 0);
+        return id;
     }
     qint64 recevoir() {
         const qint64 id = commander();
         const qint64 ligne =
             valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", id}}).toLongLong();
-        EXPECT_TRUE(service.recevoirAppro(id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
+        EXPECT_NO_THROW(service.recevoirAppro(id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
         return id;
     }
     StockAppro telleQueMontree(qint64 id) {
@@ -66,19 +66,19 @@ protected:
 TEST_F(ActionsCommandes, UneCommandeEnAttenteSAnnuleEtSeReprend) {
     const qint64 id = commander();
     FournisseurService svc(db(), tout_, horloge_);
-    EXPECT_TRUE(svc.annulerCommande(telleQueMontree(id)));
+    EXPECT_NO_THROW(svc.annulerCommande(telleQueMontree(id)));
     EXPECT_EQ(statut(id), "annule");
-    EXPECT_FALSE(svc.annulerCommande(telleQueMontree(id)));  // already cancelled: nothing changed
-    EXPECT_TRUE(svc.reprendreCommande(id));
+    EXPECT_THROW(svc.annulerCommande(telleQueMontree(id)), ErreurMetier);  // already cancelled: nothing changed
+    EXPECT_NO_THROW(svc.reprendreCommande(id));
     EXPECT_EQ(statut(id), "en_attente");
-    EXPECT_FALSE(svc.reprendreCommande(id));
+    EXPECT_THROW(svc.reprendreCommande(id), ErreurMetier);
 }
 
 TEST_F(ActionsCommandes, UneCommandeRecueAnnuleeRendStockEtDette) {
     const qint64 id = recevoir();
     EXPECT_EQ(stock(biere), qte(54));
     EXPECT_EQ(solde(fournisseur), fcfa(19200));
-    EXPECT_TRUE(FournisseurService(db(), tout_, horloge_).annulerCommande(telleQueMontree(id)));
+    EXPECT_NO_THROW(FournisseurService(db(), tout_, horloge_).annulerCommande(telleQueMontree(id)));
     EXPECT_EQ(statut(id), "annule");
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(solde(fournisseur), Montant());
@@ -89,9 +89,9 @@ TEST_F(ActionsCommandes, UneCommandeMontreeEnAttenteMaisRecueEntreTempsNEstPasAn
     const StockAppro vue = telleQueMontree(id);
     const qint64 ligne =
         valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", id}}).toLongLong();
-    ASSERT_TRUE(service.recevoirAppro(id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_NO_THROW(service.recevoirAppro(id, kMomentReceptionActions, {}, {{ligne, qte(2), fcfa(9600)}}));
     const QString avant = etat();
-    EXPECT_FALSE(FournisseurService(db(), tout_, horloge_).annulerCommande(vue));
+    EXPECT_THROW(FournisseurService(db(), tout_, horloge_).annulerCommande(vue), ErreurMetier);
     EXPECT_EQ(etat(), avant);
 }
 
@@ -163,7 +163,12 @@ TEST_F(ActionsCommandes, DeuxPostesAnnulentLaMemeCommandeRecue) {
         fils.emplace_back([&, i] {
             FournisseurService poste(*postes[i], tout_, horloge_);
             depart.arrive_and_wait();
-            if (poste.annulerCommande(vue)) ++reussis;
+            try {
+                poste.annulerCommande(vue);
+                ++reussis;
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(estRefus(e)) << e.what();  // the second finds the order cancelled
+            }
         });
     for (auto& f : fils) f.join();
     EXPECT_EQ(reussis, 1);

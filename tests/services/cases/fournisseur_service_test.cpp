@@ -61,19 +61,19 @@ protected:
 TEST_F(Fournisseurs, SansFournisseurActifLesCommandesSontLues) {
     sql("UPDATE fournisseurs SET actif = 0");
     const qint64 biere = creerProduit({.nom = "Castel"});
-    const auto avec = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
-    const auto sans = service.saveAppro(std::nullopt, {}, QString());
-    ASSERT_TRUE(avec && sans);
+    const qint64 avec = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
+    const qint64 sans = service.saveAppro(std::nullopt, {}, QString());
+    ASSERT_TRUE(avec > 0 && sans > 0);
     const DonneesFournisseurs d = fournisseurs.getData();
     EXPECT_TRUE(d.fournisseurs.isEmpty());
     ASSERT_EQ(d.appros.size(), 2);
     QHash<qint64, StockAppro> parId;
     for (const StockAppro& a : d.appros) parId.insert(a.id, a);
-    EXPECT_EQ(parId[*avec].fournisseurNom, "SOBEBRA");  // deactivated, still named
-    EXPECT_EQ(parId[*sans].fournisseurNom, "");
-    ASSERT_EQ(parId[*avec].lignes.size(), 1);
-    EXPECT_EQ(parId[*avec].lignes[0].produitNom, "Castel");
-    EXPECT_EQ(parId[*avec].lignes[0].quantite, qte(2));
+    EXPECT_EQ(parId[avec].fournisseurNom, "SOBEBRA");  // deactivated, still named
+    EXPECT_EQ(parId[sans].fournisseurNom, "");
+    ASSERT_EQ(parId[avec].lignes.size(), 1);
+    EXPECT_EQ(parId[avec].lignes[0].produitNom, "Castel");
+    EXPECT_EQ(parId[avec].lignes[0].quantite, qte(2));
 }
 
 TEST_F(Fournisseurs, SansCommandeLesSoldesEtEmballagesSontLus) {
@@ -97,9 +97,9 @@ TEST_F(Fournisseurs, SansCommandeLesSoldesEtEmballagesSontLus) {
 
 TEST_F(Fournisseurs, LePayeNeCompteQueLesPaiementsDeLaCommande) {
     const qint64 biere = creerProduit({.nom = "Castel", .emballage = casier});
-    const auto id = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
-    ASSERT_TRUE(id);
-    const QString ref = QStringLiteral("APPRO-%1").arg(*id);
+    const qint64 id = service.saveAppro(fournisseur, {{biere, qte(2), fcfa(9600)}}, QString());
+    ASSERT_GT(id, 0);
+    const QString ref = QStringLiteral("APPRO-%1").arg(id);
     const auto ecrire = [&](const char* type, const QString& r, int montant) {
         sql("INSERT INTO fournisseur_transactions (fournisseur_id, type, montant, ref_source) VALUES (:f, :t, :m, :r)",
             {{"f", fournisseur}, {"t", type}, {"m", montant}, {"r", r}});
@@ -108,10 +108,10 @@ TEST_F(Fournisseurs, LePayeNeCompteQueLesPaiementsDeLaCommande) {
     ecrire("paiement", ref, 2000);
     ecrire("debit", ref, 19200);
     ecrire("paiement", ref + QStringLiteral("x"), 700);
-    ecrire("paiement", QStringLiteral("APPRO-%1").arg(*id + 1), 900);
+    ecrire("paiement", QStringLiteral("APPRO-%1").arg(id + 1), 900);
     ecrire("paiement", QString(), 400);
     sql("INSERT INTO appro_emballages (appro_id, emballage_id, qte_envoyees, qte_retournees) VALUES (:a, :e, 2, 1)",
-        {{"a", *id}, {"e", casier}});
+        {{"a", id}, {"e", casier}});
     const DonneesFournisseurs d = fournisseurs.getData();
     ASSERT_EQ(d.appros.size(), 1);
     EXPECT_EQ(d.appros[0].montantPaye, fcfa(5000));
@@ -150,8 +150,12 @@ TEST_P(Mouvements, DetteLivreEtEmballages) {
             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne'");
     const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS retour_refuse"); });
     const QString avant = empreinte();
-    const bool ok =
+    bool ok = true;
+    try {
         fournisseurs.saveTransaction(fournisseur, c.type, fcfa(c.montant), QStringLiteral("Versement"), retours);
+    } catch (const DbErreur&) {
+        ok = false;
+    }
     EXPECT_EQ(ok, !c.panne);
     if (c.panne) {
         EXPECT_EQ(empreinte(), avant);
@@ -183,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Fournisseurs, RetourDUnEmballageSansLigneNiValeur) {
     const qint64 bidon = creerEmballage(QStringLiteral("Bidon"));
-    ASSERT_TRUE(fournisseurs.saveTransaction(fournisseur, "paiement", Montant(), QString(), {{bidon, 3}}));
+    ASSERT_NO_THROW(fournisseurs.saveTransaction(fournisseur, "paiement", Montant(), QString(), {{bidon, 3}}));
     EXPECT_EQ(valeur("SELECT CONCAT(qte_envoyees, '/', qte_retournees) FROM fournisseur_emballages "
                      "WHERE emballage_id = :e",
                      {{"e", bidon}}),
@@ -200,8 +204,8 @@ TEST_F(Fournisseurs, MouvementsRefusesSansRienEcrire) {
     EXPECT_THROW(fournisseurs.saveTransaction(fournisseur, "debit", Montant(), QString(), {{casier, 2}}), ErreurMetier);
     sql("UPDATE fournisseurs SET actif = 0");
     const QString inactif = empreinte();
-    EXPECT_FALSE(fournisseurs.saveTransaction(fournisseur, "paiement", fcfa(10), QString(), {}));
-    EXPECT_FALSE(fournisseurs.saveTransaction(fournisseur + 99, "paiement", fcfa(10), QString(), {}));
+    EXPECT_THROW(fournisseurs.saveTransaction(fournisseur, "paiement", fcfa(10), QString(), {}), ErreurMetier);
+    EXPECT_THROW(fournisseurs.saveTransaction(fournisseur + 99, "paiement", fcfa(10), QString(), {}), ErreurMetier);
     EXPECT_EQ(empreinte(), inactif);
     EXPECT_NE(avant, inactif);
 }
@@ -214,14 +218,14 @@ TEST_F(Fournisseurs, CreerAvecSesEmballages) {
     s.telephone = QStringLiteral("90 00 00 00");
     s.solde = fcfa(1500);
     s.emballages = {{casier, 4}};
-    const auto id = fournisseurs.saveFournisseur(s);
-    ASSERT_TRUE(id);
+    const qint64 id = fournisseurs.saveFournisseur(s);
+    ASSERT_GT(id, 0);
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', nom, telephone, solde_credit, actif) FROM fournisseurs WHERE id = :id",
-                     {{"id", *id}}),
+                     {{"id", id}}),
               "Brasseries|90 00 00 00|1500.00|1");
     EXPECT_EQ(valeur("SELECT CONCAT(qte_envoyees, '/', qte_retournees) FROM fournisseur_emballages "
                      "WHERE fournisseur_id = :f",
-                     {{"f", *id}}),
+                     {{"f", id}}),
               "4/0");
     EXPECT_EQ(compter("fournisseur_transactions"), 0);  // a debt typed in the form is no movement
 }
@@ -231,7 +235,7 @@ TEST_F(Fournisseurs, CreerAvecSesEmballages) {
 TEST_F(Fournisseurs, ModifierNEcrasePasUnPaiementArriveEntreTemps) {
     emballages(fournisseur, casier, 8, 3);
     const Fournisseur charge = fournisseurs.getData().fournisseurs.first();
-    ASSERT_TRUE(fournisseurs.saveTransaction(fournisseur, "paiement", fcfa(3000), QString(), {{casier, 1}}));
+    ASSERT_NO_THROW(fournisseurs.saveTransaction(fournisseur, "paiement", fcfa(3000), QString(), {{casier, 1}}));
 
     SaisieFournisseur s;
     s.id = fournisseur;
@@ -249,7 +253,7 @@ TEST_F(Fournisseurs, ModifierNEcrasePasUnPaiementArriveEntreTemps) {
     // Unchanged figures leave the newer ones alone.
     s.solde = s.soldeCharge = fcfa(9000);
     s.emballages = s.emballagesCharges = {{casier, 6}};
-    ASSERT_TRUE(fournisseurs.saveFournisseur(s));
+    ASSERT_EQ(fournisseurs.saveFournisseur(s), fournisseur);
     EXPECT_EQ(solde(fournisseur), fcfa(9000));
     EXPECT_EQ(comptesCasier(), "10/4");
 }
@@ -261,7 +265,7 @@ TEST_F(Fournisseurs, ModifierUnFournisseurDesactiveEchoue) {
     s.nom = QStringLiteral("SOBEBRA");
     s.emballages = {{casier, 3}};
     const QString avant = empreinte();
-    EXPECT_FALSE(fournisseurs.saveFournisseur(s));
+    EXPECT_THROW(fournisseurs.saveFournisseur(s), ErreurMetier);
     EXPECT_EQ(empreinte(), avant);  // the crates went back with the rest
     s.id.reset();
     s.nom = QStringLiteral("   ");
@@ -288,20 +292,20 @@ TEST_F(Fournisseurs, UnNomAvecUnCaractereDeControleEstRefuseSansRienEcrire) {
 TEST_F(Fournisseurs, EmballagesCommeCasiersDetenus) {
     const qint64 neuf = creerEmballage(QStringLiteral("Casier 12"));
     emballages(fournisseur, casier, 8, 3);
-    ASSERT_TRUE(fournisseurs.saveFournisseurEmballages(fournisseur, {{casier, 7}, {neuf, 0}}, {{casier, 5}}));
+    ASSERT_NO_THROW(fournisseurs.saveFournisseurEmballages(fournisseur, {{casier, 7}, {neuf, 0}}, {{casier, 5}}));
     EXPECT_EQ(comptesCasier(), "10/3");
     EXPECT_EQ(valeur("SELECT CONCAT(qte_envoyees, '/', qte_retournees) FROM fournisseur_emballages "
                      "WHERE emballage_id = :e",
                      {{"e", neuf}}),
               "0/0");
-    ASSERT_TRUE(fournisseurs.saveFournisseurEmballages(fournisseur, {{casier, -2}}, {{casier, 7}}));
+    ASSERT_NO_THROW(fournisseurs.saveFournisseurEmballages(fournisseur, {{casier, -2}}, {{casier, 7}}));
     EXPECT_EQ(comptesCasier(), "1/3");
 }
 
 TEST_F(Fournisseurs, DesactiverGardeLeGrandLivre) {
-    ASSERT_TRUE(fournisseurs.saveTransaction(fournisseur, "debit", fcfa(500), QString(), {}));
-    ASSERT_TRUE(fournisseurs.supprimerFournisseur(fournisseur));
-    EXPECT_FALSE(fournisseurs.supprimerFournisseur(fournisseur));  // nothing left to change
+    ASSERT_NO_THROW(fournisseurs.saveTransaction(fournisseur, "debit", fcfa(500), QString(), {}));
+    ASSERT_NO_THROW(fournisseurs.supprimerFournisseur(fournisseur));
+    EXPECT_THROW(fournisseurs.supprimerFournisseur(fournisseur), ErreurMetier);  // nothing left to change
     EXPECT_TRUE(fournisseurs.getData().fournisseurs.isEmpty());
     const auto t = fournisseurs.getTransactions();
     ASSERT_EQ(t.size(), 1);
@@ -316,7 +320,7 @@ TEST_F(Fournisseurs, GrandLivreAvecRetoursEtHistorique) {
     sql("INSERT INTO fournisseur_transactions (fournisseur_id, type, montant, cree_par, created_at) VALUES "
         "(:f, 'annulation', 700, :u, '2024-05-01 08:00:00')",
         {{"f", fournisseur}, {"u", caissier}});
-    ASSERT_TRUE(fournisseurs.saveTransaction(fournisseur, "paiement", fcfa(100), QString(), {{casier, 2}}));
+    ASSERT_NO_THROW(fournisseurs.saveTransaction(fournisseur, "paiement", fcfa(100), QString(), {{casier, 2}}));
     const auto t = fournisseurs.getTransactions();
     ASSERT_EQ(t.size(), 2);
     EXPECT_EQ(t[0].type, "paiement");  // newest first
@@ -426,7 +430,12 @@ TEST_F(Fournisseurs, DeuxPostesPaientLeMemeFournisseurEnMemeTemps) {
             FournisseurService poste(*postes[i], agent_, horloge_);
             depart.arrive_and_wait();
             for (int k = 0; k < kPaiements; ++k) {
-                if (poste.saveTransaction(fournisseur, "paiement", fcfa(100 + i), QString(), {{casier, 1}})) ++reussis;
+                try {
+                    poste.saveTransaction(fournisseur, "paiement", fcfa(100 + i), QString(), {{casier, 1}});
+                    ++reussis;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
                 if (k == kPaiements / 2) depart.arrive_and_wait();  // meet again halfway, to overlap once more
             }
         });

@@ -33,8 +33,8 @@ struct Objets {
 struct CasDroitParametres {
     const char* nom;
     QSet<int> retires;  // the rights the user lacks
-    // True when the write was refused.
-    std::function<bool(DatabaseService&, const SessionUtilisateur*, const Objets&)> refusee;
+    // The write, which must throw its refusal.
+    std::function<void(DatabaseService&, const SessionUtilisateur*, const Objets&)> refusee;
 };
 void PrintTo(const CasDroitParametres& c, std::ostream* os) { *os << c.nom; }
 
@@ -89,99 +89,100 @@ ConfigCave autreConfig(DatabaseService& db) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ecritures, DroitsParametres,
-    ::testing::Values(
-        CasDroitParametres{"config",
-                           {929, 902, 908, 905},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !ps(db, s).sauvegarderConfig(autreConfig(db));
-                           }},
-        CasDroitParametres{"uploadLogo",
-                           {929},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !ps(db, s).uploadLogo("png");
-                           }},
-        CasDroitParametres{
-            "supprimerLogo",
-            {929},
-            [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) { return !ps(db, s).supprimerLogo(); }},
-        CasDroitParametres{"nouvelleCaisse",
-                           {917},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !ps(db, s).sauvegarderCaisse({0, QStringLiteral("Terrasse"), true});
-                           }},
-        CasDroitParametres{"modifierCaisse",
-                           {918},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               return !ps(db, s).sauvegarderCaisse({o.caisse, QStringLiteral("Jardin"), true});
-                           }},
-        CasDroitParametres{"activerCaisse",
-                           {918},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               return !ps(db, s).toggleActifCaisse(o.caisse, false);
-                           }},
-        CasDroitParametres{"emballage",
-                           {909},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               Emballage e;
-                               e.id = o.emballage;
-                               e.nom = QStringLiteral("Palette");
-                               return !ps(db, s).sauvegarderEmballage(e);
-                           }},
-        CasDroitParametres{"supprimerEmballage",
-                           {909},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               return !ps(db, s).supprimerEmballage(o.emballage);
-                           }},
-        CasDroitParametres{"banque",
-                           {930},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !ps(db, s).sauvegarderBanque({0, QStringLiteral("Orabank"), true});
-                           }},
-        CasDroitParametres{"supprimerBanque",
-                           {930},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               return !ps(db, s).supprimerBanque(o.banque);
-                           }},
-        CasDroitParametres{"compteBancaire",
-                           {930},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               return !ps(db, s).sauvegarderCompteBancaire(
-                                   {o.compte, o.banque, QStringLiteral("Épargne"), QStringLiteral("TG9"), true});
-                           }},
-        CasDroitParametres{"supprimerCompteBancaire",
-                           {930},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               return !ps(db, s).supprimerCompteBancaire(o.compte);
-                           }},
-        CasDroitParametres{"codeMobile",
-                           {902},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !ps(db, s).sauvegarderCodePaiementMobile(
-                                   {0, QStringLiteral("TMoney"), QStringLiteral("*145#"), QString(), true});
-                           }},
-        CasDroitParametres{"supprimerCodeMobile",
-                           {902},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
-                               return !ps(db, s).supprimerCodePaiementMobile(o.code);
-                           }},
-        CasDroitParametres{"presence",
-                           {113},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               return !ps(db, s).marquerPresence(7, QDate(2024, 3, 5), true, QString());
-                           }},
-        CasDroitParametres{"produitsDuJour",
-                           {101},
-                           [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
-                               VenteService(db, *s).definirProduitsDuJour({});
-                               return false;
-                           }}),
+    ::testing::Values(CasDroitParametres{"config",
+                                         {929, 902, 908, 905},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             ps(db, s).sauvegarderConfig(autreConfig(db));
+                                         }},
+                      CasDroitParametres{"uploadLogo",
+                                         {929},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             ps(db, s).uploadLogo("png");
+                                         }},
+                      CasDroitParametres{"supprimerLogo",
+                                         {929},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             ps(db, s).supprimerLogo();
+                                         }},
+                      CasDroitParametres{"nouvelleCaisse",
+                                         {917},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             ps(db, s).sauvegarderCaisse({0, QStringLiteral("Terrasse"), true});
+                                         }},
+                      CasDroitParametres{"modifierCaisse",
+                                         {918},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             ps(db, s).sauvegarderCaisse({o.caisse, QStringLiteral("Jardin"), true});
+                                         }},
+                      CasDroitParametres{"activerCaisse",
+                                         {918},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             ps(db, s).toggleActifCaisse(o.caisse, false);
+                                         }},
+                      CasDroitParametres{"emballage",
+                                         {909},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             Emballage e;
+                                             e.id = o.emballage;
+                                             e.nom = QStringLiteral("Palette");
+                                             ps(db, s).sauvegarderEmballage(e);
+                                         }},
+                      CasDroitParametres{"supprimerEmballage",
+                                         {909},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             ps(db, s).supprimerEmballage(o.emballage);
+                                         }},
+                      CasDroitParametres{"banque",
+                                         {930},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             ps(db, s).sauvegarderBanque({0, QStringLiteral("Orabank"), true});
+                                         }},
+                      CasDroitParametres{"supprimerBanque",
+                                         {930},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             ps(db, s).supprimerBanque(o.banque);
+                                         }},
+                      CasDroitParametres{"compteBancaire",
+                                         {930},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             ps(db, s).sauvegarderCompteBancaire({o.compte, o.banque,
+                                                                                  QStringLiteral("Épargne"),
+                                                                                  QStringLiteral("TG9"), true});
+                                         }},
+                      CasDroitParametres{"supprimerCompteBancaire",
+                                         {930},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             ps(db, s).supprimerCompteBancaire(o.compte);
+                                         }},
+                      CasDroitParametres{"codeMobile",
+                                         {902},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             ps(db, s).sauvegarderCodePaiementMobile({0, QStringLiteral("TMoney"),
+                                                                                      QStringLiteral("*145#"),
+                                                                                      QString(), true});
+                                         }},
+                      CasDroitParametres{"supprimerCodeMobile",
+                                         {902},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets& o) {
+                                             ps(db, s).supprimerCodePaiementMobile(o.code);
+                                         }},
+                      CasDroitParametres{"presence",
+                                         {113},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             ps(db, s).marquerPresence(7, QDate(2024, 3, 5), true, QString());
+                                         }},
+                      CasDroitParametres{"produitsDuJour",
+                                         {101},
+                                         [](DatabaseService& db, const SessionUtilisateur* s, const Objets&) {
+                                             (void)VenteService(db, *s).definirProduitsDuJour({});
+                                         }}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 // A page writes only the columns of the rights its user holds; the others keep their stored value.
 TEST_F(ComptesTest, LaConfigurationNEcritQueLesColonnesDesDroitsDeLaPage) {
     const ConfigCave avant = ParametresLecture(db()).getConfig();
     const SessionDeTest stock(1, {908});
-    ASSERT_TRUE(ParametresService(db(), stock).sauvegarderConfig(autreConfig(db())));
+    ASSERT_NO_THROW(ParametresService(db(), stock).sauvegarderConfig(autreConfig(db())));
     const ConfigCave apres = ParametresLecture(db()).getConfig();
     EXPECT_EQ(apres.nom, avant.nom);
     EXPECT_EQ(apres.remiseActivee, avant.remiseActivee);
@@ -189,7 +190,7 @@ TEST_F(ComptesTest, LaConfigurationNEcritQueLesColonnesDesDroitsDeLaPage) {
     EXPECT_EQ(apres.seuilStockMinimumDefaut, 9);
 
     const SessionDeTest caisses(1, {905});
-    ASSERT_TRUE(ParametresService(db(), caisses).sauvegarderConfig(autreConfig(db())));
+    ASSERT_NO_THROW(ParametresService(db(), caisses).sauvegarderConfig(autreConfig(db())));
     EXPECT_NE(ParametresLecture(db()).getConfig().caissierUniqueActif, avant.caissierUniqueActif);
     EXPECT_EQ(ParametresLecture(db()).getConfig().nom, avant.nom);
 }
@@ -254,11 +255,13 @@ TEST_P(RegleDesEditeurs, UnEditeurNeDonnePasPlusQuIlNA) {
         return valeur("SELECT CONCAT(role, permissions) FROM utilisateurs WHERE login = :l", {{"l", u.login}});
     };
     const QString avant = lireCompte();
-    // Refused by the rule (the exception) or by the guard of the stored row (no row changed).
+    // Refused by the rule or by the guard of the stored row (no row changed), never by the server.
     bool accepte = false;
     try {
-        accepte = ParametresService(db(), auth).sauvegarderUtilisateur(u, mdp);
-    } catch (const DroitRefuseException&) {
+        ParametresService(db(), auth).sauvegarderUtilisateur(u, mdp);
+        accepte = true;
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(estRefus(e)) << e.what();
     }
     EXPECT_EQ(accepte, c.accepte);
     if (!c.accepte) {
@@ -401,7 +404,8 @@ TEST_P(AccesDUnCompte, SeulementSurDesDroitsQuOnA) {
     QString refus;
     bool accepte = false;
     try {
-        accepte = ParametresService(db(), auth).sauvegarderUtilisateur(u, mdp);
+        ParametresService(db(), auth).sauvegarderUtilisateur(u, mdp);
+        accepte = true;
     } catch (const DroitRefuseException& e) {
         refus = e.message();
     }

@@ -33,7 +33,7 @@ TEST_F(ParametresConfig, TableVideDonneLaConfigurationVideEtRienNEstEnregistre) 
     EXPECT_EQ(c, ConfigCave::_configVide());
     EXPECT_FALSE(c.lectureEchouee());
     // Nothing to update: the page must hear that the save did not happen.
-    EXPECT_FALSE(service().sauvegarderConfig(c.copyWith({.nom = QStringLiteral("Cave")})));
+    EXPECT_THROW(service().sauvegarderConfig(c.copyWith({.nom = QStringLiteral("Cave")})), ErreurMetier);
     EXPECT_EQ(compter("boutiques"), 0);
 }
 
@@ -67,7 +67,7 @@ TEST_F(ParametresConfig, EnregistreToutLeRecordEtLeRelital) {
                                                    .avoirMonnaieValiditeValeur = 3,
                                                    .avoirMonnaieValiditeUnite = QStringLiteral("mois")});
     c.caissierUniqueActif = true;
-    ASSERT_TRUE(service().sauvegarderConfig(c));
+    ASSERT_NO_THROW(service().sauvegarderConfig(c));
     EXPECT_EQ(service().getConfig(), c);
     EXPECT_EQ(valeur("SELECT carte_actif FROM boutiques WHERE id = 1"), u"1");
     EXPECT_EQ(valeur("SELECT mobile_money_actif FROM boutiques WHERE id = 1"), u"0");
@@ -77,7 +77,7 @@ TEST_F(ParametresConfig, UnRecordIssuDeCopyWithGardeLesChampsQueLaPageNeMontrePa
     sql("UPDATE boutiques SET taux_tva = 18, mentions_legales = 'Mentions', regime_fiscal = 'RSI', "
         "entete_facture = 'Dépôt agréé', format_facture = 'A5', signataire = 'La gérante', "
         "logo_data = 'AAAA', sauvegarde_poste_maitre = 'poste-1' WHERE id = 1");
-    ASSERT_TRUE(service().sauvegarderConfig(service().getConfig().copyWith({.ville = QStringLiteral("Kara")})));
+    ASSERT_NO_THROW(service().sauvegarderConfig(service().getConfig().copyWith({.ville = QStringLiteral("Kara")})));
     const DbLigne l = sql("SELECT * FROM boutiques WHERE id = 1").lignes.first();
     EXPECT_EQ(l.texte("ville"), u"Kara");
     EXPECT_EQ(l.reel("taux_tva"), 18);
@@ -104,7 +104,7 @@ TEST_F(ParametresConfig, UneLectureEchoueeSeVoitEtNEstJamaisEnregistree) {
     ConfigCave modifiee = lue.copyWith({.ville = QStringLiteral("Kara")});
     modifiee.caissierUniqueActif = true;
     EXPECT_TRUE(modifiee.lectureEchouee());
-    EXPECT_FALSE(service().sauvegarderConfig(modifiee));
+    EXPECT_THROW(service().sauvegarderConfig(modifiee), ErreurMetier);
     EXPECT_EQ(valeur("SELECT CONCAT(nom, '/', devise, '/', COALESCE(ville, '-')) FROM boutiques WHERE id = 1"),
               u"Cave du Port/XOF/-");
 }
@@ -112,16 +112,15 @@ TEST_F(ParametresConfig, UneLectureEchoueeSeVoitEtNEstJamaisEnregistree) {
 TEST_F(ParametresConfig, LogoEnBase64JusquADeuxMegaOctets) {
     sql("UPDATE boutiques SET logo_url = '/ancien/logo.png' WHERE id = 1");
     const QByteArray image("\x89PNG\r\n\x1a\n", 8);
-    const auto stocke = service().uploadLogo(image);
-    ASSERT_TRUE(stocke);
-    EXPECT_EQ(*stocke, QString::fromLatin1(image.toBase64()));
-    EXPECT_EQ(valeur("SELECT logo_data FROM boutiques WHERE id = 1"), *stocke);
+    const QString stocke = service().uploadLogo(image);
+    EXPECT_EQ(stocke, QString::fromLatin1(image.toBase64()));
+    EXPECT_EQ(valeur("SELECT logo_data FROM boutiques WHERE id = 1"), stocke);
     EXPECT_EQ(compter("boutiques", "logo_url IS NULL"), 1);
 
     const QByteArray limite(ParametresService::kTailleMaxLogo, 'x');
-    EXPECT_TRUE(service().uploadLogo(limite));
-    EXPECT_FALSE(service().uploadLogo(limite + 'x'));
-    EXPECT_FALSE(service().uploadLogo({}));
+    EXPECT_NO_THROW(service().uploadLogo(limite));
+    EXPECT_THROW(service().uploadLogo(limite + 'x'), ErreurMetier);
+    EXPECT_THROW(service().uploadLogo({}), ErreurMetier);
     EXPECT_EQ(valeur("SELECT LENGTH(logo_data) FROM boutiques WHERE id = 1").toLongLong(),
               4 * ((limite.size() + 2) / 3));
 }
@@ -145,7 +144,7 @@ protected:
 TEST_F(ParametresSuppressionLogo, SupprimeLeFichierDuDossierDeLApplication) {
     const QString local = fichier(racine::chemin(QStringLiteral("config/images")));
     avecUrl(local);
-    EXPECT_TRUE(service().supprimerLogo());
+    EXPECT_NO_THROW(service().supprimerLogo());
     EXPECT_FALSE(QFile::exists(local));
     colonnesVidees();
 }
@@ -153,20 +152,20 @@ TEST_F(ParametresSuppressionLogo, SupprimeLeFichierDuDossierDeLApplication) {
 TEST_F(ParametresSuppressionLogo, NeToucheAUnFichierHorsDuDossierNiAUneAdresseWeb) {
     const QString dehors = fichier(testsupport::dossierTemporaire() + QStringLiteral("/ailleurs"));
     avecUrl(dehors);
-    EXPECT_TRUE(service().supprimerLogo());
+    EXPECT_NO_THROW(service().supprimerLogo());
     EXPECT_TRUE(QFile::exists(dehors));
     colonnesVidees();
 
     // A path that climbs out of the root by "..".
     avecUrl(racine::dossier() + QStringLiteral("/../ailleurs/logo.png"));
-    EXPECT_TRUE(service().supprimerLogo());
+    EXPECT_NO_THROW(service().supprimerLogo());
     EXPECT_TRUE(QFile::exists(dehors));
     colonnesVidees();
 
     for (const QString& url :
          {QStringLiteral("https://exemple.test/logo.png"), racine::chemin(QStringLiteral("config/absent.png"))}) {
         avecUrl(url);
-        EXPECT_TRUE(service().supprimerLogo()) << url.toStdString();
+        EXPECT_NO_THROW(service().supprimerLogo()) << url.toStdString();
         colonnesVidees();
     }
 }
@@ -175,10 +174,10 @@ TEST_F(ParametresConfig, PosteMaitreDeSauvegarde) {
     EXPECT_FALSE(service().getPosteMaitreSauvegarde());
     sql("UPDATE boutiques SET sauvegarde_poste_maitre = '' WHERE id = 1");
     EXPECT_FALSE(service().getPosteMaitreSauvegarde());
-    ASSERT_TRUE(service().definirPosteMaitreSauvegarde(QStringLiteral("serveur-cave")));
+    ASSERT_NO_THROW(service().definirPosteMaitreSauvegarde(QStringLiteral("serveur-cave")));
     EXPECT_EQ(service().getPosteMaitreSauvegarde(), QStringLiteral("serveur-cave"));
     sql("DELETE FROM boutiques");
-    EXPECT_FALSE(service().definirPosteMaitreSauvegarde(QStringLiteral("autre")));
+    EXPECT_THROW(service().definirPosteMaitreSauvegarde(QStringLiteral("autre")), ErreurMetier);
     EXPECT_FALSE(service().getPosteMaitreSauvegarde());
 }
 
@@ -188,9 +187,9 @@ using ParametresListes = ParametresConfig;
 
 TEST_F(ParametresListes, CaissesToutesOuActivesParNom) {
     for (const char* n : {"Terrasse", "Bar", "Comptoir"})
-        ASSERT_TRUE(service().sauvegarderCaisse({0, QString::fromUtf8(n), true}));
+        ASSERT_NO_THROW(service().sauvegarderCaisse({0, QString::fromUtf8(n), true}));
     const qint64 terrasse = valeur("SELECT id FROM caisses WHERE nom = 'Terrasse'").toLongLong();
-    ASSERT_TRUE(service().toggleActifCaisse(terrasse, false));
+    ASSERT_NO_THROW(service().toggleActifCaisse(terrasse, false));
     auto noms = [](const QList<Caisse>& l) {
         QStringList n;
         for (const Caisse& c : l) n << c.nom;
@@ -199,7 +198,7 @@ TEST_F(ParametresListes, CaissesToutesOuActivesParNom) {
     EXPECT_EQ(noms(service().getCaisses()), u"Bar,Comptoir,Terrasse");
     EXPECT_EQ(noms(service().getCaisses(true)), u"Bar,Comptoir");
 
-    ASSERT_TRUE(service().sauvegarderCaisse({terrasse, QStringLiteral("Jardin"), true}));
+    ASSERT_NO_THROW(service().sauvegarderCaisse({terrasse, QStringLiteral("Jardin"), true}));
     EXPECT_EQ(compter("caisses"), 3);
     EXPECT_EQ(valeur("SELECT CONCAT(nom, actif) FROM caisses WHERE id = :id", {{"id", terrasse}}), u"Jardin1");
 }
@@ -209,7 +208,7 @@ TEST_F(ParametresListes, EmballagesAvecValeurExacte) {
     e.nom = QStringLiteral("Casier 24");
     e.valeur = Montant::centimes(250050);
     e.livrable = false;
-    ASSERT_TRUE(service().sauvegarderEmballage(e));
+    ASSERT_NO_THROW(service().sauvegarderEmballage(e));
     sql("INSERT INTO emballages (nom, type, valeur, actif, livrable) VALUES ('Palette', 'palette', 0, 0, NULL)");
     const QList<Emballage> l = service().getEmballages();
     ASSERT_EQ(l.size(), 2);
@@ -223,23 +222,24 @@ TEST_F(ParametresListes, EmballagesAvecValeurExacte) {
     Emballage m = l[0];
     m.type = QStringLiteral("palette");
     m.livrable = true;
-    ASSERT_TRUE(service().sauvegarderEmballage(m));
+    ASSERT_NO_THROW(service().sauvegarderEmballage(m));
     EXPECT_EQ(service().getEmballages()[0], m);
-    ASSERT_TRUE(service().supprimerEmballage(m.id));
+    ASSERT_NO_THROW(service().supprimerEmballage(m.id));
     EXPECT_EQ(compter("emballages"), 1);
 }
 
 TEST_F(ParametresListes, SupprimerUneBanqueEmporteSesComptesEtSeulementEux) {
-    ASSERT_TRUE(service().sauvegarderBanque({0, QStringLiteral("Ecobank"), true}));
-    ASSERT_TRUE(service().sauvegarderBanque({0, QStringLiteral("Orabank"), true}));
+    ASSERT_NO_THROW(service().sauvegarderBanque({0, QStringLiteral("Ecobank"), true}));
+    ASSERT_NO_THROW(service().sauvegarderBanque({0, QStringLiteral("Orabank"), true}));
     const qint64 eco = valeur("SELECT id FROM banques WHERE nom = 'Ecobank'").toLongLong();
     const qint64 ora = valeur("SELECT id FROM banques WHERE nom = 'Orabank'").toLongLong();
     for (const char* i : {"Courant", "Épargne", "Salaires"})
-        ASSERT_TRUE(service().sauvegarderCompteBancaire({0, eco, QString::fromUtf8(i), QStringLiteral("TG001"), true}));
-    ASSERT_TRUE(
+        ASSERT_NO_THROW(
+            service().sauvegarderCompteBancaire({0, eco, QString::fromUtf8(i), QStringLiteral("TG001"), true}));
+    ASSERT_NO_THROW(
         service().sauvegarderCompteBancaire({0, ora, QStringLiteral("Courant"), QStringLiteral("TG002"), true}));
 
-    ASSERT_TRUE(service().supprimerBanque(eco));
+    ASSERT_NO_THROW(service().supprimerBanque(eco));
     EXPECT_EQ(compter("comptes_bancaires", "banque_id = :b", {{"b", eco}}), 0);
     EXPECT_EQ(compter("banques"), 1);
     const QList<CompteBancaire> restants = service().getComptesBancaires();
@@ -248,32 +248,31 @@ TEST_F(ParametresListes, SupprimerUneBanqueEmporteSesComptesEtSeulementEux) {
 }
 
 TEST_F(ParametresListes, UneSuppressionDeBanqueRefuseeGardeSesComptes) {
-    ASSERT_TRUE(service().sauvegarderBanque({0, QStringLiteral("Ecobank"), true}));
+    ASSERT_NO_THROW(service().sauvegarderBanque({0, QStringLiteral("Ecobank"), true}));
     const qint64 eco = valeur("SELECT id FROM banques").toLongLong();
-    ASSERT_TRUE(
+    ASSERT_NO_THROW(
         service().sauvegarderCompteBancaire({0, eco, QStringLiteral("Courant"), QStringLiteral("TG001"), true}));
     // A deposit of another area still names the bank: the server refuses the bank's delete.
     sql("CREATE TABLE essai_depot (banque_id INT NOT NULL, FOREIGN KEY (banque_id) REFERENCES banques (id)) "
         "ENGINE=InnoDB");
     sql("INSERT INTO essai_depot VALUES (:b)", {{"b", eco}});
-    const bool supprime = service().supprimerBanque(eco);
+    EXPECT_THROW(service().supprimerBanque(eco), DbErreur);
     sql("DROP TABLE essai_depot");
-    EXPECT_FALSE(supprime);
     EXPECT_EQ(compter("banques"), 1);
     EXPECT_EQ(compter("comptes_bancaires"), 1);
 }
 
 TEST_F(ParametresListes, UnCompteModifieResteDansSaBanque) {
-    ASSERT_TRUE(service().sauvegarderBanque({0, QStringLiteral("A"), true}));
-    ASSERT_TRUE(service().sauvegarderBanque({0, QStringLiteral("B"), true}));
+    ASSERT_NO_THROW(service().sauvegarderBanque({0, QStringLiteral("A"), true}));
+    ASSERT_NO_THROW(service().sauvegarderBanque({0, QStringLiteral("B"), true}));
     const qint64 a = valeur("SELECT id FROM banques WHERE nom = 'A'").toLongLong();
     const qint64 b = valeur("SELECT id FROM banques WHERE nom = 'B'").toLongLong();
-    ASSERT_TRUE(service().sauvegarderCompteBancaire({0, a, QStringLiteral("Courant"), QStringLiteral("1"), true}));
+    ASSERT_NO_THROW(service().sauvegarderCompteBancaire({0, a, QStringLiteral("Courant"), QStringLiteral("1"), true}));
     CompteBancaire c = service().getComptesBancaires().first();
     c.banqueId = b;
     c.intitule = QStringLiteral("Principal");
     c.actif = false;
-    ASSERT_TRUE(service().sauvegarderCompteBancaire(c));
+    ASSERT_NO_THROW(service().sauvegarderCompteBancaire(c));
     const CompteBancaire lu = service().getComptesBancaires().first();
     EXPECT_EQ(lu.banqueId, a);
     EXPECT_EQ(lu.intitule, u"Principal");
@@ -281,18 +280,18 @@ TEST_F(ParametresListes, UnCompteModifieResteDansSaBanque) {
 }
 
 TEST_F(ParametresListes, CodesDePaiementMobile) {
-    ASSERT_TRUE(service().sauvegarderCodePaiementMobile(
+    ASSERT_NO_THROW(service().sauvegarderCodePaiementMobile(
         {0, QStringLiteral("T-Money"), QStringLiteral("*145#"), QStringLiteral("Cave du Port"), true}));
-    ASSERT_TRUE(service().sauvegarderCodePaiementMobile(
+    ASSERT_NO_THROW(service().sauvegarderCodePaiementMobile(
         {0, QStringLiteral("Flooz"), QStringLiteral("99 00 11 22"), QStringLiteral("A. Mensah"), false}));
     QList<CodePaiementMobile> l = service().getCodesPaiementMobile();
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[0].libelle, u"Flooz");
     EXPECT_FALSE(l[0].actif);
     l[1].code = QStringLiteral("*155#");
-    ASSERT_TRUE(service().sauvegarderCodePaiementMobile(l[1]));
+    ASSERT_NO_THROW(service().sauvegarderCodePaiementMobile(l[1]));
     EXPECT_EQ(service().getCodesPaiementMobile()[1], l[1]);
-    ASSERT_TRUE(service().supprimerCodePaiementMobile(l[0].id));
+    ASSERT_NO_THROW(service().supprimerCodePaiementMobile(l[0].id));
     EXPECT_EQ(compter("codes_paiement_mobile"), 1);
 }
 
@@ -337,14 +336,15 @@ TEST_F(ParametresComptes, ListesDesComptesEtDesServeurs) {
 
 TEST_F(ParametresComptes, NouveauCompteAvecMotDePasseHache) {
     connecterComme(*auth_, QStringLiteral("admin"));
-    EXPECT_FALSE(service().sauvegarderUtilisateur(nouveau("kofi", RoleUtilisateur::caissier), std::nullopt));
-    EXPECT_FALSE(service().sauvegarderUtilisateur(nouveau("kofi", RoleUtilisateur::caissier), QString()));
+    EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("kofi", RoleUtilisateur::caissier), std::nullopt),
+                 ErreurMetier);
+    EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("kofi", RoleUtilisateur::caissier), QString()), ErreurMetier);
     EXPECT_EQ(compter("utilisateurs", "login = 'kofi'"), 0);
 
     Utilisateur u = nouveau("kofi", RoleUtilisateur::caissier);
     u.caisseId = 3;
     u.permissions = {1, 101, 11};
-    ASSERT_TRUE(service().sauvegarderUtilisateur(u, QStringLiteral("123456")));
+    ASSERT_NO_THROW(service().sauvegarderUtilisateur(u, QStringLiteral("123456")));
     const DbLigne l = sql("SELECT * FROM utilisateurs WHERE login = 'kofi'").lignes.first();
     EXPECT_TRUE(l.texte("mot_de_passe").startsWith(QLatin1String("$2a$10$")));
     EXPECT_TRUE(bcrypt::verifier(QStringLiteral("123456"), l.texte("mot_de_passe")));
@@ -364,12 +364,12 @@ TEST_F(ParametresComptes, UnMotDePasseVideGardeLeHashStocke) {
     u.nom = QStringLiteral("Mensah-Adjo");
     u.caisseId.reset();
     for (const std::optional<QString>& mdp : {std::optional<QString>(), std::optional<QString>(QString())})
-        ASSERT_TRUE(service().sauvegarderUtilisateur(u, mdp));
+        ASSERT_NO_THROW(service().sauvegarderUtilisateur(u, mdp));
     EXPECT_EQ(motDePasseStocke(id), avant);
     EXPECT_EQ(valeur("SELECT nom FROM utilisateurs WHERE id = :id", {{"id", id}}), u"Mensah-Adjo");
     EXPECT_EQ(compter("utilisateurs", "id = :id AND caisse_id IS NULL", {{"id", id}}), 1);
 
-    ASSERT_TRUE(service().sauvegarderUtilisateur(u, QStringLiteral("nouveau-77")));
+    ASSERT_NO_THROW(service().sauvegarderUtilisateur(u, QStringLiteral("nouveau-77")));
     EXPECT_TRUE(bcrypt::verifier(QStringLiteral("nouveau-77"), motDePasseStocke(id)));
 }
 
@@ -394,7 +394,8 @@ TEST_F(ParametresComptes, SansLesDroitsRienNEstEcrit) {
 
 TEST_F(ParametresComptes, LeDroitServeursNeToucheQuAuxComptesDeServeurs) {
     connecterComme(*auth_, QStringLiteral("gerant"), QStringLiteral("[9,910]"));
-    ASSERT_TRUE(service().sauvegarderUtilisateur(nouveau("dodji", RoleUtilisateur::serveur), QStringLiteral("123456")));
+    ASSERT_NO_THROW(
+        service().sauvegarderUtilisateur(nouveau("dodji", RoleUtilisateur::serveur), QStringLiteral("123456")));
     EXPECT_THROW(service().sauvegarderUtilisateur(nouveau("chef", RoleUtilisateur::gerant), QStringLiteral("123456")),
                  DroitRefuseException);
 
@@ -402,15 +403,15 @@ TEST_F(ParametresComptes, LeDroitServeursNeToucheQuAuxComptesDeServeurs) {
     const QString hashAdmin = motDePasseStocke(1);
     Utilisateur pirate = nouveau("admin", RoleUtilisateur::serveur);
     pirate.id = 1;
-    EXPECT_FALSE(service().sauvegarderUtilisateur(pirate, QStringLiteral("pris")));
-    EXPECT_FALSE(service().toggleActifUtilisateur(1, false));
-    EXPECT_FALSE(service().supprimerUtilisateur(1));
+    EXPECT_THROW(service().sauvegarderUtilisateur(pirate, QStringLiteral("pris")), ErreurMetier);
+    EXPECT_THROW(service().toggleActifUtilisateur(1, false), ErreurMetier);
+    EXPECT_THROW(service().supprimerUtilisateur(1), ErreurMetier);
     EXPECT_EQ(motDePasseStocke(1), hashAdmin);
     EXPECT_EQ(valeur("SELECT CONCAT(role, actif) FROM utilisateurs WHERE id = 1"), u"admin1");
 
     const qint64 dodji = valeur("SELECT id FROM utilisateurs WHERE login = 'dodji'").toLongLong();
-    EXPECT_TRUE(service().toggleActifUtilisateur(dodji, false));
-    EXPECT_TRUE(service().supprimerUtilisateur(dodji));
+    EXPECT_NO_THROW(service().toggleActifUtilisateur(dodji, false));
+    EXPECT_NO_THROW(service().supprimerUtilisateur(dodji));
     EXPECT_EQ(compter("utilisateurs", "login = 'dodji'"), 0);
 }
 
@@ -418,17 +419,17 @@ TEST_F(ParametresComptes, UnAdministrateurEtLeSupportNeSontNiSupprimesNiModifies
     connecterComme(*auth_, QStringLiteral("admin"));
     const qint64 support = creerCompte({.login = "support", .role = "super_admin"});
     const qint64 gerant = creerCompte({.login = "chef", .role = "gerant"});
-    EXPECT_FALSE(service().supprimerUtilisateur(1));
-    EXPECT_FALSE(service().supprimerUtilisateur(support));
-    EXPECT_FALSE(service().toggleActifUtilisateur(support, false));
+    EXPECT_THROW(service().supprimerUtilisateur(1), ErreurMetier);
+    EXPECT_THROW(service().supprimerUtilisateur(support), ErreurMetier);
+    EXPECT_THROW(service().toggleActifUtilisateur(support, false), ErreurMetier);
     Utilisateur u = nouveau("support", RoleUtilisateur::caissier);
     u.id = support;
-    EXPECT_FALSE(service().sauvegarderUtilisateur(u, std::nullopt));
+    EXPECT_THROW(service().sauvegarderUtilisateur(u, std::nullopt), ErreurMetier);
     EXPECT_EQ(valeur("SELECT CONCAT(role, actif) FROM utilisateurs WHERE id = :id", {{"id", support}}),
               u"super_admin1");
-    EXPECT_TRUE(service().toggleActifUtilisateur(1, true));
-    EXPECT_TRUE(service().supprimerUtilisateur(gerant));
-    EXPECT_FALSE(service().supprimerUtilisateur(gerant));  // already gone
+    EXPECT_NO_THROW(service().toggleActifUtilisateur(1, true));
+    EXPECT_NO_THROW(service().supprimerUtilisateur(gerant));
+    EXPECT_THROW(service().supprimerUtilisateur(gerant), ErreurMetier);  // already gone
 }
 
 TEST_F(ParametresComptes, ConversionDUnServeurSeulement) {
@@ -437,25 +438,25 @@ TEST_F(ParametresComptes, ConversionDUnServeurSeulement) {
     const qint64 w2 = creerCompte({.login = "w2", .role = "serveur"});
     const qint64 caissier = creerCompte({.login = "c", .role = "caissier", .caisseId = 2});
 
-    ASSERT_TRUE(service().convertirUtilisateur(w1, RoleUtilisateur::gerant, 3, {1, 10}));
+    ASSERT_NO_THROW(service().convertirUtilisateur(w1, RoleUtilisateur::gerant, 3, {1, 10}));
     EXPECT_EQ(
         valeur(
             "SELECT CONCAT(role, '/', COALESCE(caisse_id, 'NULL'), '/', permissions) FROM utilisateurs WHERE id = :id",
             {{"id", w1}}),
         u"gerant/NULL/[1,10]");
-    ASSERT_TRUE(service().convertirUtilisateur(w2, RoleUtilisateur::caissier, 3, {}));
+    ASSERT_NO_THROW(service().convertirUtilisateur(w2, RoleUtilisateur::caissier, 3, {}));
     EXPECT_EQ(
         valeur("SELECT CONCAT(role, '/', caisse_id, '/', permissions) FROM utilisateurs WHERE id = :id", {{"id", w2}}),
         u"caissier/3/[]");
     // A manager who may sell keeps the register given.
     const qint64 w3 = creerCompte({.login = "w3", .role = "serveur"});
-    ASSERT_TRUE(service().convertirUtilisateur(w3, RoleUtilisateur::gerant, 3, {1, 101}));
+    ASSERT_NO_THROW(service().convertirUtilisateur(w3, RoleUtilisateur::gerant, 3, {1, 101}));
     EXPECT_EQ(
         valeur("SELECT CONCAT(role, '/', COALESCE(caisse_id, 'NULL')) FROM utilisateurs WHERE id = :id", {{"id", w3}}),
         u"gerant/3");
     // Not a waiter (any more): nothing changes and the page hears it.
-    EXPECT_FALSE(service().convertirUtilisateur(caissier, RoleUtilisateur::admin, std::nullopt, {}));
-    EXPECT_FALSE(service().convertirUtilisateur(w1, RoleUtilisateur::admin, std::nullopt, {}));
+    EXPECT_THROW(service().convertirUtilisateur(caissier, RoleUtilisateur::admin, std::nullopt, {}), ErreurMetier);
+    EXPECT_THROW(service().convertirUtilisateur(w1, RoleUtilisateur::admin, std::nullopt, {}), ErreurMetier);
     EXPECT_EQ(valeur("SELECT role FROM utilisateurs WHERE id = :id", {{"id", caissier}}), u"caissier");
     EXPECT_EQ(valeur("SELECT role FROM utilisateurs WHERE id = :id", {{"id", w1}}), u"gerant");
 }
@@ -466,10 +467,10 @@ TEST_F(ParametresComptes, PresenceDesServeursUneLigneParJour) {
     kofi.nom = QStringLiteral("Kofi Agbeko");
     SessionDeTest ama(2, {113});
     ama.nom.clear();
-    ASSERT_TRUE(ParametresService(db(), kofi).marquerPresence(7, jour, true, QStringLiteral("Dodji")));
+    ASSERT_NO_THROW(ParametresService(db(), kofi).marquerPresence(7, jour, true, QStringLiteral("Dodji")));
     sql("UPDATE serveurs_presence SET marque_le = '2024-03-05 08:00:00'");
-    ASSERT_TRUE(ParametresService(db(), ama).marquerPresence(7, jour, false, QStringLiteral("Dodji Renommé")));
-    ASSERT_TRUE(ParametresService(db(), ama).marquerPresence(8, jour, true, QString()));
+    ASSERT_NO_THROW(ParametresService(db(), ama).marquerPresence(7, jour, false, QStringLiteral("Dodji Renommé")));
+    ASSERT_NO_THROW(ParametresService(db(), ama).marquerPresence(8, jour, true, QString()));
     // Always in the signed-in user's name, who must hold the right.
     const SessionDeTest sansDroit(1, {101});
     EXPECT_THROW(ParametresService(db(), sansDroit).marquerPresence(9, jour, true, QString()), DroitRefuseException);

@@ -25,12 +25,12 @@ protected:
     }
     // A pending order of `caisses` crates of the beer at `prix`; gives the order and its line.
     std::pair<qint64, qint64> commander(Quantite caisses, Montant prix, std::optional<qint64> f = {}) {
-        const auto id = service.saveAppro(f ? f : std::optional<qint64>(fournisseur), {{biere, caisses, prix}},
-                                          QStringLiteral("urgent"));
-        EXPECT_TRUE(id);
+        const qint64 id = service.saveAppro(f ? f : std::optional<qint64>(fournisseur), {{biere, caisses, prix}},
+                                            QStringLiteral("urgent"));
+        EXPECT_GT(id, 0);
         const qint64 ligne =
-            valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", *id}}).toLongLong();
-        return {*id, ligne};
+            valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", id}}).toLongLong();
+        return {id, ligne};
     }
     Quantite emballagesFournisseur(const char* colonne) {
         return q(QStringLiteral("SELECT %1 FROM fournisseur_emballages WHERE fournisseur_id = :f AND emballage_id = :e")
@@ -60,21 +60,21 @@ protected:
 };
 
 TEST_F(Appros, BonDeCommandeEnAttente) {
-    const auto id = service.saveAppro(fournisseur, {{biere, qte(3), fcfa(9600)}, {biere, qte(1), std::nullopt}},
-                                      QStringLiteral("Livraison lundi"));
-    ASSERT_TRUE(id);
+    const qint64 id = service.saveAppro(fournisseur, {{biere, qte(3), fcfa(9600)}, {biere, qte(1), std::nullopt}},
+                                        QStringLiteral("Livraison lundi"));
+    ASSERT_GT(id, 0);
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', statut, notes, montant_total) FROM approvisionnements"),
               "en_attente|Livraison lundi|28800.00");
     EXPECT_EQ(compter("lignes_approvisionnement", "qte_recue IS NULL"), 2);
     EXPECT_EQ(compter("mouvements_stock"), 0);
     EXPECT_EQ(stock(biere), qte(6));
-    EXPECT_FALSE(service.saveAppro(fournisseur, {{biere, qte(-1), fcfa(10)}}, QString()));
+    EXPECT_THROW(service.saveAppro(fournisseur, {{biere, qte(-1), fcfa(10)}}, QString()), ErreurMetier);
     EXPECT_EQ(compter("approvisionnements"), 1);
 }
 
 TEST_F(Appros, ReceptionDeDeuxCaissesDeVingtQuatre) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9000));
-    ASSERT_TRUE(par(7).recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_NO_THROW(par(7).recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
     EXPECT_EQ(stock(biere), qte(54));
     EXPECT_EQ(prixAchat(biere), fcfa(400));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', statut, date_livraison, montant_total) FROM approvisionnements"),
@@ -102,33 +102,33 @@ TEST_F(Appros, ReceptionDeDeuxCaissesDeVingtQuatre) {
 
     // A second reception, from this post or another, finds no pending order.
     const QString avant = etat();
-    EXPECT_FALSE(par(7).recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
+    EXPECT_THROW(par(7).recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}), ErreurMetier);
     EXPECT_EQ(etat(), avant);
 }
 
 TEST_F(Appros, CaisseSansTailleEtLignesEtrangeres) {
     const qint64 vrac = creerProduit({.nom = "Sucre", .casier = "-3", .prixAchat = "100"});
-    const auto appro = service.saveAppro(fournisseur, {{vrac, qte(3), fcfa(1500)}}, QString());
+    const qint64 appro = service.saveAppro(fournisseur, {{vrac, qte(3), fcfa(1500)}}, QString());
     const auto autre = commander(qte(1), fcfa(9600));
     const qint64 ligne =
-        valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", *appro}}).toLongLong();
+        valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", appro}}).toLongLong();
     // The other order's line is neither stocked nor billed.
-    ASSERT_TRUE(
-        service.recevoirAppro(*appro, kDate, {}, {{ligne, qte(3), fcfa(1500)}, {autre.second, qte(1), fcfa(9600)}}));
+    ASSERT_NO_THROW(
+        service.recevoirAppro(appro, kDate, {}, {{ligne, qte(3), fcfa(1500)}, {autre.second, qte(1), fcfa(9600)}}));
     EXPECT_EQ(stock(vrac), qte(3));
     EXPECT_EQ(prixAchat(vrac), fcfa(1500));
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(compter("lignes_approvisionnement", "qte_recue IS NOT NULL"), 1);
     EXPECT_EQ(compter("mouvements_stock", "agent_nom_cache = 'Awa Diop' AND created_by = 1"), 1);
     EXPECT_EQ(solde(fournisseur), fcfa(4500));
-    EXPECT_EQ(m("SELECT montant_total FROM approvisionnements WHERE id = :a", {{"a", *appro}}), fcfa(4500));
+    EXPECT_EQ(m("SELECT montant_total FROM approvisionnements WHERE id = :a", {{"a", appro}}), fcfa(4500));
     EXPECT_EQ(valeur("SELECT GROUP_CONCAT(montant) FROM fournisseur_transactions"), "4500.00");
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements WHERE id = :a", {{"a", autre.first}}), "en_attente");
 }
 
 TEST_F(Appros, UneLigneSansPrixNEffacePasLePrixDAchat) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), Montant()}}));
+    ASSERT_NO_THROW(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), Montant()}}));
     EXPECT_EQ(stock(biere), qte(54));
     EXPECT_EQ(prixAchat(biere), fcfa(350));
     EXPECT_EQ(compter("fournisseur_transactions"), 0);  // nothing owed for a total of 0
@@ -136,19 +136,19 @@ TEST_F(Appros, UneLigneSansPrixNEffacePasLePrixDAchat) {
 
 TEST_F(Appros, QuantiteNegativeRefusee) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    EXPECT_FALSE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(-2), fcfa(9600)}}));
+    EXPECT_THROW(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(-2), fcfa(9600)}}), ErreurMetier);
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "en_attente");
     EXPECT_EQ(stock(biere), qte(6));
 }
 
 TEST_F(Appros, EmballagesRendusEtCommandeSansFournisseur) {
-    const auto sans = service.saveAppro(std::nullopt, {{biere, qte(1), fcfa(9600)}}, QString());
+    const qint64 sans = service.saveAppro(std::nullopt, {{biere, qte(1), fcfa(9600)}}, QString());
     const qint64 ligne = valeur("SELECT id FROM lignes_approvisionnement").toLongLong();
-    ASSERT_TRUE(
-        service.recevoirAppro(*sans, kDate, {{casier, qte(15)}, {casier, qte(-4)}}, {{ligne, qte(1), fcfa(9600)}}));
+    ASSERT_NO_THROW(
+        service.recevoirAppro(sans, kDate, {{casier, qte(15)}, {casier, qte(-4)}}, {{ligne, qte(1), fcfa(9600)}}));
     EXPECT_EQ(emballagesMagasin(), qte(0));  // never below 0
-    EXPECT_EQ(emballagesAppro(*sans, "qte_envoyees"), qte(1));
-    EXPECT_EQ(emballagesAppro(*sans, "qte_retournees"), qte(15));
+    EXPECT_EQ(emballagesAppro(sans, "qte_envoyees"), qte(1));
+    EXPECT_EQ(emballagesAppro(sans, "qte_retournees"), qte(15));
     EXPECT_EQ(compter("fournisseur_emballages"), 0);
     EXPECT_EQ(compter("fournisseur_transactions"), 0);
     EXPECT_EQ(stock(biere), qte(30));
@@ -156,9 +156,10 @@ TEST_F(Appros, EmballagesRendusEtCommandeSansFournisseur) {
 
 TEST_F(Appros, CommandeDirectePayeeTropRevientEnArriere) {
     journal::Capture capture;
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(kDate, {{casier, qte(2)}}, fournisseur,
-                                                    {{biere, qte(2), fcfa(9600)}}, QStringLiteral("cash"), fcfa(20000),
-                                                    false));
+    EXPECT_THROW(
+        service.enregistrerCommandeDirecte(kDate, {{casier, qte(2)}}, fournisseur, {{biere, qte(2), fcfa(9600)}},
+                                           QStringLiteral("cash"), fcfa(20000), false),
+        ErreurMetier);
     EXPECT_TRUE(capture.contient(
         QStringLiteral("✗ enregistrerCommandeDirecte: Le montant payé dépasse le montant de la commande.")));
     EXPECT_EQ(compter("approvisionnements"), 0);
@@ -173,9 +174,9 @@ TEST_F(Appros, CommandeDirectePayeeTropRevientEnArriere) {
 }
 
 TEST_F(Appros, CommandeDirecteAuMagasinPayeeExactement) {
-    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
-                                                       QStringLiteral("credit"), fcfa(19200), true);
-    ASSERT_TRUE(id);
+    const qint64 id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
+                                                         QStringLiteral("credit"), fcfa(19200), true);
+    ASSERT_GT(id, 0);
     EXPECT_EQ(magasin(biere), qte(48));
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', quantite, qte_recue, pa_precedent) FROM lignes_approvisionnement"),
@@ -192,40 +193,43 @@ TEST_F(Appros, CommandeDirecteAuMagasinPayeeExactement) {
 }
 
 TEST_F(Appros, CommandeDirecteDeTotalNulNePeutPasEtrePayee) {
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
-                                                    QStringLiteral("cash"), fcfa(1), false));
+    EXPECT_THROW(service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
+                                                    QStringLiteral("cash"), fcfa(1), false),
+                 ErreurMetier);
     EXPECT_EQ(compter("approvisionnements"), 0);
-    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
-                                                       QStringLiteral("cash"), Montant(), false);
-    ASSERT_TRUE(id);
+    const qint64 id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), Montant()}},
+                                                         QStringLiteral("cash"), Montant(), false);
+    ASSERT_GT(id, 0);
     EXPECT_EQ(compter("fournisseur_transactions"), 0);
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(QStringLiteral("hier"), {}, fournisseur,
-                                                    {{biere, qte(1), fcfa(10)}}, QStringLiteral("cash"), Montant(),
-                                                    false));
-    EXPECT_FALSE(service.enregistrerCommandeDirecte(kDate, {}, fournisseur + 50, {{biere, qte(1), fcfa(10)}},
-                                                    QStringLiteral("cash"), Montant(), false));
+    EXPECT_THROW(
+        service.enregistrerCommandeDirecte(QStringLiteral("hier"), {}, fournisseur, {{biere, qte(1), fcfa(10)}},
+                                           QStringLiteral("cash"), Montant(), false),
+        ErreurMetier);
+    EXPECT_THROW(service.enregistrerCommandeDirecte(kDate, {}, fournisseur + 50, {{biere, qte(1), fcfa(10)}},
+                                                    QStringLiteral("cash"), Montant(), false),
+                 ErreurMetier);
     EXPECT_EQ(compter("approvisionnements"), 1);
 }
 
 TEST_F(Appros, AnnulerEtReprendreUneCommandeEnAttente) {
     const auto [appro, ligne] = commander(qte(1), fcfa(9600));
-    EXPECT_TRUE(service.annulerAppro(appro));
+    EXPECT_NO_THROW(service.annulerAppro(appro));
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "annule");
-    EXPECT_FALSE(service.annulerCommandeRecue(appro));
-    EXPECT_FALSE(service.modifierCommandeRecue(appro, {}));
-    EXPECT_TRUE(service.reprendreAppro(appro));
+    EXPECT_THROW(service.annulerCommandeRecue(appro), ErreurMetier);
+    EXPECT_THROW(service.modifierCommandeRecue(appro, {}), ErreurMetier);
+    EXPECT_NO_THROW(service.reprendreAppro(appro));
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "en_attente");
-    EXPECT_FALSE(service.annulerCommandeRecue(appro));
-    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(1), fcfa(9600)}}));
-    EXPECT_FALSE(service.annulerAppro(appro));  // received: left unchanged, and said so
-    EXPECT_FALSE(service.reprendreAppro(appro));
+    EXPECT_THROW(service.annulerCommandeRecue(appro), ErreurMetier);
+    ASSERT_NO_THROW(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(1), fcfa(9600)}}));
+    EXPECT_THROW(service.annulerAppro(appro), ErreurMetier);  // received: left unchanged, and said so
+    EXPECT_THROW(service.reprendreAppro(appro), ErreurMetier);
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "recu");
 }
 
 TEST_F(Appros, AnnulerUneReceptionDeBonDeCommande) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {{casier, qte(5)}}, {{ligne, qte(2), fcfa(9600)}}));
-    ASSERT_TRUE(service.annulerCommandeRecue(appro));
+    ASSERT_NO_THROW(service.recevoirAppro(appro, kDate, {{casier, qte(5)}}, {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_NO_THROW(service.annulerCommandeRecue(appro));
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(prixAchat(biere), fcfa(400));  // a reception records no former price
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, reference) "
@@ -240,7 +244,7 @@ TEST_F(Appros, AnnulerUneReceptionDeBonDeCommande) {
                      "WHERE type = 'annulation'"),
               QStringLiteral("19200.00|Annulation commande|ANNUL-APPRO-%1").arg(appro));
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "annule");
-    EXPECT_FALSE(service.annulerCommandeRecue(appro));
+    EXPECT_THROW(service.annulerCommandeRecue(appro), ErreurMetier);
     EXPECT_EQ(stock(biere), qte(6));
 }
 
@@ -255,10 +259,10 @@ class AnnulationCommandeDirecte : public Appros, public ::testing::WithParamInte
 
 TEST_P(AnnulationCommandeDirecte, NeReprendQueLaPartNonPayee) {
     sql("UPDATE tarifs SET qte_par_casier = 1 WHERE id = :id", {{"id", biere}});
-    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(10), fcfa(10000)}},
-                                                       QStringLiteral("cash"), fcfa(GetParam().paye), true);
-    ASSERT_TRUE(id);
-    ASSERT_TRUE(service.annulerCommandeRecue(*id));
+    const qint64 id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(10), fcfa(10000)}},
+                                                         QStringLiteral("cash"), fcfa(GetParam().paye), true);
+    ASSERT_GT(id, 0);
+    ASSERT_NO_THROW(service.annulerCommandeRecue(id));
     EXPECT_EQ(magasin(biere), qte(0));
     EXPECT_EQ(stock(biere), qte(6));
     EXPECT_EQ(prixAchat(biere), fcfa(350));  // the price before the direct order
@@ -274,22 +278,22 @@ INSTANTIATE_TEST_SUITE_P(Paiements, AnnulationCommandeDirecte,
 
 TEST_F(Appros, ReouverteEtRecueAnnuleeNeReprendQueCeQuiResteEnStock) {
     const qint64 soda = creerProduit({.nom = "Soda", .stock = "0", .casier = "12", .prixAchat = "200"});
-    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur,
-                                                       {{biere, qte(2), fcfa(9600)}, {soda, qte(1), fcfa(3000)}},
-                                                       QStringLiteral("cash"), Montant(), true);
-    ASSERT_TRUE(id);
-    ASSERT_TRUE(service.annulerCommandeRecue(*id));
+    const qint64 id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur,
+                                                         {{biere, qte(2), fcfa(9600)}, {soda, qte(1), fcfa(3000)}},
+                                                         QStringLiteral("cash"), Montant(), true);
+    ASSERT_GT(id, 0);
+    ASSERT_NO_THROW(service.annulerCommandeRecue(id));
     EXPECT_EQ(magasin(biere), qte(0));
     EXPECT_EQ(solde(fournisseur), Montant());
-    ASSERT_TRUE(service.reprendreAppro(*id));
+    ASSERT_NO_THROW(service.reprendreAppro(id));
     // Received again in the shop, the soda line left out this time.
     const qint64 ligneBiere =
         valeur("SELECT id FROM lignes_approvisionnement WHERE boisson_id = :p", {{"p", biere}}).toLongLong();
-    ASSERT_TRUE(service.recevoirAppro(*id, kDate, {}, {{ligneBiere, qte(1), fcfa(9600)}}));
+    ASSERT_NO_THROW(service.recevoirAppro(id, kDate, {}, {{ligneBiere, qte(1), fcfa(9600)}}));
     EXPECT_EQ(stock(biere), qte(30));
     EXPECT_EQ(solde(fournisseur), fcfa(9600));
 
-    ASSERT_TRUE(service.annulerCommandeRecue(*id));
+    ASSERT_NO_THROW(service.annulerCommandeRecue(id));
     EXPECT_EQ(stock(biere), qte(6));    // out of the shop, where the last reception went
     EXPECT_EQ(magasin(biere), qte(0));  // the warehouse was emptied by the first cancellation
     EXPECT_EQ(magasin(soda), qte(0));   // already taken back once
@@ -299,11 +303,11 @@ TEST_F(Appros, ReouverteEtRecueAnnuleeNeReprendQueCeQuiResteEnStock) {
 }
 
 TEST_F(Appros, ModifierAvecLesMemesLignesNeChangeRien) {
-    const auto id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
-                                                       QStringLiteral("cash"), Montant(), false);
-    ASSERT_TRUE(id);
+    const qint64 id = service.enregistrerCommandeDirecte(kDate, {}, fournisseur, {{biere, qte(2), fcfa(9600)}},
+                                                         QStringLiteral("cash"), Montant(), false);
+    ASSERT_GT(id, 0);
     const qint64 ancienMouvement = valeur("SELECT id FROM mouvements_stock").toLongLong();
-    ASSERT_TRUE(service.modifierCommandeRecue(*id, {{biere, qte(2), fcfa(9600)}}));
+    ASSERT_NO_THROW(service.modifierCommandeRecue(id, {{biere, qte(2), fcfa(9600)}}));
     EXPECT_EQ(stock(biere), qte(54));
     EXPECT_EQ(prixAchat(biere), fcfa(400));
     EXPECT_EQ(solde(fournisseur), fcfa(19200));
@@ -322,9 +326,9 @@ TEST_F(Appros, ModifierAvecLesMemesLignesNeChangeRien) {
 
 TEST_F(Appros, ModifierSansDebitEcritLeDebit) {
     const auto [appro, ligne] = commander(qte(2), Montant());
-    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), Montant()}}));
+    ASSERT_NO_THROW(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), Montant()}}));
     EXPECT_EQ(compter("fournisseur_transactions"), 0);
-    ASSERT_TRUE(service.modifierCommandeRecue(appro, {{biere, qte(3), fcfa(9600)}, {biere, qte(0), fcfa(4800)}}));
+    ASSERT_NO_THROW(service.modifierCommandeRecue(appro, {{biere, qte(3), fcfa(9600)}, {biere, qte(0), fcfa(4800)}}));
     EXPECT_EQ(stock(biere), qte(78));
     EXPECT_EQ(prixAchat(biere), fcfa(400));  // a line received at 0 leaves the price alone
     EXPECT_EQ(solde(fournisseur), fcfa(28800));
@@ -332,7 +336,7 @@ TEST_F(Appros, ModifierSansDebitEcritLeDebit) {
               "debit|28800.00|Commande directe (marchandise reçue)");
     EXPECT_EQ(compter("mouvements_stock", "quantite = 0"), 1);
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "recu");
-    EXPECT_FALSE(service.modifierCommandeRecue(appro, {{biere, qte(-1), fcfa(1)}}));
+    EXPECT_THROW(service.modifierCommandeRecue(appro, {{biere, qte(-1), fcfa(1)}}), ErreurMetier);
     EXPECT_EQ(stock(biere), qte(78));
 }
 
@@ -352,7 +356,7 @@ class PrixDeReception : public Appros, public ::testing::WithParamInterface<CasP
 
 TEST_P(PrixDeReception, SeuleUneLigneRecueAvecUnPrixLeChange) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(GetParam().caisses), fcfa(GetParam().prix)}}));
+    ASSERT_NO_THROW(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(GetParam().caisses), fcfa(GetParam().prix)}}));
     EXPECT_EQ(prixAchat(biere), fcfa(GetParam().prixAchat));
 }
 
@@ -364,15 +368,15 @@ INSTANTIATE_TEST_SUITE_P(Lignes, PrixDeReception,
 TEST_F(Appros, AnnulerRecevoirAnnulerNeReprendLaDetteQuUneFoisParReception) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
     for (int tour = 0; tour < 2; ++tour) {
-        ASSERT_TRUE(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
+        ASSERT_NO_THROW(service.recevoirAppro(appro, kDate, {}, {{ligne, qte(2), fcfa(9600)}}));
         EXPECT_EQ(solde(fournisseur), fcfa(19200)) << "tour " << tour;
-        ASSERT_TRUE(service.annulerCommandeRecue(appro));
+        ASSERT_NO_THROW(service.annulerCommandeRecue(appro));
         EXPECT_EQ(solde(fournisseur), Montant()) << "tour " << tour;
         EXPECT_EQ(stock(biere), qte(6)) << "tour " << tour;
-        EXPECT_FALSE(service.annulerCommandeRecue(appro));
-        EXPECT_FALSE(service.annulerAppro(appro));  // already cancelled: nothing changed
-        ASSERT_TRUE(service.reprendreAppro(appro));
-        EXPECT_FALSE(service.reprendreAppro(appro));
+        EXPECT_THROW(service.annulerCommandeRecue(appro), ErreurMetier);
+        EXPECT_THROW(service.annulerAppro(appro), ErreurMetier);  // already cancelled: nothing changed
+        ASSERT_NO_THROW(service.reprendreAppro(appro));
+        EXPECT_THROW(service.reprendreAppro(appro), ErreurMetier);
     }
     EXPECT_EQ(m("SELECT SUM(montant) FROM fournisseur_transactions WHERE type = 'annulation'"), fcfa(2 * 19200));
 }
@@ -432,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(Chemins, CaissesPartielles, ::testing::ValuesIn(kCaisse
 // the cancellation says so and leaves the order, its stock and its debt as they are.
 TEST_F(Appros, AnnulationDeCaissesPartiellesStockeesRefusee) {
     const auto [appro, ligne] = commander(qte(2), fcfa(9600));
-    ASSERT_TRUE(service.recevoirAppro(appro, kDate, {{casier, qte(3)}}, {{ligne, qte(2), fcfa(9600)}}));
+    ASSERT_NO_THROW(service.recevoirAppro(appro, kDate, {{casier, qte(3)}}, {{ligne, qte(2), fcfa(9600)}}));
     sql("UPDATE appro_emballages SET qte_retournees = 2.5 WHERE appro_id = :a", {{"a", appro}});
     const QString avant = etat();
     try {
@@ -446,7 +450,7 @@ TEST_F(Appros, AnnulationDeCaissesPartiellesStockeesRefusee) {
     EXPECT_EQ(valeur("SELECT statut FROM approvisionnements"), "recu");
     // Whole again, the same order is cancelled with its crates put back.
     sql("UPDATE appro_emballages SET qte_retournees = 3 WHERE appro_id = :a", {{"a", appro}});
-    ASSERT_TRUE(service.annulerCommandeRecue(appro));
+    ASSERT_NO_THROW(service.annulerCommandeRecue(appro));
     EXPECT_EQ(emballagesMagasin(), qte(10));
     EXPECT_EQ(emballagesFournisseur("qte_retournees"), qte(0));
 }

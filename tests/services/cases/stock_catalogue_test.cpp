@@ -262,11 +262,11 @@ TEST_F(Catalogue, InstantaneAvecCommandesMouvementsEtInventaires) {
     creerFournisseur(QStringLiteral("Ancien"));
     sql("UPDATE fournisseurs SET actif = 0 WHERE nom = 'Ancien'");
     const qint64 p = creerProduit({.nom = "Castel", .stock = "5", .prixAchat = "450"});
-    const auto vide = service.saveAppro(f, {}, QStringLiteral("sans lignes"));
-    const auto pleine = service.saveAppro(f, {{p, qte(2), fcfa(9600)}}, QString());
-    ASSERT_TRUE(vide && pleine);
+    const qint64 vide = service.saveAppro(f, {}, QStringLiteral("sans lignes"));
+    const qint64 pleine = service.saveAppro(f, {{p, qte(2), fcfa(9600)}}, QString());
+    ASSERT_TRUE(vide > 0 && pleine > 0);
     ASSERT_TRUE(par(u).saveMouvement(QStringLiteral("Cassé"), p, qte(1)));
-    ASSERT_TRUE(par(u).creerInventaire(QStringLiteral("boutique")));
+    ASSERT_NO_THROW(par(u).creerInventaire(QStringLiteral("boutique")));
 
     const auto d = service.getData();
     ASSERT_TRUE(d);
@@ -274,7 +274,7 @@ TEST_F(Catalogue, InstantaneAvecCommandesMouvementsEtInventaires) {
     ASSERT_EQ(d->appros.size(), 2);
     for (const StockAppro& a : d->appros) {
         EXPECT_EQ(a.fournisseurNom, "Brasseries");
-        EXPECT_EQ(a.lignes.size(), a.id == *vide ? 0 : 1);
+        EXPECT_EQ(a.lignes.size(), a.id == vide ? 0 : 1);
     }
     ASSERT_EQ(d->mouvements.size(), 1);
     EXPECT_EQ(d->mouvements.first().userNom, "Awa Diop");

@@ -28,41 +28,41 @@ protected:
 TEST_F(Inventaires, CombineOuvreDeuxInventairesLies) {
     const qint64 p = creerProduit({.stock = "10", .magasin = "40"});
     creerProduit({.nom = "Inactif", .actif = 0});
-    const auto id = par(3).creerInventaire(QStringLiteral("combine"));
-    ASSERT_TRUE(id);
+    const qint64 id = par(3).creerInventaire(QStringLiteral("combine"));
+    ASSERT_GT(id, 0);
     EXPECT_EQ(
-        compter("inventaires", "groupe_id = :g AND statut = 'en_cours' AND notes = '' AND cree_par = 3", {{"g", *id}}),
+        compter("inventaires", "groupe_id = :g AND statut = 'en_cours' AND notes = '' AND cree_par = 3", {{"g", id}}),
         2);
     const qint64 magasinId = valeur("SELECT id FROM inventaires WHERE origine_stock = 'magasin'").toLongLong();
     EXPECT_EQ(q("SELECT stock_theorique FROM lignes_inventaire WHERE inventaire_id = :i", {{"i", magasinId}}), qte(40));
     EXPECT_EQ(compter("lignes_inventaire"), 2);  // one active product, two counts
 
     // Closing the warehouse count closes the shop count too.
-    ASSERT_TRUE(service.majLigneInventaire(ligneDe(magasinId, p), qte(38)));
-    ASSERT_TRUE(service.cloturerInventaire(magasinId));
+    ASSERT_NO_THROW(service.majLigneInventaire(ligneDe(magasinId, p), qte(38)));
+    ASSERT_NO_THROW(service.cloturerInventaire(magasinId));
     EXPECT_EQ(compter("inventaires", "statut = 'cloture' AND cloture_at IS NOT NULL"), 2);
     EXPECT_EQ(magasin(p), qte(38));
     EXPECT_EQ(stock(p), qte(10));
 }
 
 TEST_F(Inventaires, OrigineInconnueEtCatalogueVide) {
-    EXPECT_FALSE(service.creerInventaire(QStringLiteral("cave")));
-    const auto id = service.creerInventaire(QStringLiteral("boutique"));
-    ASSERT_TRUE(id);
+    EXPECT_THROW(service.creerInventaire(QStringLiteral("cave")), ErreurMetier);
+    const qint64 id = service.creerInventaire(QStringLiteral("boutique"));
+    ASSERT_GT(id, 0);
     EXPECT_EQ(compter("lignes_inventaire"), 0);
 }
 
 TEST_F(Inventaires, LaClotureAppliqueLEcartDuComptagePasLeCompte) {
     const qint64 p = creerProduit({.stock = "10"});
-    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
-    ASSERT_TRUE(inv);
-    const auto ecart = service.majLigneInventaire(ligneDe(*inv, p), qte(12));
-    ASSERT_TRUE(ecart);
-    EXPECT_EQ(*ecart, qte(2));
+    const qint64 inv = service.creerInventaire(QStringLiteral("boutique"));
+    ASSERT_GT(inv, 0);
+    Quantite ecart;
+    ASSERT_NO_THROW(ecart = service.majLigneInventaire(ligneDe(inv, p), qte(12)));
+    EXPECT_EQ(ecart, qte(2));
     EXPECT_EQ(q("SELECT CONCAT(stock_theorique, '') FROM lignes_inventaire"), qte(10));
 
     sql("UPDATE tarifs SET stock_actuel = stock_actuel - 3 WHERE id = :id", {{"id", p}});  // a sale meanwhile
-    ASSERT_TRUE(service.cloturerInventaire(*inv));
+    ASSERT_NO_THROW(service.cloturerInventaire(inv));
     EXPECT_EQ(stock(p), qte(9));
     const DbResultat m = sql("SELECT * FROM mouvements_stock");
     ASSERT_EQ(m.lignes.size(), 1);
@@ -73,7 +73,7 @@ TEST_F(Inventaires, LaClotureAppliqueLEcartDuComptagePasLeCompte) {
     EXPECT_EQ(l.quantite("stock_apres"), qte(9));
     EXPECT_EQ(l.texte("motif"), "Inventaire — excédent");
     EXPECT_EQ(l.texte("origine_stock"), "boutique");
-    EXPECT_EQ(l.texte("reference"), QStringLiteral("INV-%1").arg(*inv));
+    EXPECT_EQ(l.texte("reference"), QStringLiteral("INV-%1").arg(inv));
     EXPECT_TRUE(l.estNull("created_by"));
 }
 
@@ -81,12 +81,12 @@ TEST_F(Inventaires, CompteZeroEtLignesSansEcartOuNonComptees) {
     const qint64 manquant = creerProduit({.nom = "A", .stock = "5"});
     const qint64 juste = creerProduit({.nom = "B", .stock = "4"});
     const qint64 oublie = creerProduit({.nom = "C", .stock = "6"});
-    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
-    ASSERT_TRUE(inv);
-    EXPECT_EQ(service.majLigneInventaire(ligneDe(*inv, manquant), qte(0)), qte(-5));
-    EXPECT_EQ(service.majLigneInventaire(ligneDe(*inv, juste), qte(4)), qte(0));
-    EXPECT_FALSE(service.majLigneInventaire(ligneDe(*inv, oublie), qte(-1)));  // below 0 is refused
-    ASSERT_TRUE(service.cloturerInventaire(*inv));
+    const qint64 inv = service.creerInventaire(QStringLiteral("boutique"));
+    ASSERT_GT(inv, 0);
+    EXPECT_EQ(service.majLigneInventaire(ligneDe(inv, manquant), qte(0)), qte(-5));
+    EXPECT_EQ(service.majLigneInventaire(ligneDe(inv, juste), qte(4)), qte(0));
+    EXPECT_THROW(service.majLigneInventaire(ligneDe(inv, oublie), qte(-1)), ErreurMetier);  // below 0 is refused
+    ASSERT_NO_THROW(service.cloturerInventaire(inv));
     EXPECT_EQ(stock(manquant), qte(0));
     EXPECT_EQ(stock(juste), qte(4));
     EXPECT_EQ(stock(oublie), qte(6));
@@ -96,21 +96,21 @@ TEST_F(Inventaires, CompteZeroEtLignesSansEcartOuNonComptees) {
 
 TEST_F(Inventaires, ClotureSansLigneComptee) {
     creerProduit({.stock = "5"});
-    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
-    ASSERT_TRUE(service.cloturerInventaire(*inv));
+    const qint64 inv = service.creerInventaire(QStringLiteral("boutique"));
+    ASSERT_NO_THROW(service.cloturerInventaire(inv));
     EXPECT_EQ(compter("inventaires", "statut = 'cloture'"), 1);
     EXPECT_EQ(compter("mouvements_stock"), 0);
 }
 
 TEST_F(Inventaires, UnInventaireClosNeBougePlus) {
     const qint64 p = creerProduit({.stock = "10"});
-    const auto inv = service.creerInventaire(QStringLiteral("boutique"));
-    const qint64 ligne = ligneDe(*inv, p);
-    ASSERT_TRUE(service.majLigneInventaire(ligne, qte(12)));
-    ASSERT_TRUE(service.cloturerInventaire(*inv));
-    EXPECT_FALSE(service.cloturerInventaire(*inv));  // a second closing would add the difference again
-    EXPECT_FALSE(service.majLigneInventaire(ligne, qte(20)));
-    EXPECT_FALSE(service.annulerInventaire(*inv));
+    const qint64 inv = service.creerInventaire(QStringLiteral("boutique"));
+    const qint64 ligne = ligneDe(inv, p);
+    ASSERT_NO_THROW(service.majLigneInventaire(ligne, qte(12)));
+    ASSERT_NO_THROW(service.cloturerInventaire(inv));
+    EXPECT_THROW(service.cloturerInventaire(inv), ErreurMetier);  // a second closing would add the difference again
+    EXPECT_THROW(service.majLigneInventaire(ligne, qte(20)), ErreurMetier);
+    EXPECT_THROW(service.annulerInventaire(inv), ErreurMetier);
     EXPECT_EQ(stock(p), qte(12));
     EXPECT_EQ(compter("mouvements_stock"), 1);
     EXPECT_EQ(q("SELECT stock_reel FROM lignes_inventaire WHERE id = :id", {{"id", ligne}}), qte(12));
@@ -119,16 +119,16 @@ TEST_F(Inventaires, UnInventaireClosNeBougePlus) {
 
 TEST_F(Inventaires, AnnulerUnInventaireCombineSupprimeLesDeux) {
     const qint64 p = creerProduit({.stock = "10", .magasin = "3"});
-    const auto id = service.creerInventaire(QStringLiteral("combine"));
-    ASSERT_TRUE(service.majLigneInventaire(ligneDe(*id, p), qte(1)));
-    ASSERT_TRUE(service.annulerInventaire(*id));
+    const qint64 id = service.creerInventaire(QStringLiteral("combine"));
+    ASSERT_NO_THROW(service.majLigneInventaire(ligneDe(id, p), qte(1)));
+    ASSERT_NO_THROW(service.annulerInventaire(id));
     EXPECT_EQ(compter("inventaires"), 0);
     EXPECT_EQ(compter("lignes_inventaire"), 0);
     EXPECT_EQ(stock(p), qte(10));
     EXPECT_EQ(compter("mouvements_stock"), 0);
 }
 
-TEST_F(Inventaires, CompterUneLigneDisparue) { EXPECT_FALSE(service.majLigneInventaire(999, qte(3))); }
+TEST_F(Inventaires, CompterUneLigneDisparue) { EXPECT_THROW(service.majLigneInventaire(999, qte(3)), ErreurMetier); }
 
 struct CasOccupe {
     const char* nom;
@@ -145,14 +145,14 @@ class OrigineOccupee : public Inventaires, public ::testing::WithParamInterface<
 TEST_P(OrigineOccupee, UnSecondComptageDeLaMemeOrigineEstRefuse) {
     const CasOccupe& c = GetParam();
     creerProduit({.stock = "10", .magasin = "5"});
-    ASSERT_TRUE(service.creerInventaire(QString::fromUtf8(c.enCours)));
+    ASSERT_NO_THROW(service.creerInventaire(QString::fromUtf8(c.enCours)));
     for (int i = 0; i < 25; ++i)
         sql("INSERT INTO inventaires (statut, origine_stock, notes, cloture_at) VALUES ('cloture', 'boutique', '', "
             "NOW())");
     const qint64 avant = compter("inventaires");
     const qint64 lignes = compter("lignes_inventaire");
     if (!c.refus) {
-        EXPECT_TRUE(service.creerInventaire(QString::fromUtf8(c.demande)));
+        EXPECT_NO_THROW(service.creerInventaire(QString::fromUtf8(c.demande)));
         return;
     }
     try {
@@ -195,12 +195,12 @@ TEST_F(Inventaires, DeuxPostesUnSeulComptageOuvert) {
             StockService s(base, &gestionnaire_);
             depart.arrive_and_wait();
             try {
-                if (s.creerInventaire(QStringLiteral("boutique")))
-                    ++ouverts;
-                else
-                    ++autres;
+                s.creerInventaire(QStringLiteral("boutique"));
+                ++ouverts;
             } catch (const InventaireEnCoursException&) {
                 ++refuses;
+            } catch (const std::exception&) {
+                ++autres;
             }
         };
         std::thread a([&] { poste(db()); });
@@ -212,8 +212,8 @@ TEST_F(Inventaires, DeuxPostesUnSeulComptageOuvert) {
         ASSERT_EQ(autres, 0) << "tour " << tour;
     }
     const qint64 inv = valeur("SELECT id FROM inventaires").toLongLong();
-    ASSERT_TRUE(service.majLigneInventaire(ligneDe(inv, p), qte(8)));
-    ASSERT_TRUE(service.cloturerInventaire(inv));
+    ASSERT_NO_THROW(service.majLigneInventaire(ligneDe(inv, p), qte(8)));
+    ASSERT_NO_THROW(service.cloturerInventaire(inv));
     EXPECT_EQ(stock(p), qte(8));
 }
 

@@ -89,10 +89,10 @@ TEST_F(Rapports, FluxDesProduits) {
     vente(parti, "1", "100", "2024-06-05 12:00:00");
     mouvement(eau, "defectueux", "4", "Périmé", "2024-06-10 10:00:00");
     mouvement(eau, "defectueux", "1", "Cassé", "2024-06-11 10:00:00");
-    const auto appro = service.saveAppro(std::nullopt, {{castel, qte(3), fcfa(6000)}}, QString());
+    const qint64 appro = service.saveAppro(std::nullopt, {{castel, qte(3), fcfa(6000)}}, QString());
     sql("UPDATE approvisionnements SET statut = 'recu', date_livraison = '2024-06-15 09:00:00'");
     sql("UPDATE lignes_approvisionnement SET qte_recue = 3, montant = 18000");
-    ASSERT_TRUE(appro);
+    ASSERT_GT(appro, 0);
     sql("DELETE FROM tarifs WHERE id = :id", {{"id", parti}});
 
     const auto flux = service.getProduitsSortis(QDate(2024, 6, 1), QDate(2024, 6, 30), true, true, true);

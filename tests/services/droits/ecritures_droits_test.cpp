@@ -195,11 +195,10 @@ protected:
         o_.verification = valeur("SELECT MAX(id) FROM corrections_stock").toLongLong();
         ASSERT_TRUE(SalairesService(db(), tout).creerPaiement(paiementSalaire(o_.employe)));
         o_.paiementSalaire = valeur("SELECT MAX(id) FROM salaires_paiements").toLongLong();
-        const auto appro =
+        o_.appro =
             StockService(db(), &tout)
                 .saveAppro(o_.fournisseur, {{o_.produit, Quantite::entiere(2), Montant::unites(9600)}}, QString());
-        ASSERT_TRUE(appro);
-        o_.appro = *appro;
+        ASSERT_GT(o_.appro, 0);
         o_.ligneAppro =
             valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", o_.appro}}).toLongLong();
     }
@@ -304,16 +303,15 @@ const CasEcriture kCas[] = {
     // Print queue
     {"fileSupprimer",
      {Droit::fileImpression},
-     [](const Contexte& c) { exigerVrai(FileImpressionService(c.db, c.session).supprimer(c.o.travail)); }},
+     [](const Contexte& c) { FileImpressionService(c.db, c.session).supprimer(c.o.travail); }},
     {"filePurger",
      {Droit::fileImpression},
      [](const Contexte& c) { FileImpressionService(c.db, c.session).purgerAnciens(); }},
     {"fileEnfiler",
      {},
      [](const Contexte& c) {
-         exigerVrai(FileImpressionService(c.db, c.session)
-                        .enfiler(QStringLiteral("avoir"), c.o.avoir, QStringLiteral("Moussa"), Montant::unites(2000))
-                        .has_value());
+         FileImpressionService(c.db, c.session)
+             .enfiler(QStringLiteral("avoir"), c.o.avoir, QStringLiteral("Moussa"), Montant::unites(2000));
      }},
     // Cashing-in and pending sales
     {"encaissementSelectionner",
@@ -469,73 +467,62 @@ const CasEcriture kCas[] = {
     {"configurationBoutique",
      {Droit::boutiqueInformations, Droit::parametresVente, Droit::parametresStock, Droit::caisses},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderConfig(
-             parametres(c).getConfig().copyWith({.nom = QStringLiteral("Cave Akwaba")})));
+         parametres(c).sauvegarderConfig(parametres(c).getConfig().copyWith({.nom = QStringLiteral("Cave Akwaba")}));
      }},
-    {"logo",
-     {Droit::boutiqueInformations},
-     [](const Contexte& c) { exigerVrai(parametres(c).uploadLogo("png").has_value()); }},
-    {"supprimerLogo",
-     {Droit::boutiqueInformations},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerLogo()); }},
+    {"logo", {Droit::boutiqueInformations}, [](const Contexte& c) { parametres(c).uploadLogo("png"); }},
+    {"supprimerLogo", {Droit::boutiqueInformations}, [](const Contexte& c) { parametres(c).supprimerLogo(); }},
     {"posteMaitreSauvegarde",
      {Droit::sauvegarde},
-     [](const Contexte& c) { exigerVrai(parametres(c).definirPosteMaitreSauvegarde(QStringLiteral("poste-2"))); }},
+     [](const Contexte& c) { parametres(c).definirPosteMaitreSauvegarde(QStringLiteral("poste-2")); }},
     {"nouvelleCaisse",
      {Droit::nouvelleCaisse},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCaisse({0, QStringLiteral("Terrasse"), true}));
+         parametres(c).sauvegarderCaisse({0, QStringLiteral("Terrasse"), true});
      }},
     {"modifierCaisse",
      {Droit::modifierCaisse},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCaisse({2, QStringLiteral("Jardin"), true}));
+         parametres(c).sauvegarderCaisse({2, QStringLiteral("Jardin"), true});
      }},
-    {"activerCaisse",
-     {Droit::modifierCaisse},
-     [](const Contexte& c) { exigerVrai(parametres(c).toggleActifCaisse(2, false)); }},
+    {"activerCaisse", {Droit::modifierCaisse}, [](const Contexte& c) { parametres(c).toggleActifCaisse(2, false); }},
     {"emballage",
      {Droit::emballages},
      [](const Contexte& c) {
          Emballage e;
          e.id = c.o.emballage;
          e.nom = QStringLiteral("Palette");
-         exigerVrai(parametres(c).sauvegarderEmballage(e));
+         parametres(c).sauvegarderEmballage(e);
      }},
     {"supprimerEmballage",
      {Droit::emballages},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerEmballage(c.o.emballage)); }},
+     [](const Contexte& c) { parametres(c).supprimerEmballage(c.o.emballage); }},
     {"banque",
      {Droit::boutiqueBanques},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderBanque({0, QStringLiteral("Orabank"), true}));
+         parametres(c).sauvegarderBanque({0, QStringLiteral("Orabank"), true});
      }},
-    {"supprimerBanque",
-     {Droit::boutiqueBanques},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerBanque(c.o.banque)); }},
+    {"supprimerBanque", {Droit::boutiqueBanques}, [](const Contexte& c) { parametres(c).supprimerBanque(c.o.banque); }},
     {"compteBancaire",
      {Droit::boutiqueBanques},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCompteBancaire(
-             {c.o.compte, c.o.banque, QStringLiteral("Épargne"), QStringLiteral("TG9"), true}));
+         parametres(c).sauvegarderCompteBancaire(
+             {c.o.compte, c.o.banque, QStringLiteral("Épargne"), QStringLiteral("TG9"), true});
      }},
     {"supprimerCompteBancaire",
      {Droit::boutiqueBanques},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerCompteBancaire(c.o.compte)); }},
+     [](const Contexte& c) { parametres(c).supprimerCompteBancaire(c.o.compte); }},
     {"codeMobile",
      {Droit::parametresVente},
      [](const Contexte& c) {
-         exigerVrai(parametres(c).sauvegarderCodePaiementMobile(
-             {0, QStringLiteral("TMoney"), QStringLiteral("*145#"), QString(), true}));
+         parametres(c).sauvegarderCodePaiementMobile(
+             {0, QStringLiteral("TMoney"), QStringLiteral("*145#"), QString(), true});
      }},
     {"supprimerCodeMobile",
      {Droit::parametresVente},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerCodePaiementMobile(c.o.code)); }},
+     [](const Contexte& c) { parametres(c).supprimerCodePaiementMobile(c.o.code); }},
     {"presenceServeur",
      {Droit::presenceServeurs},
-     [](const Contexte& c) {
-         exigerVrai(parametres(c).marquerPresence(7, QDate(2024, 6, 3), true, QStringLiteral("Dodji")));
-     }},
+     [](const Contexte& c) { parametres(c).marquerPresence(7, QDate(2024, 6, 3), true, QStringLiteral("Dodji")); }},
     {"nouveauCompte",
      {Droit::nouvelUtilisateur},
      [](const Contexte& c) {
@@ -544,15 +531,15 @@ const CasEcriture kCas[] = {
          u.login = QStringLiteral("mensah");
          u.role = RoleUtilisateur::caissier;
          u.permissions = {codeDroit(Droit::nouvelUtilisateur)};
-         exigerVrai(parametres(c).sauvegarderUtilisateur(u, QStringLiteral("123456")));
+         parametres(c).sauvegarderUtilisateur(u, QStringLiteral("123456"));
      }},
     // The waiters' right touches only waiter accounts: none is held on the refused road.
     {"desactiverCompte",
      {Droit::modifierUtilisateur, Droit::serveurs},
-     [](const Contexte& c) { exigerVrai(parametres(c).toggleActifUtilisateur(c.o.compteCaissier, false)); }},
+     [](const Contexte& c) { parametres(c).toggleActifUtilisateur(c.o.compteCaissier, false); }},
     {"supprimerCompte",
      {Droit::supprimerUtilisateur, Droit::serveurs},
-     [](const Contexte& c) { exigerVrai(parametres(c).supprimerUtilisateur(c.o.compteCaissier)); }},
+     [](const Contexte& c) { parametres(c).supprimerUtilisateur(c.o.compteCaissier); }},
     // Staff
     {"salarieCreer",
      {Droit::salariesCreer},
@@ -618,15 +605,13 @@ const CasEcriture kCas[] = {
     // Suppliers
     {"fournisseurSupprimer",
      {Droit::supprimerFournisseur},
-     [](const Contexte& c) {
-         exigerVrai(FournisseurService(c.db, c.session, Horloge::systeme()).supprimerFournisseur(c.o.fournisseur));
-     }},
+     [](const Contexte& c) { FournisseurService(c.db, c.session, Horloge::systeme()).supprimerFournisseur(c.o.fournisseur); }},
     {"fournisseurDette",
      {Droit::compteFournisseur},
      [](const Contexte& c) {
-         exigerVrai(FournisseurService(c.db, c.session, Horloge::systeme())
-                        .saveTransaction(c.o.fournisseur, QStringLiteral("debit"), Montant::unites(9600),
-                                         QStringLiteral("Livraison"), {}));
+         FournisseurService(c.db, c.session, Horloge::systeme())
+             .saveTransaction(c.o.fournisseur, QStringLiteral("debit"), Montant::unites(9600),
+                              QStringLiteral("Livraison"), {});
      }},
     // Stock
     {"categorie",
@@ -645,7 +630,7 @@ const CasEcriture kCas[] = {
      }},
     {"inventaire",
      {Droit::inventaire},
-     [](const Contexte& c) { exigerVrai(stock(c).creerInventaire(QStringLiteral("boutique")).has_value()); }},
+     [](const Contexte& c) { stock(c).creerInventaire(QStringLiteral("boutique")); }},
     {"transfertMagasin",
      {Droit::transfertMagasin},
      [](const Contexte& c) {
@@ -662,24 +647,20 @@ const CasEcriture kCas[] = {
     {"reception",
      {Droit::receptionnerCommande},
      [](const Contexte& c) {
-         exigerVrai(stock(c).recevoirAppro(c.o.appro, QStringLiteral("2024-06-03 10:30:00"), {},
-                                           {{c.o.ligneAppro, qte(2), Montant::unites(9600)}}));
+         stock(c).recevoirAppro(c.o.appro, QStringLiteral("2024-06-03 10:30:00"), {},
+                                {{c.o.ligneAppro, qte(2), Montant::unites(9600)}});
      }},
     {"commandeDirecte",
      {Droit::enregistrerCommande},
      [](const Contexte& c) {
-         exigerVrai(stock(c)
-                        .enregistrerCommandeDirecte(QStringLiteral("2024-06-03 10:30:00"), {}, c.o.fournisseur,
-                                                    {{c.o.produit, qte(1), Montant::unites(9600)}},
-                                                    QStringLiteral("cash"), Montant::unites(9600), false)
-                        .has_value());
+         stock(c).enregistrerCommandeDirecte(QStringLiteral("2024-06-03 10:30:00"), {}, c.o.fournisseur,
+                                             {{c.o.produit, qte(1), Montant::unites(9600)}}, QStringLiteral("cash"),
+                                             Montant::unites(9600), false);
      }},
     {"bonDeCommande",
      {Droit::bonCommande},
      [](const Contexte& c) {
-         exigerVrai(stock(c)
-                        .saveAppro(c.o.fournisseur, {{c.o.produit, qte(2), Montant::unites(9600)}}, QString())
-                        .has_value());
+         stock(c).saveAppro(c.o.fournisseur, {{c.o.produit, qte(2), Montant::unites(9600)}}, QString());
      }},
 };
 

@@ -132,8 +132,7 @@ protected:
     }
     qint64 enfiler(DatabaseService& poste, const QString& type, qint64 folio) {
         return FileImpressionService(poste, session_)
-            .enfiler(type, folio, QStringLiteral("Awa"), Montant::unites(1500))
-            .value_or(0);
+            .enfiler(type, folio, QStringLiteral("Awa"), Montant::unites(1500));
     }
     // A post's automatic printer, on the post's ticket printer (the loopback one unless told).
     std::unique_ptr<ImpressionAutoService> automate(DatabaseService& poste, ImprimanteTicket* imprimante = nullptr) {
@@ -246,7 +245,7 @@ TEST_F(ImpressionAuto, UnDocumentDisparuCesseDeBloquerSonGroupeApresTroisPassage
     const auto enAttente = FileImpressionService(*posteB_, session_).getAImprimer(FileImpressionJob::typesTickets());
     ASSERT_EQ(enAttente.size(), 1);
     EXPECT_TRUE(enAttente[0].echecDefinitif());
-    EXPECT_TRUE(FileImpressionService(*posteB_, session_).supprimer(manquant));
+    EXPECT_NO_THROW(FileImpressionService(*posteB_, session_).supprimer(manquant));
     EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("imprime_at IS NULL")), 0);
 }
 

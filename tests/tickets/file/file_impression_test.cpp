@@ -27,9 +27,9 @@ protected:
     qint64 enfiler(const QString& type, qint64 folio = 1, const QString& client = QStringLiteral("Awa"),
                    const QString& login = QStringLiteral("caisse1")) {
         const SessionFile session(7, login);
-        const auto id = FileImpressionService(db(), session).enfiler(type, folio, client, Montant::unites(2500));
-        EXPECT_TRUE(id);
-        return id.value_or(0);
+        qint64 id = 0;
+        EXPECT_NO_THROW(id = FileImpressionService(db(), session).enfiler(type, folio, client, Montant::unites(2500)));
+        return id;
     }
     SessionFile session_{7, QStringLiteral("caisse1")};
     // Moves a job's times, as the server clock would have them.
@@ -42,9 +42,8 @@ protected:
 TEST_F(FileImpression, UnTravailRevientAvecSesValeursEtSesDefauts) {
     const qint64 a = enfiler(QStringLiteral("ticket_vente"), 42);
     const SessionFile sansLogin(8, QString());
-    const auto id =
-        FileImpressionService(db(), sansLogin).enfiler(QStringLiteral("avoir"), 3, QString(), Montant::unites(500));
-    ASSERT_TRUE(id);
+    ASSERT_NO_THROW(
+        FileImpressionService(db(), sansLogin).enfiler(QStringLiteral("avoir"), 3, QString(), Montant::unites(500)));
     const QList<FileImpressionJob> jobs = file().getAImprimer(FileImpressionJob::typesTickets());
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_EQ(jobs[0].id, a);
@@ -121,6 +120,20 @@ TEST_F(FileImpression, LaPurgeNeGardeQueLesRecentsEtLesEnAttente) {
     EXPECT_EQ(compter(QStringLiteral("file_impression"), QStringLiteral("id IN (:a, :b)"),
                       {{QStringLiteral("a"), recent}, {QStringLiteral("b"), attente}}),
               2);
+}
+
+// A job another post removed first is refused with its sentence; the other jobs stay.
+TEST_F(FileImpression, UnTravailDejaRetireEstRefuse) {
+    const qint64 retire = enfiler(QStringLiteral("ticket_vente"));
+    enfiler(QStringLiteral("ticket_vente"));
+    ASSERT_NO_THROW(file().supprimer(retire));
+    try {
+        file().supprimer(retire);
+        ADD_FAILURE() << "retiré deux fois";
+    } catch (const ErreurMetier& e) {
+        EXPECT_EQ(e.message(), u"Ce document n'est plus dans la file d'impression.");
+    }
+    EXPECT_EQ(compter(QStringLiteral("file_impression")), 1);
 }
 
 // Kinds holding a quote, a bracket or a comment stay data: they match only themselves.

@@ -26,8 +26,8 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
     const DocumentRelais document{typeDocument, folioId, clientNom, montant};
     tache::lancer(
         nullptr, [&db, &session, document] { return ApresPaiementService::relayer(db, session, document); },
-        [ecran, options](tache::Issue<bool> r) {
-            const bool ok = r.ok() && *r;
+        [ecran, options](tache::Issue<std::monostate> r) {
+            const bool ok = r.ok();
             if (!options.silencieux) direRelais(ecran, ok);
             if (options.termine) options.termine(ok);
         });
