@@ -63,12 +63,13 @@ public:
     void _charger();
     bool chargement() const { return chargement_; }
     int chargementsTermines() const { return termines_; }
-    QList<AvanceSalaire> _avancesFiltrees() const { return AvancesEtat::filtrer(avances_, employe_, type_); }
     void definirDu(const QDateTime& d) { du_ = d; }
     void choisirType(const std::optional<QString>& t);
     AvancesModele* modele() const { return modele_; }
 
 private:
+    QList<AvanceSalaire> _avancesFiltrees() const { return AvancesEtat::filtrer(avances_, employe_, type_); }
+
     void afficher();
 
     AvancesSalaireService service_;

@@ -46,9 +46,7 @@ public:
     // A typed or camera code (Enter in the barcode field).
     void _rechercherParCodeBarre(const QString& code);
     void _ajouterDirectPanier(qint64 produitId);
-    void _scannerCodeBarre();
     void _valider();
-    void _choisirDate();
     void definirMotif(const QString& motif);
     void definirDepuisMagasin(bool magasin);
     void basculerOptions();
@@ -73,6 +71,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _scannerCodeBarre();
+    void _choisirDate();
+
     void construire();
     QWidget* construireLarge();
     void construireEnteteLarge(QWidget* page, QVBoxLayout* v);

@@ -43,7 +43,6 @@ public:
     void _ajouterLigne();
     void _rechercherParCodeBarre();
     void _valider();
-    void _choisirDate();
 
     QLineEdit* champCodeBarre() const { return codeBarre_; }
     QLineEdit* champQuantite() const { return quantite_; }
@@ -60,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _choisirDate();
+
     struct Rangee {
         QWidget* ligne = nullptr;
         QLabel* restant = nullptr;
