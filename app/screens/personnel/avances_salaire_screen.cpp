@@ -12,9 +12,7 @@
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
-#include "services/caisse/caisse_service.h"
 #include "services/commun/droits_session.h"
-#include "services/commun/echec_enregistrement.h"
 #include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
@@ -114,116 +112,41 @@ QVariant AvancesModele::headerData(int section, Qt::Orientation o, int role) con
 
 // --- the new-advance dialog ---
 
-DialogAvance::DialogAvance(QWidget* contexte, const AvancesSalaireService& service, QList<Employe> employes,
+DialogAvance::DialogAvance(QWidget* contexte, const AvancesSalaireService& service, const QList<Employe>& employes,
                            TypesPermis permis, const QDate& aujourdhui)
-    : DialogueSuperpose(contexte, personnelui::largeur(contexte, 480, 560)),
-      service_(service),
-      employes_(std::move(employes)),
-      permis_(permis),
-      type_(permis.initial()) {
-    setObjectName(QStringLiteral("DialogAvance"));
-    definirFermableDehors(false);
-    definirTitre(icones::billets, QStringLiteral("Nouvelle avance sur salaire"));
-    const bool large = personnelui::largeur(contexte, 480, 560) >= 400;
-    auto* form = new QWidget(carte());
-    auto* v = new QVBoxLayout(form);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
-    employe_ = new QComboBox(form);
-    employe_->setObjectName(QStringLiteral("employeAvance"));
-    for (const Employe& e : employes_) employe_->addItem(e.nomComplet(), e.id);
-    v->addWidget(personnelui::champ(QStringLiteral("Salarié *"), employe_, form));
-    typeChoix_ = new QComboBox(form);
-    typeChoix_->setObjectName(QStringLiteral("typeAvance"));
-    for (const auto& [libelle, valeur] :
-         permis_.options(QStringLiteral("Caisse (déduit à l'arrêt)"), QStringLiteral("Comptable (hors caisse)")))
-        typeChoix_->addItem(libelle, valeur);
-    typeChoix_->setCurrentIndex(std::max(0, typeChoix_->findData(type_)));
-    connect(typeChoix_, &QComboBox::activated, this, [this](int i) {
-        type_ = typeChoix_->itemData(i).toString();
-        actualiser();
-    });
-    montant_ = personnelui::champMontant(QStringLiteral("montantAvance"), form);
-    QWidget* champType = personnelui::champ(QStringLiteral("Type *"), typeChoix_, form);
-    QWidget* champMontant = personnelui::champ(QStringLiteral("Montant *"), montant_, form, &erreurMontant_);
-    personnelui::ligneTypeMontant(v, champType, champMontant, large);
-    date_ = new ChampDate(QStringLiteral("Date *"), aujourdhui, form);
-    date_->definirDernierJour(aujourdhui);
-    v->addWidget(date_);
-    motif_ = new QLineEdit(form);
-    motif_->setObjectName(QStringLiteral("motifAvance"));
-    motif_->setPlaceholderText(QStringLiteral("Motif"));
-    v->addWidget(motif_);
+    : DialogMouvementAvance(contexte, service, employes, [](const Employe& e) { return e.nomComplet(); }, permis,
+                            aujourdhui,
+                            {.nom = QStringLiteral("DialogAvance"),
+                             .titre = QStringLiteral("Nouvelle avance sur salaire"),
+                             .suffixe = QStringLiteral("Avance"),
+                             .caisse = QStringLiteral("Caisse (déduit à l'arrêt)"),
+                             .comptable = QStringLiteral("Comptable (hors caisse)"),
+                             .texte = QStringLiteral("Motif"),
+                             .refus = QStringLiteral("Erreur lors de l'enregistrement"),
+                             .perdu = QStringLiteral("l'avance n'est pas enregistrée")}) {
+    QWidget* form = champTexte()->parentWidget();
     mois_ = new QLineEdit(Formatters::moisAnneeActuelAffichage(aujourdhui), form);
     mois_->setObjectName(QStringLiteral("moisAvance"));
-    v->addWidget(personnelui::champ(QStringLiteral("Mois de prélèvement (MM-AAAA)"), mois_, form));
+    formulaire()->addWidget(personnelui::champ(QStringLiteral("Mois de prélèvement (MM-AAAA)"), mois_, form));
     auto* aide = new QLabel(
         QStringLiteral("Indicatif seulement — la déduction reste toujours choisie à la main lors du paiement."), form);
     aide->setWordWrap(true);
     apparence::texte(aide, 11);
     apparence::ton(aide, apparence::Ton::secondaire);
-    v->addWidget(aide);
-    contenu()->addWidget(form);
-
-    annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
-    annuler_->setObjectName(QStringLiteral("annulerAvance"));
-    annuler_->setProperty("variante", "texte");
-    connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = miseenpage::bouton(
-        QStringLiteral("Enregistrer"),
-        {.nom = QStringLiteral("enregistrerAvance"), .variante = "rempli", .glyphe = icones::disquette}, carte());
-    connect(enregistrer_, &QPushButton::clicked, this, &DialogAvance::_sauvegarder);
-    ajouterAction(annuler_);
-    ajouterAction(enregistrer_);
+    formulaire()->addWidget(aide);
     actualiser();
 }
 
-void DialogAvance::actualiser() {
-    enregistrer_->setEnabled(!enregistrement_ && permis_.permet(type_));
-    enregistrer_->setText(enregistrement_ ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer"));
-    annuler_->setEnabled(!enregistrement_);
+std::optional<QString> DialogAvance::refusMontant(const Montant& montant) const {
+    if (montant <= Montant()) return QStringLiteral("Invalide");
+    return std::nullopt;
 }
 
-void DialogAvance::_sauvegarder() {
-    if (enregistrement_ || !permis_.permet(type_)) return;
-    const Montant montant = Montant::lireChiffres(montant_->text());
-    erreurMontant_->setText(QStringLiteral("Invalide"));
-    erreurMontant_->setVisible(montant <= Montant());
-    if (montant <= Montant() || employe_->currentIndex() < 0) return;
-    enregistrement_ = true;
-    actualiser();
-    const AvancesSalaireService s = service_;
-    const qint64 employe = employe_->currentData().toLongLong();
-    const QString type = type_;
-    const QDate date = date_->date();
-    const QString motif = motif_->text().trimmed();
+DialogMouvementAvance::Ecriture DialogAvance::ecriture() const {
     const QString mois = Formatters::moisAnneeVersStockage(mois_->text());
-    tache::lancer(
-        this,
-        [s, employe, montant, type, date, motif, mois] {
-            personnelui::IssueEcriture i;
-            try {
-                i.ok = s.creerAvance(employe, montant, type, date, motif, mois);
-                if (!i.ok) i = {false, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'enregistrement")};
-            } catch (const CaisseVerrouilleeException& e) {
-                i = {false, QStringLiteral("Caisse verrouillée"), e.message()};
-            } catch (const PlafondAvanceDepasseException& e) {
-                i = {false, QStringLiteral("Plafond dépassé"), e.message()};
-            } catch (const std::exception& e) {
-                i = {false, QStringLiteral("Erreur"),
-                     enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"),
-                                                QStringLiteral("l'avance n'est pas enregistrée"))};
-            }
-            return i;
-        },
-        [this](const tache::Issue<personnelui::IssueEcriture>& r) {
-            personnelui::suiteEcriture(
-                this, r, [this] { emit enregistre(); },
-                [this] {
-                    enregistrement_ = false;
-                    actualiser();
-                });
-        });
+    return
+        [mois](const AvancesSalaireService& s, qint64 employe, Montant montant, const QString& type, const QDate& date,
+               const QString& motif) { return s.creerAvance(employe, montant, type, date, motif, mois); };
 }
 
 // --- the history of settled advances ---

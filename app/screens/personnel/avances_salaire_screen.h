@@ -6,6 +6,7 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/personnel/avances_salaire_etat.h"
+#include "screens/personnel/dialog_mouvement_avance.h"
 #include "screens/personnel/ecran_liste_avances.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "services/personnel/avances_salaire_service.h"
@@ -38,44 +39,20 @@ private:
     bool historique_;
 };
 
-class DialogAvance : public DialogueSuperpose {
+class DialogAvance : public DialogMouvementAvance {
     Q_OBJECT
 public:
-    DialogAvance(QWidget* contexte, const AvancesSalaireService& service, QList<Employe> employes,
+    DialogAvance(QWidget* contexte, const AvancesSalaireService& service, const QList<Employe>& employes,
                  personnelecran::TypesPermis permis, const QDate& aujourdhui);
 
-    void _sauvegarder();
-    QComboBox* choixEmploye() const { return employe_; }
-    QComboBox* choixType() const { return typeChoix_; }
-    QLineEdit* champMontant() const { return montant_; }
-    QLineEdit* champMotif() const { return motif_; }
+    QLineEdit* champMotif() const { return champTexte(); }
     QLineEdit* champMois() const { return mois_; }
-    ChampDate* champDate() const { return date_; }
-    QLabel* erreurMontant() const { return erreurMontant_; }
-    QPushButton* boutonEnregistrer() const { return enregistrer_; }
-    const QString& type() const { return type_; }
-    bool enregistrement() const { return enregistrement_; }
-
-signals:
-    void enregistre();
 
 private:
-    void actualiser();
+    std::optional<QString> refusMontant(const Montant& montant) const override;
+    Ecriture ecriture() const override;
 
-    AvancesSalaireService service_;
-    QList<Employe> employes_;
-    personnelecran::TypesPermis permis_;
-    QString type_;
-    bool enregistrement_ = false;
-    QComboBox* employe_ = nullptr;
-    QComboBox* typeChoix_ = nullptr;
-    QLineEdit* montant_ = nullptr;
-    QLabel* erreurMontant_ = nullptr;
-    ChampDate* date_ = nullptr;
-    QLineEdit* motif_ = nullptr;
     QLineEdit* mois_ = nullptr;
-    QPushButton* annuler_ = nullptr;
-    QPushButton* enregistrer_ = nullptr;
 };
 
 class HistoriqueAvancesDialog : public DialogueSuperpose {
@@ -86,12 +63,13 @@ public:
     void _charger();
     bool chargement() const { return chargement_; }
     int chargementsTermines() const { return termines_; }
-    QList<AvanceSalaire> _avancesFiltrees() const { return AvancesEtat::filtrer(avances_, employe_, type_); }
     void definirDu(const QDateTime& d) { du_ = d; }
     void choisirType(const std::optional<QString>& t);
     AvancesModele* modele() const { return modele_; }
 
 private:
+    QList<AvanceSalaire> _avancesFiltrees() const { return AvancesEtat::filtrer(avances_, employe_, type_); }
+
     void afficher();
 
     AvancesSalaireService service_;

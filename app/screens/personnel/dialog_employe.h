@@ -30,10 +30,7 @@ public:
     DialogEmploye(QWidget* contexte, const EmployesService& service, const ParametresSalairesService& params,
                   std::optional<Employe> employe, std::optional<qint64> creePar, const QDate& aujourdhui);
 
-    bool _estModif() const { return employe_.has_value() || creeId_.has_value(); }
     void _sauvegarder();
-    void _appliquerDefautsPoste(const QString& nom);
-    void _ajouterPoste();
     void choisirCompte(std::optional<qint64> id);
     void definirCaTotal(bool oui);
     void cocher(bool prime, qint64 typeId, bool oui);
@@ -63,6 +60,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool _estModif() const { return employe_.has_value() || creeId_.has_value(); }
+    void _appliquerDefautsPoste(const QString& nom);
+    void _ajouterPoste();
+
     void _chargerCatalogues();
     void construireFormulaire();
     void construireChamps();

@@ -45,7 +45,6 @@ public:
     void cocherSanction(qint64 id, bool oui);
 
     const Employe* _employe() const;
-    Montant _solde() const;
     personnelecran::MontantsPaiement montants() const;
     const QString& periode() const { return periode_; }
     const QList<personnelecran::PrimeVariable>& primesVariables() const { return primes_; }
@@ -68,6 +67,8 @@ signals:
     void enregistre();
 
 private:
+    Montant _solde() const;
+
     void construireEmploye(QWidget* form, QVBoxLayout* v);
     void construirePeriode(QWidget* form, QVBoxLayout* v, const QDate& aujourdhui);
     void construireMontants(QWidget* form, QVBoxLayout* v, bool large);
@@ -137,7 +138,6 @@ public:
                                   const QDate& aujourdhui, bool mobile, bool carte);
 
     void _sauvegarder();
-    Montant _brut() const;
     const QString& periode() const { return periode_; }
     QLineEdit* champSalaire() const { return salaire_; }
     QLineEdit* champPeriode() const { return periodeChamp_; }
@@ -148,6 +148,8 @@ signals:
     void enregistre();
 
 private:
+    Montant _brut() const;
+
     void actualiser();
 
     SalairesService service_;

@@ -65,7 +65,6 @@ public:
     void definirInactifs(bool oui);
 
     QList<Employe> _employesFiltres() const;
-    QStringList _postesDisponibles() const;
     const QList<Employe>& employes() const { return employes_; }
     bool chargement() const { return chargement_; }
     int chargementsTermines() const { return termines_; }
@@ -79,6 +78,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    QStringList _postesDisponibles() const;
+
     void construire();
     void afficher();
     void remplirPostes();

@@ -111,11 +111,20 @@ void OngletCatalogue::afficherErreur(const QString& texte) {
     erreur_->show();
 }
 
-QWidget* OngletCatalogue::action(icones::Glyphe g, RoleCouleur couleur, const QString& infobulle,
-                                 std::function<void()> f) {
-    auto* b = new BoutonIcone(g, icones::teinte(couleur), infobulle);
-    connect(b, &QToolButton::clicked, this, [f = std::move(f)] { f(); });
-    return b;
+QWidget* OngletCatalogue::rangCatalogue(QWidget* contenu, bool actif, std::function<bool()> basculer,
+                                        std::function<void()> ouvrir) {
+    auto* bascule = new BoutonIcone(actif ? icones::oeilBarre : icones::oeil,
+                                    icones::teinte(actif ? RoleCouleur::erreur : RoleCouleur::succes),
+                                    actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"));
+    connect(bascule, &QToolButton::clicked, this, [this, basculer = std::move(basculer)] {
+        tache::lancer(this, basculer, [this](tache::Issue<bool> r) {
+            if (!r.ok() || !*r) BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur")));
+            charger();
+        });
+    });
+    auto* modifier = new BoutonIcone(icones::crayon, icones::teinte(RoleCouleur::accent), QStringLiteral("Modifier"));
+    connect(modifier, &QToolButton::clicked, this, ouvrir);
+    return personnelui::ligneCatalogue(contenu, {modifier, bascule}, std::move(ouvrir), nullptr);
 }
 
 QWidget* OngletCatalogue::contenuRang(const QString& nom, bool actif, const QStringList& lignes, const QString& badge,
@@ -291,22 +300,11 @@ void OngletPostes::charger() {
             postes_ = r.ok() ? *r : QList<Poste>{};
             if (!r.ok()) return afficherErreur(r.erreur);
             QList<QWidget*> rangs;
-            for (const Poste& p : postes_) {
-                const ParametresSalairesService s = service_;
-                const qint64 id = p.id;
-                const bool actif = p.actif;
-                QWidget* bascule =
-                    action(actif ? icones::oeilBarre : icones::oeil, actif ? RoleCouleur::erreur : RoleCouleur::succes,
-                           actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"), [this, s, id, actif] {
-                               tache::lancer(
-                                   this, [s, id, actif] { return s.desactiverPoste(id, !actif); },
-                                   [this](tache::Issue<bool>) { charger(); });
-                           });
-                QWidget* modifier =
-                    action(icones::crayon, RoleCouleur::accent, QStringLiteral("Modifier"), [this, p] { ouvrir(p); });
-                rangs << personnelui::ligneCatalogue(
-                    contenuRang(p.nom, p.actif, {}), {modifier, bascule}, [this, p] { ouvrir(p); }, nullptr);
-            }
+            for (const Poste& p : postes_)
+                rangs << rangCatalogue(
+                    contenuRang(p.nom, p.actif, {}), p.actif,
+                    [s = service_, id = p.id, actif = p.actif] { return s.desactiverPoste(id, !actif); },
+                    [this, p] { ouvrir(p); });
             afficherRangs(rangs);
         });
 }
@@ -490,27 +488,13 @@ void OngletTypesMontant::charger() {
             if (!r.ok()) return afficherErreur(r.erreur);
             QList<QWidget*> rangs;
             const TableTypes table = indemnites ? TableTypes::indemnites : TableTypes::sanctions;
-            for (const TypeMontant& t : types_) {
-                const ParametresSalairesService s = service_;
-                const qint64 id = t.id;
-                const bool actif = t.actif;
-                QWidget* bascule = action(
-                    actif ? icones::oeilBarre : icones::oeil, actif ? RoleCouleur::erreur : RoleCouleur::succes,
-                    actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"), [this, s, table, id, actif] {
-                        tache::lancer(
-                            this, [s, table, id, actif] { return s.desactiverType(table, id, !actif); },
-                            [this](tache::Issue<bool> r) {
-                                if (!r.ok() || !*r)
-                                    BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur")));
-                                charger();
-                            });
-                    });
-                QWidget* modifier = action(icones::crayon, RoleCouleur::accent, QString(), [this, t] { ouvrir(t); });
-                rangs << personnelui::ligneCatalogue(
+            for (const TypeMontant& t : types_)
+                rangs << rangCatalogue(
                     contenuRang(t.nom, t.actif, {texteMontant(t.montant_defaut, StyleMontant::document)}, {},
                                 indemnites ? QString() : t.criteres),
-                    {modifier, bascule}, [this, t] { ouvrir(t); }, nullptr);
-            }
+                    t.actif,
+                    [s = service_, table, id = t.id, actif = t.actif] { return s.desactiverType(table, id, !actif); },
+                    [this, t] { ouvrir(t); });
             afficherRangs(rangs);
         });
 }
@@ -582,27 +566,15 @@ void OngletTypesPrimes::charger() {
             types_ = r.ok() ? *r : QList<TypeMontant>{};
             if (!r.ok()) return afficherErreur(r.erreur);
             QList<QWidget*> rangs;
-            for (const TypeMontant& t : types_) {
-                const ParametresSalairesService s = service_;
-                const qint64 id = t.id;
-                const bool actif = t.actif;
-                QWidget* bascule =
-                    action(actif ? icones::oeilBarre : icones::oeil, actif ? RoleCouleur::erreur : RoleCouleur::succes,
-                           actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"), [this, s, id, actif] {
-                               tache::lancer(
-                                   this, [s, id, actif] { return s.desactiverType(TableTypes::primes, id, !actif); },
-                                   [this](tache::Issue<bool> r) {
-                                       if (!r.ok() || !*r)
-                                           BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur")));
-                                       charger();
-                                   });
-                           });
-                QWidget* modifier = action(icones::crayon, RoleCouleur::accent, QString(), [this, t] { ouvrir(t); });
-                rangs << personnelui::ligneCatalogue(
+            for (const TypeMontant& t : types_)
+                rangs << rangCatalogue(
                     contenuRang(t.nom, t.actif, {sousTitreTypePrime(t)}, badgeMode(t),
                                 t.criteres.isEmpty() ? QString() : QStringLiteral("Critères : ") + t.criteres),
-                    {modifier, bascule}, [this, t] { ouvrir(t); }, nullptr);
-            }
+                    t.actif,
+                    [s = service_, id = t.id, actif = t.actif] {
+                        return s.desactiverType(TableTypes::primes, id, !actif);
+                    },
+                    [this, t] { ouvrir(t); });
             afficherRangs(rangs);
         });
 }

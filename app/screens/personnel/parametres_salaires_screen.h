@@ -43,8 +43,10 @@ protected:
     void attendre();
     void afficherRangs(const QList<QWidget*>& rangs);
     void afficherErreur(const QString& texte);
-    // An icon button of a row.
-    QWidget* action(icones::Glyphe g, RoleCouleur couleur, const QString& infobulle, std::function<void()> f);
+    // A row of the list: its content, "Modifier" and the button that deactivates or reactivates it, a tap
+    // on the row opening it too. `basculer` writes the other state on the background thread; the list is
+    // read again after it, and a refusal or a failure says so.
+    QWidget* rangCatalogue(QWidget* contenu, bool actif, std::function<bool()> basculer, std::function<void()> ouvrir);
     // The name in bold (grey when inactive), with an optional badge, then the grey lines under it.
     QWidget* contenuRang(const QString& nom, bool actif, const QStringList& lignes, const QString& badge = {},
                          const QString& italique = {});

@@ -1,28 +1,19 @@
 #include "screens/personnel/remboursements_avance_screen.h"
 
 #include "core/theme/app_theme.h"
-#include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
-#include "core/widgets/tache.h"
-#include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/impression_personnel.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
-#include "screens/shared/widgets/mise_en_page.h"
-#include "services/caisse/caisse_service.h"
 #include "services/commun/droits_session.h"
-#include "services/commun/echec_enregistrement.h"
 #include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
 #include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace personnelecran;
@@ -107,124 +98,46 @@ QVariant RemboursementsModele::headerData(int section, Qt::Orientation o, int ro
 // --- the repayment dialog ---
 
 DialogRemboursement::DialogRemboursement(QWidget* contexte, const AvancesSalaireService& service,
-                                         QList<Employe> employes, QHash<qint64, Montant> soldes, TypesPermis permis,
-                                         const QDate& aujourdhui)
-    : DialogueSuperpose(contexte, personnelui::largeur(contexte, 480, 560)),
-      service_(service),
-      employes_(std::move(employes)),
-      soldes_(std::move(soldes)),
-      permis_(permis),
-      type_(permis.initial()) {
-    setObjectName(QStringLiteral("DialogRemboursement"));
-    definirFermableDehors(false);
-    definirTitre(icones::billets, QStringLiteral("Nouveau remboursement"));
-    const bool large = personnelui::largeur(contexte, 480, 560) >= 400;
-    auto* form = new QWidget(carte());
-    auto* v = new QVBoxLayout(form);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(10);
-    employe_ = new QComboBox(form);
-    employe_->setObjectName(QStringLiteral("employeRemboursement"));
-    for (const Employe& e : employes_)
-        employe_->addItem(e.nomComplet() + QStringLiteral(" (solde : ") + _nf(soldes_.value(e.id)) + u')', e.id);
-    connect(employe_, &QComboBox::activated, this, [this](int) { actualiser(); });
-    auto* blocEmploye = new QWidget(form);
-    auto* ve = new QVBoxLayout(blocEmploye);
-    ve->setContentsMargins(0, 0, 0, 0);
-    ve->setSpacing(2);
-    ve->addWidget(personnelui::champ(QStringLiteral("Salarié *"), employe_, blocEmploye));
-    solde_ = new QLabel(blocEmploye);
+                                         const QList<Employe>& employes, QHash<qint64, Montant> soldes,
+                                         TypesPermis permis, const QDate& aujourdhui)
+    : DialogMouvementAvance(contexte, service, employes,
+                            [&soldes](const Employe& e) {
+                                return e.nomComplet() + QStringLiteral(" (solde : ") + _nf(soldes.value(e.id)) + u')';
+                            },
+                            permis, aujourdhui,
+                            {.nom = QStringLiteral("DialogRemboursement"),
+                             .titre = QStringLiteral("Nouveau remboursement"),
+                             .suffixe = QStringLiteral("Remboursement"),
+                             .caisse = QStringLiteral("Caisse"),
+                             .comptable = QStringLiteral("Comptable"),
+                             .texte = QStringLiteral("Notes"),
+                             .refus = QStringLiteral("Montant supérieur au solde dû, ou erreur."),
+                             .perdu = QStringLiteral("le remboursement n'est pas enregistré")}),
+      soldes_(std::move(soldes)) {
+    solde_ = new QLabel(blocEmploye()->parentWidget());
     solde_->setObjectName(QStringLiteral("soldeRemboursement"));
     apparence::texte(solde_, 11);
     apparence::ton(solde_, apparence::Ton::secondaire);
-    ve->addWidget(solde_);
-    v->addWidget(blocEmploye);
-    typeChoix_ = new QComboBox(form);
-    typeChoix_->setObjectName(QStringLiteral("typeRemboursement"));
-    for (const auto& [libelle, valeur] : permis_.options(QStringLiteral("Caisse"), QStringLiteral("Comptable")))
-        typeChoix_->addItem(libelle, valeur);
-    typeChoix_->setCurrentIndex(typeChoix_->findData(type_));
-    connect(typeChoix_, &QComboBox::activated, this, [this](int i) {
-        type_ = typeChoix_->itemData(i).toString();
-        actualiser();
-    });
-    montant_ = personnelui::champMontant(QStringLiteral("montantRemboursement"), form);
-    QWidget* champType = personnelui::champ(QStringLiteral("Type *"), typeChoix_, form);
-    QWidget* champMontant = personnelui::champ(QStringLiteral("Montant *"), montant_, form, &erreurMontant_);
-    personnelui::ligneTypeMontant(v, champType, champMontant, large);
-    date_ = new ChampDate(QStringLiteral("Date *"), aujourdhui, form);
-    date_->definirDernierJour(aujourdhui);
-    v->addWidget(date_);
-    notes_ = new QLineEdit(form);
-    notes_->setObjectName(QStringLiteral("notesRemboursement"));
-    notes_->setPlaceholderText(QStringLiteral("Notes"));
-    v->addWidget(notes_);
-    contenu()->addWidget(form);
-
-    annuler_ = new QPushButton(QStringLiteral("Annuler"), carte());
-    annuler_->setObjectName(QStringLiteral("annulerRemboursement"));
-    annuler_->setProperty("variante", "texte");
-    connect(annuler_, &QPushButton::clicked, this, [this] { fermer(0); });
-    enregistrer_ = miseenpage::bouton(
-        QStringLiteral("Enregistrer"),
-        {.nom = QStringLiteral("enregistrerRemboursement"), .variante = "rempli", .glyphe = icones::disquette},
-        carte());
-    connect(enregistrer_, &QPushButton::clicked, this, &DialogRemboursement::_sauvegarder);
-    ajouterAction(annuler_);
-    ajouterAction(enregistrer_);
+    blocEmploye()->addWidget(solde_);
     actualiser();
 }
 
 Montant DialogRemboursement::_solde() const {
-    return employe_->currentIndex() < 0 ? Montant() : soldes_.value(employe_->currentData().toLongLong());
+    return choixEmploye()->currentIndex() < 0 ? Montant() : soldes_.value(choixEmploye()->currentData().toLongLong());
 }
 
 void DialogRemboursement::actualiser() {
     solde_->setText(QStringLiteral("Solde dû : ") + _nf(_solde()));
-    enregistrer_->setEnabled(!enregistrement_ && permis_.permet(type_));
-    enregistrer_->setText(enregistrement_ ? QStringLiteral("Enregistrement...") : QStringLiteral("Enregistrer"));
-    annuler_->setEnabled(!enregistrement_);
+    DialogMouvementAvance::actualiser();
 }
 
-void DialogRemboursement::_sauvegarder() {
-    if (enregistrement_ || !permis_.permet(type_)) return;
-    const Montant montant = Montant::lireChiffres(montant_->text());
-    const std::optional<QString> erreur = RemboursementsEtat::erreurMontant(montant, _solde());
-    erreurMontant_->setText(erreur.value_or(QString()));
-    erreurMontant_->setVisible(erreur.has_value());
-    if (erreur || employe_->currentIndex() < 0) return;
-    enregistrement_ = true;
-    actualiser();
-    const AvancesSalaireService s = service_;
-    const qint64 employe = employe_->currentData().toLongLong();
-    const QString type = type_;
-    const QDate date = date_->date();
-    const QString notes = notes_->text().trimmed();
-    tache::lancer(
-        this,
-        [s, employe, montant, type, date, notes] {
-            personnelui::IssueEcriture i;
-            try {
-                i.ok = s.creerRemboursement(employe, montant, type, date, notes);
-                if (!i.ok)
-                    i = {false, QStringLiteral("Erreur"), QStringLiteral("Montant supérieur au solde dû, ou erreur.")};
-            } catch (const CaisseVerrouilleeException& e) {
-                i = {false, QStringLiteral("Caisse verrouillée"), e.message()};
-            } catch (const std::exception& e) {
-                i = {false, QStringLiteral("Erreur"),
-                     enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"),
-                                                QStringLiteral("le remboursement n'est pas enregistré"))};
-            }
-            return i;
-        },
-        [this](const tache::Issue<personnelui::IssueEcriture>& r) {
-            personnelui::suiteEcriture(
-                this, r, [this] { emit enregistre(); },
-                [this] {
-                    enregistrement_ = false;
-                    actualiser();
-                });
-        });
+std::optional<QString> DialogRemboursement::refusMontant(const Montant& montant) const {
+    return RemboursementsEtat::erreurMontant(montant, _solde());
+}
+
+DialogMouvementAvance::Ecriture DialogRemboursement::ecriture() const {
+    return [](const AvancesSalaireService& s, qint64 employe, Montant montant, const QString& type, const QDate& date,
+              const QString& notes) { return s.creerRemboursement(employe, montant, type, date, notes); };
 }
 
 // --- the screen ---

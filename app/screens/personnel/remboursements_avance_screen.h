@@ -7,6 +7,7 @@
 
 #include "core/widgets/dialogue_superpose.h"
 #include "screens/personnel/avances_salaire_etat.h"
+#include "screens/personnel/dialog_mouvement_avance.h"
 #include "screens/personnel/ecran_liste_avances.h"
 #include "screens/personnel/ecran_liste_personnel.h"
 #include "services/personnel/avances_salaire_service.h"
@@ -35,44 +36,23 @@ private:
     const SessionUtilisateur& session_;
 };
 
-class DialogRemboursement : public DialogueSuperpose {
+class DialogRemboursement : public DialogMouvementAvance {
     Q_OBJECT
 public:
-    DialogRemboursement(QWidget* contexte, const AvancesSalaireService& service, QList<Employe> employes,
+    DialogRemboursement(QWidget* contexte, const AvancesSalaireService& service, const QList<Employe>& employes,
                         QHash<qint64, Montant> soldes, personnelecran::TypesPermis permis, const QDate& aujourdhui);
 
-    void _sauvegarder();
-    Montant _solde() const;
-    QComboBox* choixEmploye() const { return employe_; }
-    QComboBox* choixType() const { return typeChoix_; }
-    QLineEdit* champMontant() const { return montant_; }
-    QLineEdit* champNotes() const { return notes_; }
-    QLabel* erreurMontant() const { return erreurMontant_; }
+    QLineEdit* champNotes() const { return champTexte(); }
     QLabel* texteSolde() const { return solde_; }
-    QPushButton* boutonEnregistrer() const { return enregistrer_; }
-    const QString& type() const { return type_; }
-
-signals:
-    void enregistre();
 
 private:
-    void actualiser();
+    Montant _solde() const;
+    void actualiser() override;
+    std::optional<QString> refusMontant(const Montant& montant) const override;
+    Ecriture ecriture() const override;
 
-    AvancesSalaireService service_;
-    QList<Employe> employes_;
     QHash<qint64, Montant> soldes_;
-    personnelecran::TypesPermis permis_;
-    QString type_;
-    bool enregistrement_ = false;
-    QComboBox* employe_ = nullptr;
     QLabel* solde_ = nullptr;
-    QComboBox* typeChoix_ = nullptr;
-    QLineEdit* montant_ = nullptr;
-    QLabel* erreurMontant_ = nullptr;
-    ChampDate* date_ = nullptr;
-    QLineEdit* notes_ = nullptr;
-    QPushButton* annuler_ = nullptr;
-    QPushButton* enregistrer_ = nullptr;
 };
 
 class RemboursementsAvanceScreen : public EcranListeAvances<RemboursementsEtat, RemboursementsModele> {

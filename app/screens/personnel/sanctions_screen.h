@@ -40,7 +40,6 @@ public:
     DialogSanction(QWidget* contexte, const SanctionsService& service, QList<Employe> employes,
                    QList<TypeMontant> types, std::optional<Sanction> sanction, const QDate& aujourdhui);
 
-    bool _estModif() const { return sanction_.has_value(); }
     void _appliquerType(std::optional<qint64> typeId);
     void _sauvegarder();
     QComboBox* choixEmploye() const { return employe_; }
@@ -53,6 +52,8 @@ signals:
     void enregistre();
 
 private:
+    bool _estModif() const { return sanction_.has_value(); }
+
     void actualiser();
 
     SanctionsService service_;

@@ -65,12 +65,9 @@ public:
     void definirPeriode(const QDateTime& debut, const QDateTime& fin);
     void definirRecherche(const QString& texte);
     void choisir(const OperationRetrait& op);
-    bool _peutAnnuler(const OperationRetrait& op) const;
     void _confirmerAnnulation(const OperationRetrait& op);
 
-    QList<StockMouvement> _mouvementsPeriode() const;
     QList<OperationRetrait> _operations() const;
-    Montant _valeurTotalePeriode() const;
     QDateTime debut() const { return debut_; }
     QDateTime fin() const { return fin_; }
     const std::optional<OperationRetrait>& selection() const { return selection_; }
@@ -84,6 +81,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    bool _peutAnnuler(const OperationRetrait& op) const;
+    QList<StockMouvement> _mouvementsPeriode() const;
+    Montant _valeurTotalePeriode() const;
+
     void construire();
     void construireFiltres(QVBoxLayout* v);
     void construireListe();
@@ -141,7 +142,6 @@ public:
                      const Horloge& horloge, QWidget* parent = nullptr);
 
     void _charger(bool silent = false);
-    void _ouvrirRetrait();
 
     bool chargement() const { return chargement_; }
     bool magasinActif() const { return magasinActif_; }
@@ -150,6 +150,8 @@ public:
     int chargementsTermines() const { return chargements_; }
 
 private:
+    void _ouvrirRetrait();
+
     void afficher();
 
     DatabaseService* db_;

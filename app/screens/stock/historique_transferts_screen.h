@@ -62,11 +62,7 @@ public:
                                QWidget* parent = nullptr);
 
     void _charger();
-    void _chargerPage();
     void _chargerDetail(const Transfert& t);
-    void _pageSuivante();
-    void _pagePrecedente();
-    bool _peutAnnuler(const Transfert& t) const;
     void _confirmerAnnulation(const Transfert& t);
     void definirPeriode(const QDate& debut, const QDate& fin);
 
@@ -94,6 +90,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _chargerPage();
+    void _pageSuivante();
+    void _pagePrecedente();
+    bool _peutAnnuler(const Transfert& t) const;
+
     void construire();
     void construireTitre(QVBoxLayout* v);
     void construireFiltres(QWidget* corps, QVBoxLayout* c);

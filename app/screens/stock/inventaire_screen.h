@@ -76,7 +76,6 @@ public:
     void _creerInventaire();
     void _showSaisieInventaire(const StockInventaire& inv);
     void _cloturerInventaire(const StockInventaire& inv);
-    void _annulerInventaire(const StockInventaire& inv);
     void _exporterPdf(const inventaires::Entree& e);
 
     bool chargement() const { return chargement_; }
@@ -90,6 +89,8 @@ public:
     QString origineProposee() const;
 
 private:
+    void _annulerInventaire(const StockInventaire& inv);
+
     void construire();
     void afficherTab();
 

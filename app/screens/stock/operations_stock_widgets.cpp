@@ -337,3 +337,62 @@ void TeinteDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
     }
     if (index.data(operationsstock::kRoleGras).toBool()) option->font.setBold(true);
 }
+
+namespace operationsstock {
+
+PanneauProduits panneauProduits(QWidget* ecran, QWidget* parent, const QString& suffixe,
+                                std::vector<ProduitsOperationModel::Colonne> colonnes,
+                                std::function<Teinte(ProduitsOperationModel::Colonne, const StockProduit&)> teinte,
+                                std::function<void(const QString&)> rechercher, std::function<void(qint64)> choisir) {
+    PanneauProduits p;
+    QVBoxLayout* pv = nullptr;
+    p.carte = carte(parent, QStringLiteral("panneauProduitsOperation"), &pv);
+    p.recherche = champRecherche(p.carte, QStringLiteral("recherche") + suffixe);
+    QObject::connect(p.recherche, &QLineEdit::textChanged, ecran, std::move(rechercher));
+    pv->addWidget(p.recherche);
+    p.modele = new ProduitsOperationModel(std::move(colonnes), ecran);
+    p.modele->teinte = std::move(teinte);
+    p.liste = tableOperations(p.carte, QStringLiteral("listeProduits") + suffixe);
+    p.liste->setModel(p.modele);
+    QObject::connect(p.liste, &QTableView::clicked, ecran,
+                     [modele = p.modele, choisir = std::move(choisir)](const QModelIndex& i) {
+                         if (const StockProduit* produit = modele->produit(i.row())) choisir(produit->id);
+                     });
+    pv->addWidget(p.liste, 1);
+    p.aucun = texteSecondaire(QStringLiteral("Aucun produit"), p.carte, QStringLiteral("aucunProduitOperation"));
+    pv->addWidget(p.aucun, 1);
+    return p;
+}
+
+void PanneauProduits::montrer(const QList<StockProduit>& produits, const StockProduit* choisi) const {
+    modele->definirProduits(produits);
+    liste->setVisible(!produits.isEmpty());
+    aucun->setVisible(produits.isEmpty());
+    const int rang = choisi ? modele->ligneDe(choisi->id) : -1;
+    if (rang >= 0)
+        liste->selectRow(rang);
+    else if (!choisi)
+        liste->clearSelection();
+}
+
+BoutonEnvoi boutonEnvoi(QWidget* parent, const QString& texte, const QString& nom) {
+    BoutonEnvoi b;
+    b.texte = texte;
+    b.bouton = new QPushButton(texte, parent);
+    b.bouton->setObjectName(nom);
+    b.bouton->setProperty("variante", "rempli");
+    b.bouton->setMinimumHeight(44);
+    b.bouton->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
+    b.anneau = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), b.bouton);
+    b.anneau->hide();
+    return b;
+}
+
+void BoutonEnvoi::montrer(bool panierVide, bool enCours) const {
+    bouton->setEnabled(!panierVide && !enCours);
+    bouton->setText(enCours ? QString() : texte);
+    anneau->setVisible(enCours);
+    anneau->move((bouton->width() - anneau->width()) / 2, (bouton->height() - anneau->height()) / 2);
+}
+
+}  // namespace operationsstock

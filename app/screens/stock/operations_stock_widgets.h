@@ -175,3 +175,36 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
+
+namespace operationsstock {
+
+// The product panel of an entry screen: its card, the search by name (`rechercher` gets the text), the
+// table of the products in the screen's columns and tint (a tap gives `choisir` the product's id), and
+// "Aucun produit" in place of the table when none matches. The fields are named after `suffixe`.
+struct PanneauProduits {
+    QFrame* carte = nullptr;
+    QLineEdit* recherche = nullptr;
+    ProduitsOperationModel* modele = nullptr;
+    QTableView* liste = nullptr;
+    QLabel* aucun = nullptr;
+
+    // The products that match; the chosen one's row selected, no row without one.
+    void montrer(const QList<StockProduit>& produits, const StockProduit* choisi) const;
+};
+PanneauProduits panneauProduits(QWidget* ecran, QWidget* parent, const QString& suffixe,
+                                std::vector<ProduitsOperationModel::Colonne> colonnes,
+                                std::function<Teinte(ProduitsOperationModel::Colonne, const StockProduit&)> teinte,
+                                std::function<void(const QString&)> rechercher, std::function<void(qint64)> choisir);
+
+// The footer's send button, filled, 44 high, with its tick; while the basket goes its text gives way to
+// a ring in its middle.
+struct BoutonEnvoi {
+    QPushButton* bouton = nullptr;
+    QWidget* anneau = nullptr;
+    QString texte;
+
+    void montrer(bool panierVide, bool enCours) const;
+};
+BoutonEnvoi boutonEnvoi(QWidget* parent, const QString& texte, const QString& nom);
+
+}  // namespace operationsstock

@@ -39,9 +39,7 @@ public:
 
     int compter(const QString& t) const;
     int _nbEntrees() const { return compter(QStringLiteral("entree")); }
-    int _nbSorties() const { return compter(QStringLiteral("sortie")); }
     int _nbDefectueux() const { return compter(QStringLiteral("defectueux")); }
-    int _nbInventaires() const { return compter(QStringLiteral("inventaire")); }
     // "12 mouvements" and the badges "5 entrées", "3 défectueux"… (those above 0, in order).
     QString texteCompte() const;
     QStringList badges() const;
@@ -49,6 +47,10 @@ public:
     // "Du … au …", "Jusqu'au …", "Depuis le …", "Produit : …", "Type : …" joined by " | ".
     QString sousTitre(const QList<StockProduit>& produits) const;
     rapportsstock::MouvementsPdfArgs argumentsPdf(const ConfigCave& config, const QList<StockProduit>& produits) const;
+
+private:
+    int _nbSorties() const { return compter(QStringLiteral("sortie")); }
+    int _nbInventaires() const { return compter(QStringLiteral("inventaire")); }
 };
 
 // --- Product flows

@@ -190,7 +190,6 @@ public:
     void choisirDate(bool debut, const QDate& jour) override;
     void choisirProduit(std::optional<qint64> id);
     void choisirType(const std::optional<QString>& type);
-    void _resetFiltres();
     void _imprimerListe() override;
     void _exporterPdf() override;
 
@@ -204,6 +203,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _resetFiltres();
+
     void afficher() override;
     void disposer();
     ConstructeurRapport document() const;
@@ -253,7 +254,6 @@ public:
     void choisirOption(int option, bool coche);  // 0 sales, 1 defective, 2 entries
     void choisirCategorie(const std::optional<QString>& nom);
     void choisirProduit(std::optional<qint64> id);
-    void _ouvrirColonnesPdf();
     void _imprimerListe() override;
     void _exporterPdf() override;
 
@@ -263,6 +263,8 @@ public:
     FluxProduitsModel* modele() const { return modele_; }
 
 private:
+    void _ouvrirColonnesPdf();
+
     void afficher() override;
     ConstructeurRapport document() const;
 

@@ -134,15 +134,9 @@ QWidget* RetraitDefectueuxScreen::construirePied() {
     textes->addWidget(piedCompte_);
     textes->addWidget(piedValeur_);
     g->addLayout(textes, 0, 0);
-    valider_ = new QPushButton(QStringLiteral("Valider le retrait"), pied);
-    valider_->setObjectName(QStringLiteral("validerRetrait"));
-    valider_->setProperty("variante", "rempli");
-    valider_->setMinimumHeight(44);
-    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
-    connect(valider_, &QPushButton::clicked, this, &RetraitDefectueuxScreen::_valider);
-    g->addWidget(valider_, 0, 1);
-    anneau_ = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), valider_);
-    anneau_->hide();
+    envoi_ = operationsstock::boutonEnvoi(pied, QStringLiteral("Valider le retrait"), QStringLiteral("validerRetrait"));
+    connect(envoi_.bouton, &QPushButton::clicked, this, &RetraitDefectueuxScreen::_valider);
+    g->addWidget(envoi_.bouton, 0, 1);
     return pied;
 }
 
@@ -185,29 +179,19 @@ void RetraitDefectueuxScreen::construireEnteteLarge(QWidget* page, QVBoxLayout* 
 }
 
 void RetraitDefectueuxScreen::construireProduitsLarge(QWidget* page, QHBoxLayout* corps) {
-    QVBoxLayout* pv = nullptr;
-    auto* produits = operationsstock::carte(page, QStringLiteral("panneauProduitsOperation"), &pv);
-    recherche_ = operationsstock::champRecherche(produits, QStringLiteral("rechercheRetrait"));
-    connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        etat_.recherche = t;
-        afficherProduits();
-    });
-    pv->addWidget(recherche_);
     using C = ProduitsOperationModel::Colonne;
-    modele_ = new ProduitsOperationModel({C::designation}, this);
-    modele_->teinte = [](C c, const StockProduit& p) {
-        if (c != C::magasin) return operationsstock::Teinte::aucune;
-        return p.stockMagasin > Quantite() ? operationsstock::Teinte::magasin : operationsstock::Teinte::gris;
-    };
-    liste_ = operationsstock::tableOperations(produits, QStringLiteral("listeProduitsRetrait"));
-    liste_->setModel(modele_);
-    connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (const StockProduit* p = modele_->produit(i.row())) _selectionnerProduit(p->id);
-    });
-    pv->addWidget(liste_, 1);
-    aucunProduit_ = operationsstock::texteSecondaire(QStringLiteral("Aucun produit"), produits);
-    pv->addWidget(aucunProduit_, 1);
-    corps->addWidget(produits);
+    produits_ = operationsstock::panneauProduits(
+        this, page, QStringLiteral("Retrait"), {C::designation},
+        [](C c, const StockProduit& p) {
+            if (c != C::magasin) return operationsstock::Teinte::aucune;
+            return p.stockMagasin > Quantite() ? operationsstock::Teinte::magasin : operationsstock::Teinte::gris;
+        },
+        [this](const QString& t) {
+            etat_.recherche = t;
+            afficherProduits();
+        },
+        [this](qint64 id) { _selectionnerProduit(id); });
+    corps->addWidget(produits_.carte);
 }
 
 void RetraitDefectueuxScreen::construireSaisieLarge(QWidget* page, QVBoxLayout* droite) {
@@ -418,8 +402,8 @@ void RetraitDefectueuxScreen::disposer() {
     // The button spans the width below the texts on a narrow footer.
     if (auto* g = static_cast<QGridLayout*>(pied_->layout())) {
         const bool colonne = pied_->width() < 500 || etroit;
-        g->removeWidget(valider_);
-        g->addWidget(valider_, colonne ? 1 : 0, colonne ? 0 : 1);
+        g->removeWidget(envoi_.bouton);
+        g->addWidget(envoi_.bouton, colonne ? 1 : 0, colonne ? 0 : 1);
     }
     if (etroit == etroit_) return;
     etroit_ = etroit;
@@ -431,12 +415,13 @@ void RetraitDefectueuxScreen::disposer() {
 void RetraitDefectueuxScreen::rafraichir() {
     const bool mag = etat_.magasinActif();
     using C = ProduitsOperationModel::Colonne;
-    modele_->definirColonnes(mag ? std::vector<C>{C::designation, C::boutique, C::magasin}
-                                 : std::vector<C>{C::designation, C::stock});
-    liste_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int i = 1; i < modele_->columnCount(); ++i) {
-        liste_->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
-        liste_->setColumnWidth(i, 90);
+    QTableView* liste = produits_.liste;
+    produits_.modele->definirColonnes(mag ? std::vector<C>{C::designation, C::boutique, C::magasin}
+                                          : std::vector<C>{C::designation, C::stock});
+    liste->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int i = 1; i < produits_.modele->columnCount(); ++i) {
+        liste->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+        liste->setColumnWidth(i, 90);
     }
     blocCodeBarre_->setVisible(etat_.codebarreActif);
     blocCodeBarreEtroit_->setVisible(etat_.codebarreActif);
@@ -454,15 +439,7 @@ void RetraitDefectueuxScreen::rafraichir() {
 
 void RetraitDefectueuxScreen::afficherProduits() {
     const QList<StockProduit> produits = etat_.produitsFiltres();
-    modele_->definirProduits(produits);
-    liste_->setVisible(!produits.isEmpty());
-    aucunProduit_->setVisible(produits.isEmpty());
-    if (const StockProduit* p = etat_.produitSelectionne()) {
-        const int l = modele_->ligneDe(p->id);
-        if (l >= 0) liste_->selectRow(l);
-    } else {
-        liste_->clearSelection();
-    }
+    produits_.montrer(produits, etat_.produitSelectionne());
     if (!etroit_) return;
     while (QLayoutItem* it = grille_->takeAt(0)) {
         if (QWidget* w = it->widget()) {
@@ -616,10 +593,7 @@ void RetraitDefectueuxScreen::afficherPied() {
     piedCompte_->setText(etat_.piedCompte());
     piedValeur_->setText(etat_.piedValeur());
     piedValeur_->setVisible(!etat_.panier().isEmpty());
-    valider_->setEnabled(!etat_.panier().isEmpty() && !etat_.enCours);
-    valider_->setText(etat_.enCours ? QString() : QStringLiteral("Valider le retrait"));
-    anneau_->setVisible(etat_.enCours);
-    anneau_->move((valider_->width() - anneau_->width()) / 2, (valider_->height() - anneau_->height()) / 2);
+    envoi_.montrer(etat_.panier().isEmpty(), etat_.enCours);
 }
 
 void RetraitDefectueuxScreen::suivre(const Reponse& r) {

@@ -7,6 +7,7 @@
 // adds one unit), the camera scanner and the "Plus d'options" panel.
 
 #include "core/utils/horloge.h"
+#include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/retrait_defectueux_etat.h"
 #include "services/stock/stock_service.h"
 
@@ -14,7 +15,6 @@
 
 #include <functional>
 
-class ProduitsOperationModel;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -46,9 +46,7 @@ public:
     // A typed or camera code (Enter in the barcode field).
     void _rechercherParCodeBarre(const QString& code);
     void _ajouterDirectPanier(qint64 produitId);
-    void _scannerCodeBarre();
     void _valider();
-    void _choisirDate();
     void definirMotif(const QString& motif);
     void definirDepuisMagasin(bool magasin);
     void basculerOptions();
@@ -60,12 +58,12 @@ public:
     QComboBox* choixMotif() const;
     QComboBox* choixOrigine() const;
     QPushButton* boutonAjouter() const { return ajouter_; }
-    QPushButton* boutonValider() const { return valider_; }
+    QPushButton* boutonValider() const { return envoi_.bouton; }
     QLabel* apercu() const { return apercu_; }
     QLabel* piedCompte() const { return piedCompte_; }
     QLabel* piedValeur() const { return piedValeur_; }
-    QTableView* listeProduits() const { return liste_; }
-    ProduitsOperationModel* modeleProduits() const { return modele_; }
+    QTableView* listeProduits() const { return produits_.liste; }
+    ProduitsOperationModel* modeleProduits() const { return produits_.modele; }
     QWidget* panneauOptions() const { return options_; }
     QWidget* boutonCamera() const;
 
@@ -73,6 +71,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _scannerCodeBarre();
+    void _choisirDate();
+
     void construire();
     QWidget* construireLarge();
     void construireEnteteLarge(QWidget* page, QVBoxLayout* v);
@@ -113,10 +114,7 @@ private:
     QWidget* blocCodeBarre_ = nullptr;
     QLineEdit* codeBarre_ = nullptr;
     QPushButton* date_ = nullptr;
-    QLineEdit* recherche_ = nullptr;
-    QTableView* liste_ = nullptr;
-    ProduitsOperationModel* modele_ = nullptr;
-    QLabel* aucunProduit_ = nullptr;
+    operationsstock::PanneauProduits produits_;
     QLabel* choixProduit_ = nullptr;
     QLineEdit* quantite_ = nullptr;
     QComboBox* origine_ = nullptr;
@@ -149,6 +147,5 @@ private:
 
     QLabel* piedCompte_ = nullptr;
     QLabel* piedValeur_ = nullptr;
-    QPushButton* valider_ = nullptr;
-    QWidget* anneau_ = nullptr;
+    operationsstock::BoutonEnvoi envoi_;
 };

@@ -33,7 +33,6 @@ public:
     bool compact() const { return compact_; }
     QString titre() const;
     // What the list shows under the current search and sort.
-    QList<StockInventaireLigne> _lignesAffichees() const;
     QList<inventaires::Paire> _pairesAffichees() const;
     void definirRecherche(const QString& produit, const QString& categorie);
     void definirTri(const QString& cle);  // "alpha" or "categorie"
@@ -53,6 +52,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    QList<StockInventaireLigne> _lignesAffichees() const;
+
     void construire();
     void majEntetes();
     void majMargeEntetes();

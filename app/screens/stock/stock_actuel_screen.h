@@ -56,7 +56,6 @@ public:
     void _charger(bool silent = false);
 
     // The operations handed to the list tab and its dialogs.
-    void _saveProduit(const SaisieProduit& s, std::function<void(bool)> fini);
     void _showFormDefectueux(const StockProduit& p);
     void _supprimerProduit(const StockProduit& p);
     void _supprimerProduitsLot(const QList<StockProduit>& produits, std::function<void(bool)> fini);
@@ -66,9 +65,6 @@ public:
     void _setCodeBalance(qint64 id, const QString& code);
     void _corrigerStock(qint64 id, const QString& origine, double quantite, const QString& motif,
                         std::function<void()> fini);
-    void _addCategorie(const QString& nom, FinAjoutCategorie fini);
-    void _deleteCategorie(qint64 id, const QString& nom, std::function<void(SuppressionCategorie)> fini);
-    void _ouvrirTransfert();
     // The correction is offered to "super_admin" only (any case).
     bool correctionOfferte() const;
 
@@ -100,6 +96,11 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _saveProduit(const SaisieProduit& s, std::function<void(bool)> fini);
+    void _addCategorie(const QString& nom, FinAjoutCategorie fini);
+    void _deleteCategorie(qint64 id, const QString& nom, std::function<void(SuppressionCategorie)> fini);
+    void _ouvrirTransfert();
+
     void _masquerEntree(int index);
     void construire();
     // New rows when a read succeeded; without them the list shows what it holds.

@@ -88,27 +88,19 @@ public:
     const DonneesStockTab& donnees() const { return d_; }
 
     // State and behaviour.
-    QList<StockProduit> _filtres() const { return modele_->produitsFiltres(); }
-    QStringList _categoriesDisponibles() const { return modele_->categoriesDisponibles(); }
     bool _tousDecouvert() const { return modele_->tousDecouvert(); }
     void _toggleSelection(qint64 id) { modele_->basculerSelection(id); }
-    void _supprimerSelection();
     void _ouvrirFormulaireProduit(std::optional<StockProduit> produit = std::nullopt);
     void _showGestionCategories();
-    void _showGestionColonnes();
     void _showGestionColonnesPdf();
     void _setColonneVisible(const QString& id, bool visible);
     void _setColonnePdfVisible(const QString& id, bool visible);
-    void _chargerColonnesMasquees();
-    void _chargerColonnesPdfMasquees();
     void _imprimerListe();
     void _exporterPdf(const QByteArray& octets);
     // The row's actions menu at a screen position, the scale-code dialog, the correction dialog.
     void _showActionsMenu(int ligne, const QPoint& position);
-    void _editerCodeBalance(const StockProduit& p);
     void _ouvrirCorrectionStock(int ligne, const QString& cote);
     // The picture cell of a row.
-    void _onTapImage(int ligne, const QPoint& position);
     void _choisirImage(qint64 produitId);
     void _supprimerImage(qint64 produitId);
     // The filter description of the printed list.
@@ -149,6 +141,15 @@ protected:
     void ajusterBarreOutils();
 
 private:
+    QList<StockProduit> _filtres() const { return modele_->produitsFiltres(); }
+    QStringList _categoriesDisponibles() const { return modele_->categoriesDisponibles(); }
+    void _supprimerSelection();
+    void _showGestionColonnes();
+    void _chargerColonnesMasquees();
+    void _chargerColonnesPdfMasquees();
+    void _editerCodeBalance(const StockProduit& p);
+    void _onTapImage(int ligne, const QPoint& position);
+
     void construireBarreOutils();
     void construireBarreSelection();
     void construireTable();

@@ -108,35 +108,25 @@ void TransfertMagasinScreen::construireEntete(QVBoxLayout* v) {
 }
 
 void TransfertMagasinScreen::construirePanneauProduits() {
-    QVBoxLayout* pv = nullptr;
-    panneauProduits_ = operationsstock::carte(this, QStringLiteral("panneauProduitsOperation"), &pv);
-    recherche_ = operationsstock::champRecherche(panneauProduits_, QStringLiteral("rechercheTransfert"));
-    connect(recherche_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        etat_.recherche = t;
-        afficherProduits();
-    });
-    pv->addWidget(recherche_);
     using C = ProduitsOperationModel::Colonne;
-    modele_ = new ProduitsOperationModel({C::designation, C::magasin, C::boutique}, this);
-    modele_->teinte = [](C c, const StockProduit& p) {
-        if (c != C::boutique) return operationsstock::Teinte::aucune;
-        if (p.stockActuel > Quantite()) return operationsstock::Teinte::positif;
-        return p.stockActuel.estNulle() ? operationsstock::Teinte::nul : operationsstock::Teinte::negatif;
-    };
-    liste_ = operationsstock::tableOperations(panneauProduits_, QStringLiteral("listeProduitsTransfert"));
-    liste_->setModel(modele_);
-    liste_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    liste_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
-    liste_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
-    liste_->setColumnWidth(1, 90);
-    liste_->setColumnWidth(2, 90);
-    connect(liste_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (const StockProduit* p = modele_->produit(i.row())) _selectionnerProduit(p->id);
-    });
-    pv->addWidget(liste_, 1);
-    aucunProduit_ = operationsstock::texteSecondaire(QStringLiteral("Aucun produit"), panneauProduits_,
-                                                     QStringLiteral("aucunProduitOperation"));
-    pv->addWidget(aucunProduit_, 1);
+    produits_ = operationsstock::panneauProduits(
+        this, this, QStringLiteral("Transfert"), {C::designation, C::magasin, C::boutique},
+        [](C c, const StockProduit& p) {
+            if (c != C::boutique) return operationsstock::Teinte::aucune;
+            if (p.stockActuel > Quantite()) return operationsstock::Teinte::positif;
+            return p.stockActuel.estNulle() ? operationsstock::Teinte::nul : operationsstock::Teinte::negatif;
+        },
+        [this](const QString& t) {
+            etat_.recherche = t;
+            afficherProduits();
+        },
+        [this](qint64 id) { _selectionnerProduit(id); });
+    QTableView* liste = produits_.liste;
+    liste->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    liste->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    liste->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    liste->setColumnWidth(1, 90);
+    liste->setColumnWidth(2, 90);
 }
 
 // Quick entry.
@@ -207,15 +197,10 @@ void TransfertMagasinScreen::construirePanier() {
     pt->addWidget(piedCompte_);
     pt->addWidget(piedTotal_);
     ph->addLayout(pt, 1);
-    valider_ = new QPushButton(QStringLiteral("Valider le transfert"), pied);
-    valider_->setObjectName(QStringLiteral("validerOperation"));
-    valider_->setProperty("variante", "rempli");
-    valider_->setMinimumHeight(44);
-    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
-    connect(valider_, &QPushButton::clicked, this, &TransfertMagasinScreen::_valider);
-    ph->addWidget(valider_);
-    anneau_ = new Indicateur(20, AppTheme::couleur(RoleCouleur::surAccent), valider_);
-    anneau_->hide();
+    envoi_ =
+        operationsstock::boutonEnvoi(pied, QStringLiteral("Valider le transfert"), QStringLiteral("validerOperation"));
+    connect(envoi_.bouton, &QPushButton::clicked, this, &TransfertMagasinScreen::_valider);
+    ph->addWidget(envoi_.bouton);
     bv->addWidget(pied);
 }
 
@@ -246,22 +231,22 @@ void TransfertMagasinScreen::construireDispositions(QVBoxLayout* v) {
 void TransfertMagasinScreen::disposer() {
     const bool etroit = width() > 0 && width() < 700;
     auto* lh = static_cast<QHBoxLayout*>(large_->layout());
-    panneauProduits_->setFixedWidth(
+    produits_.carte->setFixedWidth(
         etroit ? QWIDGETSIZE_MAX
                : std::min(operationsstock::largeurPanneauProduits(width()), std::max(280, width() * 2 / 5)));
     if (etroit == etroit_) return;
     etroit_ = etroit;
     if (etroit) {
-        panneauProduits_->setMinimumWidth(0);
-        panneauProduits_->setMaximumWidth(QWIDGETSIZE_MAX);
+        produits_.carte->setMinimumWidth(0);
+        produits_.carte->setMaximumWidth(QWIDGETSIZE_MAX);
         auto* pp = onglets_->widget(0)->layout();
-        pp->addWidget(panneauProduits_);
+        pp->addWidget(produits_.carte);
         pp->addWidget(saisie_);
         onglets_->widget(1)->layout()->addWidget(panneauPanier_);
         onglets_->setCurrentIndex(etat_.onglet);
         pile_->setCurrentWidget(onglets_);
     } else {
-        lh->insertWidget(0, panneauProduits_);
+        lh->insertWidget(0, produits_.carte);
         auto* droite = static_cast<QVBoxLayout*>(lh->itemAt(1)->layout());
         droite->addWidget(saisie_);
         droite->addWidget(panneauPanier_, 1);
@@ -279,14 +264,7 @@ void TransfertMagasinScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void TransfertMagasinScreen::afficherProduits() {
-    const QList<StockProduit> produits = etat_.produitsFiltres();
-    modele_->definirProduits(produits);
-    liste_->setVisible(!produits.isEmpty());
-    aucunProduit_->setVisible(produits.isEmpty());
-    if (const StockProduit* p = etat_.produitSelectionne()) {
-        const int l = modele_->ligneDe(p->id);
-        if (l >= 0) liste_->selectRow(l);
-    }
+    produits_.montrer(etat_.produitsFiltres(), etat_.produitSelectionne());
 }
 
 void TransfertMagasinScreen::afficherSaisie() {
@@ -297,7 +275,7 @@ void TransfertMagasinScreen::afficherSaisie() {
     if (p) dispo_->setText(QStringLiteral("Dispo : ") + fmtQ(p->stockMagasin));
     if (quantite_->text() != etat_.texteQuantite) quantite_->setText(etat_.texteQuantite);
     ajouter_->setEnabled(p);
-    if (!p) liste_->clearSelection();
+    if (!p) produits_.liste->clearSelection();
 }
 
 void TransfertMagasinScreen::_selectionnerProduit(qint64 produitId) {
@@ -436,11 +414,7 @@ void TransfertMagasinScreen::afficherPied() {
     piedCompte_->setText(etat_.piedCompte());
     piedTotal_->setText(etat_.piedTotal());
     piedTotal_->setVisible(!etat_.panier().isEmpty());
-    const bool pret = !etat_.panier().isEmpty() && !etat_.enCours;
-    valider_->setEnabled(pret);
-    valider_->setText(etat_.enCours ? QString() : QStringLiteral("Valider le transfert"));
-    anneau_->setVisible(etat_.enCours);
-    anneau_->move((valider_->width() - anneau_->width()) / 2, (valider_->height() - anneau_->height()) / 2);
+    envoi_.montrer(etat_.panier().isEmpty(), etat_.enCours);
     const qsizetype n = etat_.panier().size();
     onglets_->setTabText(1, n > 0 ? QStringLiteral("Panier (%1)").arg(n) : QStringLiteral("Panier"));
 }

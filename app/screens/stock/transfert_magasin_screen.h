@@ -6,6 +6,7 @@
 // beside the basket; narrower, two tabs "Produits" and "Panier".
 
 #include "core/utils/horloge.h"
+#include "screens/stock/operations_stock_widgets.h"
 #include "screens/stock/transfert_magasin_etat.h"
 #include "services/stock/stock_service.h"
 
@@ -15,7 +16,6 @@
 #include <functional>
 
 class ImprimanteTicket;
-class ProduitsOperationModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,15 +43,14 @@ public:
     void _ajouterLigne();
     void _rechercherParCodeBarre();
     void _valider();
-    void _choisirDate();
 
     QLineEdit* champCodeBarre() const { return codeBarre_; }
     QLineEdit* champQuantite() const { return quantite_; }
-    QLineEdit* champRecherche() const { return recherche_; }
+    QLineEdit* champRecherche() const { return produits_.recherche; }
     QLineEdit* champLigne(qint64 produitId) const;
-    QPushButton* boutonValider() const { return valider_; }
+    QPushButton* boutonValider() const { return envoi_.bouton; }
     QPushButton* boutonAjouter() const { return ajouter_; }
-    QTableView* listeProduits() const { return liste_; }
+    QTableView* listeProduits() const { return produits_.liste; }
     QLabel* piedCompte() const { return piedCompte_; }
     QLabel* piedTotal() const { return piedTotal_; }
     QTabWidget* onglets() const { return onglets_; }
@@ -60,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void _choisirDate();
+
     struct Rangee {
         QWidget* ligne = nullptr;
         QLabel* restant = nullptr;
@@ -94,16 +95,12 @@ private:
     QStackedWidget* pile_ = nullptr;
     QWidget* large_ = nullptr;
     QTabWidget* onglets_ = nullptr;
-    QWidget* panneauProduits_ = nullptr;
+    operationsstock::PanneauProduits produits_;
     QWidget* panneauPanier_ = nullptr;
     QWidget* saisie_ = nullptr;
     QWidget* blocCodeBarre_ = nullptr;
     QLineEdit* codeBarre_ = nullptr;
     QPushButton* date_ = nullptr;
-    QLineEdit* recherche_ = nullptr;
-    QTableView* liste_ = nullptr;
-    ProduitsOperationModel* modele_ = nullptr;
-    QLabel* aucunProduit_ = nullptr;
     QLabel* choixProduit_ = nullptr;
     QLabel* dispo_ = nullptr;
     QLineEdit* quantite_ = nullptr;
@@ -114,6 +111,5 @@ private:
     QHash<qint64, Rangee> rangees_;
     QLabel* piedCompte_ = nullptr;
     QLabel* piedTotal_ = nullptr;
-    QPushButton* valider_ = nullptr;
-    QWidget* anneau_ = nullptr;
+    operationsstock::BoutonEnvoi envoi_;
 };

@@ -1,9 +1,10 @@
 // The advances, repayments and sanctions screens against the real server: rendered in both themes at
 // two sizes with their dialogs; their filters, footers and row rights over stored rows; a register
-// advance refused while the register is being closed, an accounting one recorded at that moment; a
-// repayment made by a salary payment never cancelled from the list; sanctions recorded, changed and
-// cancelled; a failed read or cancellation in the screen's own sentence; the payslip's print choice;
-// the A4/A5 print on a named printer.
+// advance refused while the register is being closed, an accounting one recorded at that moment; the
+// refusals an advance or a repayment meets, over the form that keeps what was typed; a repayment made
+// by a salary payment never cancelled from the list; sanctions recorded, changed and cancelled; a
+// failed read or cancellation in the screen's own sentence; the payslip's print choice; the A4/A5
+// print on a named printer.
 
 #include "core/widgets/apercu_pdf.h"
 #include "core/widgets/barre_message.h"
@@ -388,6 +389,94 @@ TEST_F(EcransAvances, LeDialogueDeRemboursementNeProposeQueLesSoldesEtVerifieLeM
               "caisse|9000.00|2");
     EXPECT_FALSE(r->etat().soldes.contains(2));
 }
+
+// The advance and repayment forms share their write: what the service refuses is shown over the form
+// with its title and sentence, nothing is written, and the form comes back with what was typed.
+struct CasRefusMouvement {
+    const char* nom;
+    bool remboursement;
+    const char* type;
+    const char* montant;
+    const char* entreTemps;  // what another post does while the form is open
+    const char* titre;
+    const char* message;
+};
+
+class RefusMouvement : public BaseAvances, public ::testing::WithParamInterface<CasRefusMouvement> {
+protected:
+    void SetUp() override {
+        BaseDeDonneesTest::SetUp();
+        if (IsSkipped()) return;
+        preparer({1280, 800});
+    }
+};
+
+TEST_P(RefusMouvement, LeRefusEstMontreRienNEstEcritEtLaSaisieReste) {
+    const CasRefusMouvement& c = GetParam();
+    if (c.remboursement) {
+        auto* r = ouvrir<RemboursementsAvanceScreen>();
+        ASSERT_TRUE(charge(r, 1));
+        r->_ouvrirDialog();
+    } else {
+        auto* a = ouvrir<AvancesSalaireScreen>();
+        ASSERT_TRUE(charge(a, 1));
+        a->_ouvrirDialog();
+    }
+    DialogMouvementAvance* d = dialogue<DialogMouvementAvance>();
+    ASSERT_NE(d, nullptr);
+    const int oumar = d->choixEmploye()->findData(qint64(2));
+    ASSERT_GE(oumar, 0);
+    d->choixEmploye()->setCurrentIndex(oumar);
+    emit d->choixEmploye()->activated(oumar);
+    const int type = d->choixType()->findData(QString::fromUtf8(c.type));
+    ASSERT_GE(type, 0);
+    d->choixType()->setCurrentIndex(type);
+    emit d->choixType()->activated(type);
+    d->champMontant()->setText(QString::fromUtf8(c.montant));
+    if (*c.entreTemps) sql(QString::fromUtf8(c.entreTemps));
+    const QString compte = c.remboursement ? QStringLiteral("SELECT COUNT(*) FROM remboursements_avance")
+                                           : QStringLiteral("SELECT COUNT(*) FROM avances_salaire");
+    const QString avant = valeur(compte);
+
+    d->boutonEnregistrer()->click();
+    ASSERT_TRUE(
+        testsupport::attendre([&] { return parNom(QStringLiteral("avertissementPersonnel")) != nullptr; }, 20000));
+    EXPECT_EQ(texteAvertissement(), QString::fromUtf8(c.message));
+    QStringList textes;
+    for (const QLabel* l : parNom(QStringLiteral("avertissementPersonnel"))->findChildren<QLabel*>())
+        textes << l->text();
+    EXPECT_TRUE(textes.contains(QString::fromUtf8(c.titre))) << textes.join(u'|').toStdString();
+    EXPECT_EQ(valeur(compte), avant);
+    parNom(QStringLiteral("avertissementPersonnel"))->fermer(0);
+    ASSERT_TRUE(testsupport::attendre([&] { return parNom(QStringLiteral("avertissementPersonnel")) == nullptr; }));
+    ASSERT_EQ(dialogue<DialogMouvementAvance>(), d);
+    EXPECT_FALSE(d->enregistrement());
+    EXPECT_TRUE(d->boutonEnregistrer()->isEnabled());
+    EXPECT_EQ(d->boutonEnregistrer()->text(), "Enregistrer");
+    EXPECT_EQ(d->champMontant()->text().remove(QChar(0x202F)).remove(QChar(0x00A0)).remove(u' '), c.montant);
+    EXPECT_EQ(d->type(), c.type);
+}
+
+constexpr const char* kVerrou = "UPDATE caisses SET verrouillee_par = 21, verrouillee_depuis = NOW() WHERE id = 3";
+constexpr const char* kTexteVerrou = "Cette caisse est en cours de clôture par Diop, veuillez patienter.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formulaires, RefusMouvement,
+    ::testing::Values(
+        // Oumar: 80 000 of base salary, 9 000 owed; the ceiling is half the salary.
+        CasRefusMouvement{"avancePlafond", false, "comptable", "40000", "", "Plafond dépassé",
+                          "Plafond d'avance dépassé : maximum 50% du salaire de base (40000 FCFA) — solde actuel "
+                          "9000 FCFA."},
+        CasRefusMouvement{"avanceCaisseEnCloture", false, "caisse", "1000", kVerrou, "Caisse verrouillée",
+                          kTexteVerrou},
+        CasRefusMouvement{"remboursementCaisseEnCloture", true, "caisse", "1000", kVerrou, "Caisse verrouillée",
+                          kTexteVerrou},
+        // The form still shows 9 000 owed; another post took 1 000 of it meanwhile.
+        CasRefusMouvement{"remboursementSoldeRepris", true, "comptable", "9000",
+                          "INSERT INTO remboursements_avance (employe_id, montant, type, date_remboursement, notes, "
+                          "cree_par, agent_nom_cache) VALUES (2, 1000, 'comptable', CURDATE(), '', 21, 'Awa Diop')",
+                          "Erreur", "Montant supérieur au solde dû, ou erreur."}),
+    [](const ::testing::TestParamInfo<CasRefusMouvement>& i) { return std::string(i.param.nom); });
 
 TEST_F(EcransAvances, SanctionsFiltresTotalEtDroits) {
     auto* s = ouvrir<SanctionsScreen>();

@@ -3,7 +3,8 @@
 // screen with its new-payment and modification dialogs. Then the employee dialog's failures (a
 // catalogue that cannot be read blocks the save; a line write that fails is a failed save, and a
 // retry writes both), the settings round trip, the payment dialog recording its deductions, the
-// payments screen's filters and cancellation, and the employees screen's filters and activation.
+// payments screen's filters and cancellation, the employees screen's filters and activation, and the
+// settings lists' rows switched off and on.
 
 #include "core/widgets/barre_message.h"
 #include "core/utils/formatters.h"
@@ -33,6 +34,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -478,6 +480,66 @@ TEST_F(ActionsPersonnel, PosteEtTypeDePrimeAPaliersEnregistres) {
     d2->_basculerMode(QStringLiteral("fixe"));
     EXPECT_TRUE(d2->boutonEnregistrer()->isEnabled()) << "a fixed type writes no tiers";
 }
+
+// Every list of the salary settings deactivates and reactivates its rows from the row's own button: the
+// row is written, the list read again, and a refusal is said, with nothing written.
+struct CasBascule {
+    const char* nom;
+    OngletCatalogue* (*onglet)(const ParametresSalairesScreen*);
+    const char* table;
+    const char* rang;  // the name of the row switched
+};
+
+class BasculeCatalogue : public ActionsPersonnel, public ::testing::WithParamInterface<CasBascule> {
+protected:
+    // The row's button that reads `texte`, on the row named `rang`.
+    static QToolButton* bouton(const OngletCatalogue* o, const QString& rang, const QString& texte) {
+        for (QWidget* r : o->grille()->findChildren<QWidget*>(QStringLiteral("ligneCatalogue"))) {
+            const auto* nom = r->findChild<QLabel*>(QStringLiteral("nomCatalogue"));
+            if (!nom || nom->text() != rang) continue;
+            for (QToolButton* b : r->findChildren<QToolButton*>())
+                if (b->toolTip() == texte) return b;
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(BasculeCatalogue, LeRangSeDesactiveEtUnRefusLeDitSansRienEcrire) {
+    const CasBascule& c = GetParam();
+    ouvrirParametres();
+    OngletCatalogue* o = c.onglet(parametres);
+    parametres->onglets()->setCurrentWidget(o);
+    ASSERT_TRUE(testsupport::attendre([&] { return o->chargementsTermines() >= 1; }, 20000));
+    const QString actif = QStringLiteral("SELECT actif FROM %1 WHERE nom = :n").arg(QLatin1String(c.table));
+    const QString rang = QString::fromUtf8(c.rang);
+    QToolButton* b = bouton(o, rang, QStringLiteral("Désactiver"));
+    ASSERT_NE(b, nullptr);
+    b->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return o->chargementsTermines() >= 2; }, 20000));
+    EXPECT_EQ(valeur(actif, {{"n", rang}}), "0");
+    EXPECT_EQ(barre(), "");
+
+    session.droits.remove(1306);
+    b = bouton(o, rang, QStringLiteral("Réactiver"));
+    ASSERT_NE(b, nullptr);
+    b->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return o->chargementsTermines() >= 3; }, 20000));
+    EXPECT_EQ(barre(), "Vous n'avez pas le droit de modifier les paramètres de salaires.");
+    EXPECT_EQ(valeur(actif, {{"n", rang}}), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listes, BasculeCatalogue,
+    ::testing::Values(
+        CasBascule{"postes", [](const ParametresSalairesScreen* p) -> OngletCatalogue* { return p->postes(); },
+                   "postes", "Serveur"},
+        CasBascule{"indemnites", [](const ParametresSalairesScreen* p) -> OngletCatalogue* { return p->indemnites(); },
+                   "types_indemnites", "Transport"},
+        CasBascule{"primes", [](const ParametresSalairesScreen* p) -> OngletCatalogue* { return p->primes(); },
+                   "types_primes", "Assiduité"},
+        CasBascule{"sanctions", [](const ParametresSalairesScreen* p) -> OngletCatalogue* { return p->sanctions(); },
+                   "types_sanctions", "Retard"}),
+    [](const ::testing::TestParamInfo<CasBascule>& i) { return std::string(i.param.nom); });
 
 TEST_F(ActionsPersonnel, LePaiementDeduitLesAvancesPrevuesEtLaSanctionCochee) {
     ouvrirSalaires();
