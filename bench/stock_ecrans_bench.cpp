@@ -139,7 +139,7 @@ void BM_FrappeSaisieInventaire(benchmark::State& etat) {
         f.feuille.definirRecherche(kFrappesInventaire.at(i++ % kFrappesInventaire.size()), QString());
         f.dessiner();
     }
-    etat.counters["lignes"] = double(f.feuille._lignesAffichees().size());
+    etat.counters["lignes"] = double(f.feuille._pairesAffichees().size());
 }
 BENCHMARK(BM_FrappeSaisieInventaire)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
