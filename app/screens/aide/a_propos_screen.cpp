@@ -139,7 +139,7 @@ AProposScreen::AProposScreen(const QString& cle, QWidget* parent, int delaiMs)
     auto* ah = new QHBoxLayout(attente_);
     ah->setContentsMargins(0, 0, 0, 0);
     ah->setSpacing(10);
-    anneau_ = new Indicateur(16, Qt::white, attente_);
+    anneau_ = new Indicateur(RoleCouleur::surAccent, 16, attente_);
     ah->addStretch(1);
     ah->addWidget(anneau_);
     ah->addWidget(

@@ -145,7 +145,7 @@ DialogueSuperpose* ouvrirConfigServeur(QWidget* contexte, DatabaseService& db) {
     auto* annuler = v.annuler = new QPushButton(QStringLiteral("Annuler"), carte);
     annuler->setProperty("variante", "texte");
     auto* enregistrer = v.enregistrer =
-        new QPushButton(icones::icone(icones::disquette, Qt::white), QStringLiteral("Enregistrer"), carte);
+        new QPushButton(icones::icone(icones::disquette, RoleCouleur::surAccent), QStringLiteral("Enregistrer"), carte);
     enregistrer->setObjectName(QStringLiteral("enregistrer"));
     enregistrer->setProperty("variante", "rempli");
     d->ajouterAction(annuler);

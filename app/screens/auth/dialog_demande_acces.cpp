@@ -95,7 +95,8 @@ DialogDemandeAcces::DialogDemandeAcces(QWidget* contexte, DatabaseService& db, s
     annuler_ = new QPushButton(QStringLiteral("Annuler"), c);
     annuler_->setObjectName(QStringLiteral("annuler"));
     annuler_->setProperty("variante", "texte");
-    demander_ = new QPushButton(icones::icone(icones::envoyer, Qt::white), QStringLiteral("Demander l'accès"), c);
+    demander_ =
+        new QPushButton(icones::icone(icones::envoyer, RoleCouleur::surAccent), QStringLiteral("Demander l'accès"), c);
     demander_->setObjectName(QStringLiteral("demander"));
     demander_->setProperty("variante", "rempli");
     fermer_ = new QPushButton(QStringLiteral("Fermer"), c);

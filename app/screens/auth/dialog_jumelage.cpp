@@ -86,11 +86,11 @@ DialogJumelage::DialogJumelage(QWidget* contexte, DatabaseService& db, OutilsAdm
     annuler_ = new QPushButton(QStringLiteral("Annuler"), c);
     annuler_->setObjectName(QStringLiteral("annuler"));
     annuler_->setProperty("variante", "texte");
-    jumeler_ = new QPushButton(icones::icone(icones::coche, Qt::white), QStringLiteral("Jumeler"), c);
+    jumeler_ = new QPushButton(icones::icone(icones::coche, RoleCouleur::surAccent), QStringLiteral("Jumeler"), c);
     jumeler_->setObjectName(QStringLiteral("jumeler"));
     jumeler_->setProperty("variante", "rempli");
     jumeler_->setMinimumWidth(130);
-    spin_ = new Indicateur(14, Qt::white, jumeler_);
+    spin_ = new Indicateur(RoleCouleur::surAccent, 14, jumeler_);
     spin_->hide();
     ajouterAction(annuler_);
     ajouterAction(jumeler_);
@@ -104,7 +104,7 @@ void DialogJumelage::definirOccupe(bool oui) {
     annuler_->setEnabled(!oui);
     jumeler_->setEnabled(!oui);
     jumeler_->setText(oui ? QStringLiteral("Jumelage…") : QStringLiteral("Jumeler"));
-    jumeler_->setIcon(oui ? QIcon() : icones::icone(icones::coche, Qt::white));
+    jumeler_->setIcon(oui ? QIcon() : icones::icone(icones::coche, RoleCouleur::surAccent));
     spin_->move(14, (jumeler_->height() - spin_->height()) / 2);
     spin_->setVisible(oui);
 }

@@ -171,7 +171,7 @@ QWidget* ClientsScreen::construireBarre() {
     nouveau_ = new QPushButton(QStringLiteral("Nouveau client"), barre);
     nouveau_->setObjectName(QStringLiteral("nouveauClient"));
     nouveau_->setProperty("variante", "rempli");
-    nouveau_->setIcon(icones::icone(icones::plus, Qt::white));
+    nouveau_->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
     auto* separateur = new QFrame(barre);
     separateur->setObjectName(QStringLiteral("separateurClients"));
     separateur->setFrameShape(QFrame::VLine);

@@ -121,7 +121,7 @@ DialogClient::DialogClient(QWidget* contexte, ClientsService service, std::optio
     principal_ = new QPushButton(_isEdit ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), carte());
     principal_->setObjectName(QStringLiteral("enregistrerClient"));
     principal_->setProperty("variante", "rempli");
-    anneau_ = new Indicateur(16, Qt::white, principal_);
+    anneau_ = new Indicateur(RoleCouleur::surAccent, 16, principal_);
     anneau_->hide();
     connect(principal_, &QPushButton::clicked, this, &DialogClient::_sauvegarder);
     ajouterAction(annuler);

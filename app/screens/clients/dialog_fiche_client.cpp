@@ -133,11 +133,11 @@ QFrame* DialogFicheClient::construireEntete(QWidget* cadre) {
     modifier->setObjectName(QStringLiteral("modifierFiche"));
     modifier->setToolTip(QStringLiteral("Modifier"));
     modifier->setProperty("variante", "icone");
-    modifier->setIcon(icones::icone(icones::crayon, Qt::white));
+    modifier->setIcon(icones::icone(icones::crayon, RoleCouleur::surAccent));
     auto* fermer = new QToolButton(entete);
     fermer->setObjectName(QStringLiteral("fermerFiche"));
     fermer->setProperty("variante", "icone");
-    fermer->setIcon(icones::icone(icones::fermer, Qt::white));
+    fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::surAccent));
     he->addWidget(badge_);
     he->addLayout(textes, 1);
     he->addLayout(solde);
@@ -194,7 +194,7 @@ QHBoxLayout* DialogFicheClient::construirePied(QWidget* cadre) {
     boutonVersement_ = new QPushButton(QStringLiteral("Enregistrer un versement"), cadre);
     boutonVersement_->setObjectName(QStringLiteral("enregistrerUnVersement"));
     boutonVersement_->setProperty("variante", "rempli");
-    boutonVersement_->setIcon(icones::icone(icones::portefeuille, Qt::white));
+    boutonVersement_->setIcon(icones::icone(icones::portefeuille, RoleCouleur::surAccent));
     connect(boutonVersement_, &QPushButton::clicked, this, &DialogFicheClient::_ouvrirVersement);
     pied->addWidget(pied_, 1);
     pied->addWidget(boutonVersement_);

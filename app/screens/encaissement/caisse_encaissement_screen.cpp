@@ -561,7 +561,7 @@ QWidget* CaisseEncaissementScreen::construirePaiement(QWidget* parent) {
     encaisser_->setCursor(Qt::PointingHandCursor);
     auto* he = new QHBoxLayout(encaisser_);
     he->setContentsMargins(16, 0, 0, 0);
-    indicateurEncaisser_ = new Indicateur(20, Qt::white, encaisser_);
+    indicateurEncaisser_ = new Indicateur(RoleCouleur::surAccent, 20, encaisser_);
     indicateurEncaisser_->hide();
     he->addWidget(indicateurEncaisser_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     he->addStretch(1);

@@ -120,7 +120,7 @@ QWidget* DialogPaiementEncaissement::construireColonneGauche() {
     confirmer_->setCursor(Qt::PointingHandCursor);
     auto* hc = new QHBoxLayout(confirmer_);
     hc->setContentsMargins(14, 0, 0, 0);
-    indicateur_ = new Indicateur(18, Qt::white, confirmer_);
+    indicateur_ = new Indicateur(RoleCouleur::surAccent, 18, confirmer_);
     indicateur_->hide();
     hc->addWidget(indicateur_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     hc->addStretch(1);

@@ -114,7 +114,7 @@ SaisieCommandeTab::SaisieCommandeTab(QList<Fournisseur> fournisseurs, QList<Stoc
     valider_ = new QPushButton(QStringLiteral("Valider la commande"), panneau);
     valider_->setObjectName(QStringLiteral("validerCommande"));
     valider_->setProperty("variante", "rempli");
-    valider_->setIcon(icones::icone(icones::coche, Qt::white));
+    valider_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
     connect(valider_, &QPushButton::clicked, this, &SaisieCommandeTab::_valider);
     bas->addWidget(valider_);
     vl->addLayout(bas);

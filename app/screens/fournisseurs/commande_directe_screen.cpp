@@ -408,7 +408,7 @@ QWidget* CommandeDirecteTab::construireSaisieRapide(QWidget* droite) {
     ajouter_ = new QPushButton(QStringLiteral("Ajouter"), validation);
     ajouter_->setObjectName(QStringLiteral("ajouter"));
     ajouter_->setProperty("variante", "rempli");
-    ajouter_->setIcon(icones::icone(icones::plus, Qt::white));
+    ajouter_->setIcon(icones::icone(icones::plus, RoleCouleur::surAccent));
     connect(ajouter_, &QPushButton::clicked, this, &CommandeDirecteTab::_ajouterLigne);
     // Narrower still, the button goes under the amount.
     new DeuxRangs(validation, chiffres, ajouter_, -1, {}, Qt::AlignRight);
@@ -491,7 +491,8 @@ QWidget* CommandeDirecteTab::construirePied(QWidget* droite) {
         etat_.modeEdition() ? QStringLiteral("Enregistrer\nles modifications") : QStringLiteral("Enregistrer"), pied);
     enregistrer_->setObjectName(QStringLiteral("enregistrer"));
     enregistrer_->setProperty("variante", "rempli");
-    enregistrer_->setIcon(icones::icone(etat_.modeEdition() ? icones::disquette : icones::caisse, Qt::white));
+    enregistrer_->setIcon(
+        icones::icone(etat_.modeEdition() ? icones::disquette : icones::caisse, RoleCouleur::surAccent));
     enregistrer_->setMinimumHeight(48);
     connect(enregistrer_, &QPushButton::clicked, this, &CommandeDirecteTab::_valider);
     hp->addWidget(enregistrer_);

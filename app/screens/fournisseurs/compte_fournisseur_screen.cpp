@@ -178,7 +178,7 @@ void CompteFournisseurScreen::construireListe() {
                                    .glyphe = icones::ajouterCercle,
                                    .teinte = icones::teinte(RoleCouleur::texte)},
                                   panneauListe_);
-    nouveau_->setIcon(icones::icone(icones::ajouterCercle, Qt::white));
+    nouveau_->setIcon(icones::icone(icones::ajouterCercle, RoleCouleur::surAccent));
     connect(nouveau_, &QPushButton::clicked, this, [this] { _ouvrirFormFournisseur(std::nullopt); });
     vl->addWidget(nouveau_);
     auto* compteurs = new QHBoxLayout();
@@ -405,7 +405,7 @@ void CompteFournisseurScreen::construireEnteteDetail(QVBoxLayout* v, QWidget* p,
                                         .glyphe = icones::corbeille,
                                         .teinte = icones::teinte(RoleCouleur::texte)},
                                        p);
-        sup->setIcon(icones::icone(icones::corbeille, Qt::white));
+        sup->setIcon(icones::icone(icones::corbeille, RoleCouleur::surAccent));
         connect(sup, &QPushButton::clicked, this, &CompteFournisseurScreen::_confirmerSupprimer);
         boutons->addWidget(sup, 1, 1);
     }

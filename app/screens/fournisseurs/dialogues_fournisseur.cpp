@@ -31,7 +31,7 @@ using namespace fournisseursetat;
 namespace fournisseursui {
 
 BoutonOccupe::BoutonOccupe(QPushButton* bouton) : bouton_(bouton), libelle_(bouton->text()) {
-    anneau_ = new Indicateur(16, Qt::white, bouton_);
+    anneau_ = new Indicateur(RoleCouleur::surAccent, 16, bouton_);
     anneau_->hide();
 }
 

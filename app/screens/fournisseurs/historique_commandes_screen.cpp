@@ -280,7 +280,7 @@ QWidget* ApprosTab::construireFiltres() {
                                            .glyphe = icones::loupe,
                                            .teinte = icones::teinte(RoleCouleur::texte)},
                                           barre);
-    rechercher->setIcon(icones::icone(icones::loupe, Qt::white));
+    rechercher->setIcon(icones::icone(icones::loupe, RoleCouleur::surAccent));
     connect(rechercher, &QPushButton::clicked, this, &ApprosTab::_rechercher);
     flux->addWidget(rechercher);
     imprimer_ = miseenpage::bouton(QStringLiteral("Imprimer liste"),
@@ -509,14 +509,15 @@ QWidget* ApprosTab::construireTitreDetail(QWidget* hote) {
     ht->setContentsMargins(10, 0, 6, 0);
     if (etat_.flottant) {
         auto* p = new QLabel(titre);
-        p->setPixmap(icones::pixmap(icones::pointsVerticaux, Qt::white, 16, devicePixelRatioF()));
+        p->setPixmap(icones::pixmap(icones::pointsVerticaux, AppTheme::couleur(RoleCouleur::surAccent), 16,
+                                    devicePixelRatioF()));
         ht->addWidget(p);
         titre->setCursor(Qt::SizeAllCursor);
         titre->installEventFilter(this);
         poignee_ = titre;
     }
     auto* ic = new QLabel(titre);
-    ic->setPixmap(icones::pixmap(icones::boite, Qt::white, 16, devicePixelRatioF()));
+    ic->setPixmap(icones::pixmap(icones::boite, AppTheme::couleur(RoleCouleur::surAccent), 16, devicePixelRatioF()));
     ht->addWidget(ic);
     auto* lt = new QLabel(QStringLiteral("DÉTAIL DE LA COMMANDE"), titre);
     apparence::texte(lt, 12, 800);
@@ -525,7 +526,7 @@ QWidget* ApprosTab::construireTitreDetail(QWidget* hote) {
         auto* fermer = new QToolButton(titre);
         fermer->setObjectName(QStringLiteral("fermerDetail"));
         fermer->setProperty("variante", "icone");
-        fermer->setIcon(icones::icone(icones::fermer, Qt::white));
+        fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::surAccent));
         connect(fermer, &QToolButton::clicked, this, &ApprosTab::fermerDetail);
         ht->addWidget(fermer);
     }

@@ -103,7 +103,7 @@ protected:
 QFrame* regle(QWidget* parent) { return new ReglePeinte(parent); }
 
 Indicateur* attenteBouton(QPushButton* valider) {
-    auto* attente = new Indicateur(18, Qt::white, valider);
+    auto* attente = new Indicateur(RoleCouleur::surAccent, 18, valider);
     attente->hide();
     return attente;
 }
@@ -340,7 +340,7 @@ BoutonSave::BoutonSave(QWidget* parent) : QPushButton(parent) {
     setMinimumWidth(250);
     setIconSize(QSize(20, 20));
     setCursor(Qt::PointingHandCursor);
-    indicateur_ = new Indicateur(18, Qt::white, this);
+    indicateur_ = new Indicateur(RoleCouleur::surAccent, 18, this);
     indicateur_->hide();
     definirEtat(false, false);
 }

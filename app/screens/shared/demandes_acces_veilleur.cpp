@@ -97,10 +97,10 @@ DialogDecision::DialogDecision(QWidget* contexte, ContexteDecision ctx, DemandeA
     refuser_ = new QPushButton(QStringLiteral("Refuser"), c);
     refuser_->setObjectName(QStringLiteral("refuser"));
     refuser_->setProperty("variante", "texte");
-    accepter_ = new QPushButton(icones::icone(icones::coche, Qt::white), QStringLiteral("Accepter"), c);
+    accepter_ = new QPushButton(icones::icone(icones::coche, RoleCouleur::surAccent), QStringLiteral("Accepter"), c);
     accepter_->setObjectName(QStringLiteral("accepter"));
     accepter_->setMinimumWidth(120);
-    spin_ = new Indicateur(16, Qt::white, accepter_);
+    spin_ = new Indicateur(RoleCouleur::surAccent, 16, accepter_);
     spin_->hide();
     ajouterAction(plusTard_);
     ajouterAction(refuser_);
@@ -114,7 +114,7 @@ void DialogDecision::definirOccupe(bool oui) {
     occupe_ = oui;
     for (QPushButton* b : {plusTard_, refuser_, accepter_}) b->setEnabled(!oui);
     // The spinner takes the check's place.
-    accepter_->setIcon(oui ? QIcon() : icones::icone(icones::coche, Qt::white));
+    accepter_->setIcon(oui ? QIcon() : icones::icone(icones::coche, RoleCouleur::surAccent));
     spin_->move(16, (accepter_->height() - spin_->height()) / 2);
     spin_->setVisible(oui);
 }

@@ -33,7 +33,7 @@ DialogueSuperpose* dialogueChoix(QWidget* ecran, const QString& titre, const QSt
     auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d->carte());
     imprimer->setObjectName(QStringLiteral("imprimer"));
     imprimer->setProperty("variante", "rempli");
-    imprimer->setIcon(icones::icone(icones::imprimante, Qt::white));
+    imprimer->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
     d->ajouterAction(annuler);
     d->ajouterAction(apercu);
     d->ajouterAction(imprimer);

@@ -1,5 +1,6 @@
 #include "screens/statistiques/onglets_stats.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
@@ -42,7 +43,8 @@ QFrame* _NetEncaisseCard(const Montant& montant, bool negatif, QWidget* parent) 
     h->setContentsMargins(18, 14, 18, 14);
     h->setSpacing(14);
     auto* icone = new QLabel(f);
-    icone->setPixmap(icones::pixmap(negatif ? icones::flecheHaut : icones::portefeuille, Qt::white, 26));
+    icone->setPixmap(icones::pixmap(negatif ? icones::flecheHaut : icones::portefeuille,
+                                    AppTheme::couleur(RoleCouleur::surAccent), 26));
     h->addWidget(icone);
     auto* textes = new QVBoxLayout;
     auto* t = new QLabel(QStringLiteral("Bénéfice Net Approximatif"), f);

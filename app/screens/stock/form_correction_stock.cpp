@@ -71,7 +71,7 @@ FormCorrectionStock::FormCorrectionStock(QWidget* contexte, StockProduit produit
     annuler->setProperty("variante", "texte");
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), carte());
     enregistrer_->setObjectName(QStringLiteral("enregistrerCorrection"));
-    anneau_ = new Indicateur(16, Qt::white, enregistrer_);
+    anneau_ = new Indicateur(RoleCouleur::surAccent, 16, enregistrer_);
     anneau_->hide();
     ajouterAction(annuler);
     ajouterAction(enregistrer_);

@@ -152,8 +152,8 @@ void NouveauProduitScreen::construirePied(QVBoxLayout* v) {
     principal_ = new QPushButton(modeModification() ? QStringLiteral("Enregistrer") : QStringLiteral("Créer"), this);
     principal_->setObjectName(QStringLiteral("validerFormulaire"));
     principal_->setProperty("variante", "rempli");
-    principal_->setIcon(icones::icone(icones::cocheSimple, Qt::white));
-    attente_ = new Indicateur(16, Qt::white, principal_);
+    principal_->setIcon(icones::icone(icones::cocheSimple, RoleCouleur::surAccent));
+    attente_ = new Indicateur(RoleCouleur::surAccent, 16, principal_);
     attente_->move(14, 12);
     attente_->hide();
     pied->addWidget(annuler);
@@ -269,7 +269,7 @@ void NouveauProduitScreen::_valider() {
         if (!garde) return;
         garde->saving_ = false;
         garde->principal_->setEnabled(true);
-        garde->principal_->setIcon(icones::icone(icones::cocheSimple, Qt::white));
+        garde->principal_->setIcon(icones::icone(icones::cocheSimple, RoleCouleur::surAccent));
         garde->attente_->hide();
         if (ok) {
             Q_EMIT garde->ferme(true);

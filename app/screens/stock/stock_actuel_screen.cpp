@@ -484,7 +484,7 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
     annuler->setProperty("variante", "texte");
     enregistrer_ = new QPushButton(QStringLiteral("Enregistrer"), this);
     enregistrer_->setObjectName(QStringLiteral("enregistrerDefectueux"));
-    anneau_ = new Indicateur(16, Qt::white, enregistrer_);
+    anneau_ = new Indicateur(RoleCouleur::surAccent, 16, enregistrer_);
     anneau_->hide();
     actions->addWidget(annuler);
     actions->addWidget(enregistrer_);
@@ -631,7 +631,7 @@ public:
         h->addWidget(annuler);
         auto* fermer = new QToolButton(this);
         fermer->setObjectName(QStringLiteral("masquerSuppression"));
-        fermer->setIcon(icones::icone(icones::fermer, Qt::white));
+        fermer->setIcon(icones::icone(icones::fermer, RoleCouleur::surAccent));
         fermer->setIconSize(QSize(18, 18));
         fermer->setAutoRaise(true);
         QObject::connect(fermer, &QToolButton::clicked, this, std::move(masquer));
@@ -660,7 +660,7 @@ PileSuppressions::PileSuppressions(StockActuelScreen* ecran) : QWidget(ecran), e
     bouton_ = new QToolButton(this);
     bouton_->setObjectName(QStringLiteral("restaurerSuppressions"));
     bouton_->setFixedSize(56, 56);
-    bouton_->setIcon(icones::icone(icones::restaurerCorbeille, Qt::white));
+    bouton_->setIcon(icones::icone(icones::restaurerCorbeille, RoleCouleur::surAccent));
     bouton_->setIconSize(QSize(28, 28));
     bouton_->setCursor(Qt::PointingHandCursor);
     badge_ = new QLabel(bouton_);

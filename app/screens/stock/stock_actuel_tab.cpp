@@ -321,7 +321,7 @@ void StockActuelTab::construireBarreSelection() {
     supprimerSelection_ = new QPushButton(QStringLiteral("Supprimer la sélection"), barreSelection_);
     supprimerSelection_->setObjectName(QStringLiteral("supprimerSelection"));
     supprimerSelection_->setProperty("variante", "danger");
-    supprimerSelection_->setIcon(icones::icone(icones::corbeille, Qt::white));
+    supprimerSelection_->setIcon(icones::icone(icones::corbeille, RoleCouleur::surAccent));
     h->addStretch(1);
     h->addWidget(texteSelection_);
     h->addWidget(toutSelectionner_);

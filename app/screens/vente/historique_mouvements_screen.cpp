@@ -342,7 +342,7 @@ void HistoriqueMouvementsScreen::construireControles(QVBoxLayout* vm) {
     imprimer_ = new QPushButton(QStringLiteral("Imprimer"), boutons);
     imprimer_->setObjectName(QStringLiteral("imprimerMouvements"));
     imprimer_->setProperty("variante", "rempli");
-    imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
+    imprimer_->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
     hb->addWidget(actualiser_);
     hb->addWidget(imprimer_);
     rangee->addWidget(barrePeriode_);

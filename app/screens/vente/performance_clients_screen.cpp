@@ -314,7 +314,7 @@ QWidget* PerformanceClientsScreen::construireFiltres() {
     imprimer_ = new QPushButton(QStringLiteral("Imprimer liste"), boutons);
     imprimer_->setObjectName(QStringLiteral("imprimerPerformance"));
     imprimer_->setProperty("variante", "rempli");
-    imprimer_->setIcon(icones::icone(icones::imprimante, Qt::white));
+    imprimer_->setIcon(icones::icone(icones::imprimante, RoleCouleur::surAccent));
     hb->addWidget(actualiser_);
     hb->addWidget(imprimer_);
     periode_ = new QLabel(filtres);

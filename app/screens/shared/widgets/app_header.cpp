@@ -35,7 +35,7 @@ void AppHeader::construire() {
     auto* menu = new QToolButton(this);
     menu->setObjectName(QStringLiteral("boutonMenu"));
     menu->setProperty("variante", "icone");
-    menu->setIcon(icones::icone(icones::menu, Qt::white));
+    menu->setIcon(icones::icone(icones::menu, RoleCouleur::surAccent));
     menu->setIconSize(QSize(24, 24));
     menu->setFixedSize(40, 40);
     menu->setCursor(Qt::PointingHandCursor);

@@ -181,13 +181,14 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
     carre->setObjectName(QStringLiteral("logoSidebar"));
     carre->setFixedSize(32, 32);
     carre->setAlignment(Qt::AlignCenter);
-    carre->setPixmap(icones::pixmap(icones::panier, Qt::white, 20, devicePixelRatioF()));
+    carre->setPixmap(
+        icones::pixmap(icones::panier, AppTheme::couleur(RoleCouleur::surAccent), 20, devicePixelRatioF()));
     auto* nom = new QLabel(QStringLiteral("TOLVANE"), bande);
     nom->setObjectName(QStringLiteral("nomSidebar"));
     auto* fermer = new QToolButton(bande);
     fermer->setObjectName(QStringLiteral("fermerTiroir"));
     fermer->setProperty("variante", "icone");
-    fermer->setIcon(icones::icone(icones::chevronGauche, Qt::white));
+    fermer->setIcon(icones::icone(icones::chevronGauche, RoleCouleur::surAccent));
     fermer->setIconSize(QSize(22, 22));
     fermer->setCursor(Qt::PointingHandCursor);
     connect(fermer, &QToolButton::clicked, this, [this] {
@@ -220,7 +221,8 @@ AppSidebar::AppSidebar(SessionShell& session, int navIndex, Navigation onNavigat
     badge->setObjectName(QStringLiteral("badgeSidebar"));
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(icones::pixmap(icones::personne, Qt::white, 20, devicePixelRatioF()));
+    badge->setPixmap(
+        icones::pixmap(icones::personne, AppTheme::couleur(RoleCouleur::surAccent), 20, devicePixelRatioF()));
     auto* textes = new QWidget(pied_);
     auto* vt = new QVBoxLayout(textes);
     vt->setContentsMargins(0, 0, 0, 0);

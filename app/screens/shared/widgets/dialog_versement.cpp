@@ -192,8 +192,8 @@ void DialogVersement::construireActions(bool remb) {
     principal_ = new QPushButton(remb ? QStringLiteral("Rembourser") : QStringLiteral("Enregistrer"), carte());
     principal_->setObjectName(QStringLiteral("enregistrerVersement"));
     principal_->setProperty("variante", "rempli");
-    principal_->setIcon(icones::icone(icones::coche, Qt::white));
-    anneau_ = new Indicateur(16, Qt::white, principal_);
+    principal_->setIcon(icones::icone(icones::coche, RoleCouleur::surAccent));
+    anneau_ = new Indicateur(RoleCouleur::surAccent, 16, principal_);
     anneau_->move(10, 8);
     anneau_->hide();
     connect(principal_, &QPushButton::clicked, this, &DialogVersement::_sauvegarder);
@@ -214,7 +214,7 @@ void DialogVersement::redessiner() {
 void DialogVersement::definirEnCours(bool oui) {
     _enCours = oui;
     principal_->setEnabled(!oui);
-    principal_->setIcon(oui ? QIcon() : icones::icone(icones::coche, Qt::white));
+    principal_->setIcon(oui ? QIcon() : icones::icone(icones::coche, RoleCouleur::surAccent));
     anneau_->setVisible(oui);
 }
 

@@ -71,7 +71,7 @@ void MenuUtilisateur::paintEvent(QPaintEvent*) {
     p.setBrush(underMouse() ? fond.lighter(112) : fond);
     p.drawEllipse(r);
     p.setFont(icones::police(20));
-    p.setPen(Qt::white);
+    p.setPen(AppTheme::couleur(RoleCouleur::surAccent));
     p.drawText(r, Qt::AlignCenter, icones::texte(icones::personne));
 }
 
