@@ -23,7 +23,6 @@ QString remplacerChiffres(const QString& texte, const char16_t (&table)[10]) {
 }  // namespace
 
 QString nfQ(Quantite q) { return texteQuantite(q); }
-QString nfQ(Montant m) { return texteMontant(m, StyleMontant::decimales); }
 
 QString enExposant(const QString& texte) {
     static constexpr char16_t t[10] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074, 0x2075, 0x2076, 0x2077, 0x2078, 0x2079};

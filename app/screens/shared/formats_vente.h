@@ -13,7 +13,6 @@ namespace vente {
 
 // "1 234,5": at most two decimals (half away from zero), no trailing zeros.
 QString nfQ(Quantite q);
-QString nfQ(Montant m);
 // The digits in superscript / subscript form; "." and "," become a middle dot; anything else stays.
 QString enExposant(const QString& texte);
 QString enIndice(const QString& texte);

@@ -1,5 +1,6 @@
 #include "screens/vente/grille_produits.h"
 
+#include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icones.h"
 #include "screens/shared/formats_vente.h"
@@ -48,7 +49,7 @@ ChiffresTuile chiffresTuile(const QFont& police, const QRect& tuile, Montant pri
                             bool lot) {
     const QRectF interieur = interieurTuile(tuile);
     ChiffresTuile c;
-    c.prix = vente::nfQ(prix) + QStringLiteral(" F");
+    c.prix = texteMontant(prix, StyleMontant::decimales) + QStringLiteral(" F");
     if (lot) c.prix += QStringLiteral(" /lot");
     c.stock = vente::nfQ(stock);
     c.reserve = vente::nfQ(reserve);

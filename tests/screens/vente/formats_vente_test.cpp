@@ -28,7 +28,8 @@ TEST(FormatsVente, MontantsEtQuantites) {
     EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(1.005)), QStringLiteral("1,01"));
     EXPECT_EQ(vente::nfQ(Quantite::depuisDouble(-0.004)), QStringLiteral("0"));
     EXPECT_EQ(vente::nfQ(Quantite::entiere(72)), QStringLiteral("72"));
-    EXPECT_EQ(vente::nfQ(Montant::unites(12000)), QStringLiteral("12") + nnbsp + QStringLiteral("000"));
+    EXPECT_EQ(texteMontant(Montant::unites(12000), StyleMontant::decimales),
+              QStringLiteral("12") + nnbsp + QStringLiteral("000"));
 }
 
 TEST(FormatsVente, ChiffresEnExposantEtEnIndice) {
