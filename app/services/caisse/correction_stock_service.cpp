@@ -170,7 +170,7 @@ QList<StockProduit> CorrectionStockLecture::getProduits() {
         for (const DbLigne& l : r.lignes) liste << StockProduit::fromJson(l);
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.getProduits", e);
-        liste.clear();
+        throw;
     }
     return liste;
 }
@@ -199,7 +199,7 @@ std::optional<QDateTime> CorrectionStockLecture::derniereDateArret() {
             "created_at");
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.derniereDateArret", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -211,7 +211,7 @@ std::optional<QDateTime> CorrectionStockLecture::derniereDateArretAvantModificat
         return lecture::dateHeure(r.lignes.at(1), {"created_at"});
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.derniereDateArretAvantModification", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -221,7 +221,7 @@ bool CorrectionStockLecture::estPremiereVerification() {
         return !r.vide() && lecture::entier(r.lignes.first(), {"n"}, -1) == 0;
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.estPremiereVerification", e);
-        return false;
+        throw;
     }
 }
 

@@ -5,9 +5,11 @@
 // replacement, and the hand-off of the pending ones to a register closing and back.
 //
 // A light object over the shared DatabaseService, without state of its own; synchronous, so the
-// screens call it from a worker. Reads fail silently (empty, 0, absent or false); the writes answer
-// a result with `success` and the French `message`. Cancelling and replacing a verification is
-// reserved to an administrator, a manager or the verification's creator, checked here.
+// screens call it from a worker. The reads that open the verification dialog (the products, whether it
+// is the first one, the latest closing points) throw a failure, logged, which the dialog must never take
+// for "none"; the other reads log it and give empty or 0. The writes answer a result with `success`
+// and the French `message`. Cancelling and replacing a verification is reserved to an administrator,
+// a manager or the verification's creator, checked here.
 //
 // "Now" is the database server's clock, read inside the transaction: the posts and the server are
 // expected to share the time, and the server's is the one that can be pinned.

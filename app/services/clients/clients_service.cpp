@@ -36,7 +36,7 @@ std::optional<Client> ClientsService::getClient(qint64 clientId) {
         return Client::fromJson(r.lignes.first());
     } catch (const std::exception& e) {
         journal::erreur("getClient", e);
-        return std::nullopt;
+        throw;
     }
 }
 

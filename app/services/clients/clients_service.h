@@ -30,7 +30,8 @@ public:
 
     // Active clients (all with avecInactifs) by nom then prenom; empty on failure.
     QList<Client> getClients(bool avecInactifs = false);
-    // The account as stored now, any state; none when absent or on failure.
+    // The account as stored now, any state; none when absent. A failed read throws its DbErreur
+    // (logged), so that a failure is never taken for an account gone.
     std::optional<Client> getClient(qint64 clientId);
     // Creates (no id) or updates the account, balance written as given; nothing when the server gave the
     // new row no id. A failed write throws its DbErreur (logged).

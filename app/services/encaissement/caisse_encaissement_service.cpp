@@ -170,7 +170,7 @@ QList<VenteAEncaisser> CaisseEncaissementService::getVentesEnAttente(std::option
         for (const DbLigne& l : r.lignes) ventes.append(VenteAEncaisser::fromJson(l));
     } catch (const std::exception& e) {
         journal::erreur("getVentesEnAttente", e);
-        return {};
+        throw;
     }
     return ventes;
 }

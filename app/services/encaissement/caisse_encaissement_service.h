@@ -63,7 +63,8 @@ public:
     CaisseEncaissementService(DatabaseService& db, const SessionUtilisateur& session)
         : db_(db), session_(session), venteEnAttenteService_(db, session) {}
 
-    // Oldest first; with routing "choisie" only the register's own and the unrouted sales.
+    // Oldest first; with routing "choisie" only the register's own and the unrouted sales. A failed read
+    // throws its DbErreur (logged): the screen keeps the list it shows.
     QList<VenteAEncaisser> getVentesEnAttente(std::optional<qint64> caisseId, const QString& routage);
 
     // A sale is taken and given back in the signed-in user's name, who must hold the cashing-in's

@@ -311,7 +311,7 @@ QList<ServeurCommande> HistoriqueVenteService::getServeursAyantCommande() {
         return s;
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueVenteService.getServeursAyantCommande", e);
-        return {};
+        throw;
     }
 }
 

@@ -2,8 +2,8 @@
 // The service of the sales journals: the folios of one type in a period with filters and pages, their
 // count and sum, the lines and payment split of a folio, the reprint data of receipts and order slips
 // read back from the folios (so any post can print what another recorded), and the cancellation of a
-// cashing. A light object over the shared DatabaseService. Reads never throw: they log and give an
-// empty value.
+// cashing. A light object over the shared DatabaseService. Reads log a failure and give an empty
+// value, but for the servers' list, which throws it (the journal keeps the list it shows).
 
 #include "core/utils/horloge.h"
 #include "models/historique_vente.h"

@@ -187,7 +187,7 @@ QList<Client> RetourProduitService::getClients() {
         return clients;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.getClients", e);
-        return {};
+        throw;
     }
 }
 
@@ -203,7 +203,7 @@ QList<StockProduit> RetourProduitService::getProduits() {
         return produits;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.getProduits", e);
-        return {};
+        throw;
     }
 }
 
@@ -222,7 +222,7 @@ QList<ServeurRetour> RetourProduitService::getServeursAyantRetour() {
         return serveurs;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.getServeursAyantRetour", e);
-        return {};
+        throw;
     }
 }
 

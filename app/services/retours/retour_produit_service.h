@@ -48,7 +48,8 @@ public:
     // outcome is one of the fixed results, a second cancellation of the same group included.
     ResultatAnnulationRetour annulerRetour(qint64 groupeId);
 
-    // --- Look-ups of the return screen; empty on failure (logged).
+    // --- Look-ups of the return screen; a failed read throws its DbErreur (logged): the screen keeps
+    // what it shows.
     QList<Client> getClients();
     QList<StockProduit> getProduits();
     QList<ServeurRetour> getServeursAyantRetour();

@@ -162,6 +162,30 @@ TEST_F(EtatEncaissementDb, UnRefusDeLaBaseDitLaPhraseDeLEcranEtNEnregistreRien) 
     EXPECT_EQ(compter("folios", "type_folio = 'encaissement'"), 0);
 }
 
+// The list read again while the server refuses it: the sales shown and the choice stay, and the screen
+// says the read failed instead of showing no sale.
+TEST_F(EtatEncaissementDb, UneRelectureEnEchecGardeLaListeEtLeChoix) {
+    const qint64 v = attente({ligne(flag, 2, 1000)});
+    ImprimantePoste imprimante;
+    EncaissementEtat e(&db(), &awa, imprimante);
+    e.charger();
+    charge(e);
+    choisir(e, v);
+    QStringList erreurs;
+    QObject::connect(&e, &EncaissementEtat::message, [&](const QString& t, bool erreur) {
+        if (erreur) erreurs << t;
+    });
+    sql("RENAME TABLE folios TO folios_de_cote");
+    const auto remettre = qScopeGuard([this] { sql("RENAME TABLE folios_de_cote TO folios"); });
+    const int lectures = e.chargementsTermines();
+    e.charger(true);
+    ASSERT_TRUE(testsupport::attendre([&] { return e.chargementsTermines() > lectures; }, 20000));
+    EXPECT_EQ(erreurs, QStringList{QStringLiteral("Erreur lors du chargement")});
+    ASSERT_EQ(e.ventes().size(), 1);
+    EXPECT_EQ(e.ventes().first().id, v);
+    EXPECT_EQ(e.selection(), QList<qint64>{v});
+}
+
 // A colleague cashed the chosen sale on another post meanwhile: the screen says so, reads the list
 // again, and nothing of this cashing is written.
 TEST_F(EtatEncaissementDb, UneVenteEncaisseeAilleursEntreTempsEstDiteEtLaListeRelue) {

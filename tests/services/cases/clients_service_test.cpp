@@ -183,6 +183,17 @@ TEST_F(ClientsServiceBase, TrouverOuCreerEnEchecLeSignaleEtNeRendAucunClient) {
     EXPECT_TRUE(capture.contient("trouverOuCreerClient error: "));
 }
 
+// A failed read is not an account gone: the screens say the one or the other.
+TEST_F(ClientsServiceBase, LireUnClientEnEchecNEstPasUnClientAbsent) {
+    const qint64 id = client("Koffi", "standard", "0");
+    EXPECT_FALSE(service.getClient(id + 1));
+    sql("RENAME TABLE clients TO clients_de_cote");
+    const auto remettre = qScopeGuard([this] { sql("RENAME TABLE clients_de_cote TO clients"); });
+    journal::Capture capture;
+    EXPECT_THROW(service.getClient(id), DbErreur);
+    EXPECT_TRUE(capture.contient("getClient error: "));
+}
+
 TEST_F(ClientsServiceBase, TrenteDerniersFoliosFermes) {
     const qint64 id = client("Koffi", "standard", "0");
     for (int i = 0; i < 45; ++i)
