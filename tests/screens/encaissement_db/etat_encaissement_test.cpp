@@ -167,7 +167,7 @@ TEST_F(EtatEncaissementDb, UnRefusDeLaBaseDitLaPhraseDeLEcranEtNEnregistreRien) 
 TEST_F(EtatEncaissementDb, UneRelectureEnEchecGardeLaListeEtLeChoix) {
     const qint64 v = attente({ligne(flag, 2, 1000)});
     ImprimantePoste imprimante;
-    EncaissementEtat e(&db(), &awa, imprimante);
+    EncaissementEtat e(&db(), &awa, imprimante, Horloge::systeme());
     e.charger();
     charge(e);
     choisir(e, v);

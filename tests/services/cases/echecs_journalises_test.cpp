@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "RetourProduitService.getServeursAyantRetour error: "},
                       CasLectureLevee{"serveursJournal", "folios",
                                       [](DatabaseService& db, const SessionUtilisateur&) {
-                                          HistoriqueVenteService(db).getServeursAyantCommande();
+                                          HistoriqueVenteService(db, Horloge::systeme()).getServeursAyantCommande();
                                       },
                                       "HistoriqueVenteService.getServeursAyantCommande error: "}),
     [](const ::testing::TestParamInfo<CasLectureLevee>& i) { return std::string(i.param.nom); });
