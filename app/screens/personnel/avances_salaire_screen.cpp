@@ -277,11 +277,7 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
         [this](const AvanceSalaire& a) { _imprimer(a); }, [this](const AvanceSalaire& a) { _annuler(a); });
 }
 
-void AvancesSalaireScreen::afficher() {
-    const QList<AvanceSalaire> l = etat_.avancesAffichees();
-    modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
-}
+void AvancesSalaireScreen::afficher() { montrerLignes(modele_, etat_, etat_.avancesAffichees()); }
 
 void AvancesSalaireScreen::_charger() {
     const AvancesSalaireService s = _service;

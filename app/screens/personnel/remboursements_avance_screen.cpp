@@ -163,11 +163,7 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
         [this](const RemboursementAvance& r) { _imprimer(r); }, [this](const RemboursementAvance& r) { _annuler(r); });
 }
 
-void RemboursementsAvanceScreen::afficher() {
-    const QList<RemboursementAvance> l = etat_.remboursementsAffiches();
-    modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
-}
+void RemboursementsAvanceScreen::afficher() { montrerLignes(modele_, etat_, etat_.remboursementsAffiches()); }
 
 void RemboursementsAvanceScreen::_charger() {
     const AvancesSalaireService s = _service;
