@@ -277,31 +277,13 @@ AvancesSalaireScreen::AvancesSalaireScreen(DatabaseService& db, const SessionUti
         [this](const AvanceSalaire& a) { _imprimer(a); }, [this](const AvanceSalaire& a) { _annuler(a); });
 }
 
-void AvancesSalaireScreen::afficher() {
-    const QList<AvanceSalaire> l = etat_.avancesAffichees();
-    modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
-}
+void AvancesSalaireScreen::afficher() { montrerLignes(modele_, etat_, etat_.avancesAffichees()); }
 
 void AvancesSalaireScreen::_charger() {
-    const AvancesSalaireService s = _service;
-    const EmployesService e = _employesService;
-    const QDateTime du = etat_.du, au = etat_.au;
-    struct Lu {
-        QList<AvanceSalaire> avances;
-        QList<Employe> employes;
-    };
-    lireListe(
-        etat_.chargement,
-        [s, e, du, au] {
-            return Lu{s.getAvancesActives(du, au), e.getEmployes()};
-        },
-        QStringLiteral("Les avances sur salaire n'ont pas pu être lues."),
-        [this](const Lu& l) {
-            etat_.avances = l.avances;
-            etat_.employes = l.employes;
-            remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
-        });
+    lirePeriode([](const AvancesSalaireService& s, const QDateTime& du,
+                   const QDateTime& au) { return s.getAvancesActives(du, au); },
+                QStringLiteral("Les avances sur salaire n'ont pas pu être lues."),
+                [this](const QList<AvanceSalaire>& avances) { etat_.avances = avances; });
 }
 
 void AvancesSalaireScreen::_ouvrirDialog() {

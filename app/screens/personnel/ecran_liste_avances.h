@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 template <class Etat, class Modele>
@@ -78,6 +79,30 @@ protected:
         remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
         afficher();
         _charger();
+    }
+
+    // One load of the period: on a worker `lire` reads the rows from the service and the ends, then the
+    // employees; `prendre` takes the rows, the employees go to the state and the employee drop-down.
+    template <class Lire, class Prendre>
+    void lirePeriode(Lire lire, const QString& texteEchec, Prendre prendre) {
+        using Lignes = std::invoke_result_t<Lire&, const AvancesSalaireService&, const QDateTime&, const QDateTime&>;
+        struct Lu {
+            Lignes lignes;
+            QList<Employe> employes;
+        };
+        lireListe(
+            etat_.chargement,
+            [s = _service, e = _employesService, du = etat_.du, au = etat_.au, lire = std::move(lire)] {
+                Lu l{lire(s, du, au), {}};
+                l.employes = e.getEmployes();
+                return l;
+            },
+            texteEchec,
+            [this, prendre = std::move(prendre)](const Lu& l) {
+                prendre(l.lignes);
+                etat_.employes = l.employes;
+                remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
+            });
     }
 
     AvancesSalaireService _service;

@@ -145,6 +145,12 @@ protected:
                          std::function<QString()> valeur);
     // The rows' state, the footer's count `nombre` and its totals.
     void montrer(bool chargement, bool vide, const QString& nombre);
+    // `lignes` in `modele`, then the state's load, count and totals as `montrer` shows them.
+    template <class Modele, class Etat, class T>
+    void montrerLignes(Modele* modele, const Etat& etat, const QList<T>& lignes) {
+        modele->definir(lignes);
+        montrer(etat.chargement, lignes.isEmpty(), etat.texteNombre());
+    }
     // A row's document: its ticket, its preview or its A4/A5 page, through the post's printer.
     void imprimer(const QString& titre, impressionpersonnel::Fabrique fabrique);
     // A period's bound chosen: the state's and its date field's.

@@ -163,32 +163,18 @@ RemboursementsAvanceScreen::RemboursementsAvanceScreen(DatabaseService& db, cons
         [this](const RemboursementAvance& r) { _imprimer(r); }, [this](const RemboursementAvance& r) { _annuler(r); });
 }
 
-void RemboursementsAvanceScreen::afficher() {
-    const QList<RemboursementAvance> l = etat_.remboursementsAffiches();
-    modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
-}
+void RemboursementsAvanceScreen::afficher() { montrerLignes(modele_, etat_, etat_.remboursementsAffiches()); }
 
 void RemboursementsAvanceScreen::_charger() {
-    const AvancesSalaireService s = _service;
-    const EmployesService e = _employesService;
-    const QDateTime du = etat_.du, au = etat_.au;
-    struct Lu {
-        QList<RemboursementAvance> remboursements;
-        QList<Employe> employes;
-        QHash<qint64, Montant> soldes;
-    };
-    lireListe(
-        etat_.chargement,
-        [s, e, du, au] {
-            return Lu{s.getRemboursements(du, au), e.getEmployes(), s.getSoldesParEmploye()};
+    // The balances say who may repay and how much.
+    lirePeriode(
+        [](const AvancesSalaireService& s, const QDateTime& du, const QDateTime& au) {
+            return std::pair{s.getRemboursements(du, au), s.getSoldesParEmploye()};
         },
         QStringLiteral("Les remboursements d'avances n'ont pas pu être lus."),
-        [this](const Lu& l) {
-            etat_.remboursements = l.remboursements;
-            etat_.employes = l.employes;
-            etat_.soldes = l.soldes;
-            remplirChoixEmployes(employe_, etat_.employes, etat_.employe);
+        [this](const std::pair<QList<RemboursementAvance>, QHash<qint64, Montant>>& l) {
+            etat_.remboursements = l.first;
+            etat_.soldes = l.second;
         });
 }
 

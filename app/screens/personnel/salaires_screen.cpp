@@ -148,11 +148,7 @@ SalairesScreen::SalairesScreen(DatabaseService& db, const SessionUtilisateur& se
     _charger();
 }
 
-void SalairesScreen::afficher() {
-    const QList<SalairePaiement> l = etat_.paiementsFiltres();
-    modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
-}
+void SalairesScreen::afficher() { montrerLignes(modele_, etat_, etat_.paiementsFiltres()); }
 
 void SalairesScreen::_charger() {
     const SalairesService s = service_;

@@ -262,11 +262,7 @@ void SanctionsScreen::remplirListes() {
     placer(type_, etat_.type ? QVariant(*etat_.type) : QVariant());
 }
 
-void SanctionsScreen::afficher() {
-    const QList<Sanction> l = etat_.sanctionsAffichees();
-    modele_->definir(l);
-    montrer(etat_.chargement, l.isEmpty(), etat_.texteNombre());
-}
+void SanctionsScreen::afficher() { montrerLignes(modele_, etat_, etat_.sanctionsAffichees()); }
 
 void SanctionsScreen::_charger() {
     const SanctionsService s = _service;

@@ -223,20 +223,15 @@ void DefectueuxTab::construireDetail() {
                                      QStringLiteral("Cliquez sur un retrait"), QStringLiteral("cliquezRetrait"), false);
     QWidget* fiche = detail_.fiche;
     QVBoxLayout* fv = detail_.colonne;
-    annuler_ = operationsstock::boutonAnnulerOperation(fiche, QStringLiteral("Annuler ce retrait"),
-                                                       QStringLiteral("annulerRetrait"));
-    connect(annuler_, &QPushButton::clicked, this, [this] {
-        if (selection_) _confirmerAnnulation(*selection_);
-    });
-    fv->addWidget(annuler_, 0, Qt::AlignLeft);
+    annuler_ = operationsstock::ajouterAnnulation(detail_, this, QStringLiteral("Annuler ce retrait"),
+                                                  QStringLiteral("annulerRetrait"), [this] {
+                                                      if (selection_) _confirmerAnnulation(*selection_);
+                                                  });
     modeleLignes_ = new LignesRetraitModel(this);
-    lignes_ = operationsstock::tableOperations(fiche, QStringLiteral("lignesRetrait"), 34);
-    lignes_->setModel(modeleLignes_);
-    lignes_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lignes_ = operationsstock::ajouterLignes(detail_, QStringLiteral("lignesRetrait"), modeleLignes_, 34);
     lignes_->setColumnWidth(1, 110);
     lignes_->setColumnWidth(2, 50);
     lignes_->setColumnWidth(3, 80);
-    fv->addWidget(lignes_, 1);
     auto* totaux = new QGridLayout();
     totaux->addWidget(etiquette(QStringLiteral("Nb produits"), fiche, 13), 0, 0);
     nbProduits_ = etiquette(QString(), fiche, 13, 600);

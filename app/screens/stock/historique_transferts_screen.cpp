@@ -237,18 +237,13 @@ void HistoriqueTransfertsScreen::construireDetail(QWidget* corps, QHBoxLayout* c
     notesDetail_->setWordWrap(true);
     apparence::italique(notesDetail_);
     fv->addWidget(notesDetail_);
-    annuler_ = operationsstock::boutonAnnulerOperation(fiche, QStringLiteral("Annuler ce transfert"),
-                                                       QStringLiteral("annulerTransfert"));
-    connect(annuler_, &QPushButton::clicked, this, [this] {
-        if (choisi_) _confirmerAnnulation(*choisi_);
-    });
-    fv->addWidget(annuler_, 0, Qt::AlignLeft);
+    annuler_ = operationsstock::ajouterAnnulation(detail_, this, QStringLiteral("Annuler ce transfert"),
+                                                  QStringLiteral("annulerTransfert"), [this] {
+                                                      if (choisi_) _confirmerAnnulation(*choisi_);
+                                                  });
     modeleLignes_ = new LignesTransfertModel(this);
-    tableLignes_ = operationsstock::tableOperations(fiche, QStringLiteral("lignesTransfert"), 34);
-    tableLignes_->setModel(modeleLignes_);
-    tableLignes_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tableLignes_ = operationsstock::ajouterLignes(detail_, QStringLiteral("lignesTransfert"), modeleLignes_, 34);
     for (int i = 1; i < LignesTransfertModel::kNbColonnes; ++i) tableLignes_->setColumnWidth(i, 58);
-    fv->addWidget(tableLignes_, 1);
     aucuneLigne_ = etiquette(QStringLiteral("Aucune ligne"), fiche);
     aucuneLigne_->setObjectName(QStringLiteral("aucuneLigne"));
     apparence::ton(aucuneLigne_, apparence::Ton::secondaire);

@@ -197,11 +197,22 @@ CarteDetail carteDetail(QWidget* parent, const QString& nom, const QString& ente
     return d;
 }
 
-QPushButton* boutonAnnulerOperation(QWidget* parent, const QString& texte, const QString& nom) {
-    auto* b = new QPushButton(texte, parent);
+QPushButton* ajouterAnnulation(const CarteDetail& d, QObject* contexte, const QString& texte, const QString& nom,
+                               std::function<void()> annuler) {
+    auto* b = new QPushButton(texte, d.fiche);
     b->setObjectName(nom);
     b->setProperty("variante", "danger");
+    QObject::connect(b, &QPushButton::clicked, contexte, std::move(annuler));
+    d.colonne->addWidget(b, 0, Qt::AlignLeft);
     return b;
+}
+
+QTableView* ajouterLignes(const CarteDetail& d, const QString& nom, QAbstractItemModel* modele, int hauteur) {
+    QTableView* t = tableOperations(d.fiche, nom, hauteur);
+    t->setModel(modele);
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    d.colonne->addWidget(t, 1);
+    return t;
 }
 
 void annulerOperation(QWidget* ecran, const QString& titre, const QString& question, const QString& bouton,

@@ -88,8 +88,12 @@ struct CarteDetail {
 };
 CarteDetail carteDetail(QWidget* parent, const QString& nom, const QString& entete, const QString& invite,
                         const QString& nomInvite, bool attente);
-// The record's cancel button, red.
-QPushButton* boutonAnnulerOperation(QWidget* parent, const QString& texte, const QString& nom);
+// The record's cancel button, red, next in its column; a click runs `annuler`.
+QPushButton* ajouterAnnulation(const CarteDetail& d, QObject* contexte, const QString& texte, const QString& nom,
+                               std::function<void()> annuler);
+// The table of the record's lines over `modele`, next in its column: its rows `hauteur` high, its first
+// column stretched, the table taking the height left.
+QTableView* ajouterLignes(const CarteDetail& d, const QString& nom, QAbstractItemModel* modele, int hauteur);
 // The operation's day, picked from 1 January 2020 to tomorrow.
 void choisirJourOperation(QWidget* ecran, const QString& titre, const QDate& jour, const Horloge& horloge,
                           std::function<void(QDate)> choisi);

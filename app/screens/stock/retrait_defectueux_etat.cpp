@@ -22,25 +22,13 @@ const QStringList& RetraitEtat::motifs() {
 }
 
 RetraitEtat::RetraitEtat(QList<StockProduit> produits, bool magasinActif, QDateTime maintenant)
-    : dateRetrait(std::move(maintenant)), produits_(std::move(produits)), magasinActif_(magasinActif) {}
+    : SaisieProduit(std::move(produits)), dateRetrait(std::move(maintenant)), magasinActif_(magasinActif) {}
 
 QList<StockProduit> RetraitEtat::produitsFiltres() const {
     QList<StockProduit> out;
-    for (const StockProduit& p : produits_)
+    for (const StockProduit& p : produits())
         if (operationsstock::nomCorrespond(p.nom, recherche)) out.append(p);
     return out;
-}
-
-const StockProduit* RetraitEtat::produitSelectionne() const {
-    if (!selection_) return nullptr;
-    for (const StockProduit& p : produits_)
-        if (p.id == *selection_) return &p;
-    return nullptr;
-}
-
-void RetraitEtat::selectionner(qint64 produitId) {
-    selection_ = produitId;
-    texteQuantite = QStringLiteral("1");
 }
 
 QString RetraitEtat::motifEffectif() const { return motif == kAutre ? motifAutre.trimmed() : motif; }
@@ -59,7 +47,7 @@ Reponse RetraitEtat::ajouterLigne() {
     const QString m = motifEffectif();
     if (m.isEmpty()) return {Alerte{QStringLiteral("Motif requis"), QStringLiteral("Motif requis")}};
     panier_.append({*p, q, m, magasinActif_ && depuisMagasin});
-    selection_.reset();
+    oublierSelection();
     texteQuantite = QStringLiteral("1");
     motif = kPerime;
     motifAutre.clear();
@@ -70,7 +58,7 @@ Reponse RetraitEtat::ajouterLigne() {
 Reponse RetraitEtat::scanner(const QString& texte) {
     const QString code = texte.trimmed();
     if (code.isEmpty()) return {};
-    const StockProduit* p = operationsstock::parCodeBarre(produits_, code);
+    const StockProduit* p = operationsstock::parCodeBarre(produits(), code);
     if (!p) return {operationsstock::produitIntrouvable(code), Focus::codeBarre};
     if (modeDirect) return ajouterDirect(p->id);
     selectionner(p->id);
@@ -78,9 +66,9 @@ Reponse RetraitEtat::scanner(const QString& texte) {
 }
 
 Reponse RetraitEtat::ajouterDirect(qint64 produitId, bool tuile) {
-    const auto it = std::find_if(produits_.cbegin(), produits_.cend(),
+    const auto it = std::find_if(produits().cbegin(), produits().cend(),
                                  [produitId](const StockProduit& p) { return p.id == produitId; });
-    if (it == produits_.cend()) return {};
+    if (it == produits().cend()) return {};
     const Focus apres = tuile ? Focus::inchange : Focus::codeBarre;
     const QString m = motifEffectif();
     if (m.isEmpty()) {

@@ -26,7 +26,7 @@ struct LignePanierRetrait {
     bool depuisMagasin = false;
 };
 
-class RetraitEtat {
+class RetraitEtat : public operationsstock::SaisieProduit {
 public:
     static const QStringList& motifs();  // "Périmé" first, "Autre" last
     static inline const QString kAutre = QStringLiteral("Autre");
@@ -34,14 +34,9 @@ public:
 
     RetraitEtat(QList<StockProduit> produits, bool magasinActif, QDateTime maintenant);
 
-    const QList<StockProduit>& produits() const { return produits_; }
     bool magasinActif() const { return magasinActif_; }
     QList<StockProduit> produitsFiltres() const;
-    QString recherche;
 
-    const StockProduit* produitSelectionne() const;
-    void selectionner(qint64 produitId);
-    QString texteQuantite = QStringLiteral("1");
     QString motif = kPerime;
     QString motifAutre;
     bool depuisMagasin = false;
@@ -82,10 +77,8 @@ public:
     void appliquerReglages(bool codebarre, const QString& mode);
 
 private:
-    QList<StockProduit> produits_;
     bool magasinActif_;
     QList<LignePanierRetrait> panier_;
-    std::optional<qint64> selection_;
 };
 
 // One withdrawal as the history shows it, rebuilt from its journal rows (newest first).

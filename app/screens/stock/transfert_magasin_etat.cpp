@@ -39,6 +39,18 @@ bool peutAnnuler(const SessionUtilisateur& session, std::optional<qint64> create
     return moi && createur && *moi == *createur;
 }
 
+const StockProduit* SaisieProduit::produitSelectionne() const {
+    if (!selection_) return nullptr;
+    for (const StockProduit& p : produits_)
+        if (p.id == *selection_) return &p;
+    return nullptr;
+}
+
+void SaisieProduit::selectionner(qint64 produitId) {
+    selection_ = produitId;
+    texteQuantite = QStringLiteral("1");
+}
+
 }  // namespace operationsstock
 
 using operationsstock::Alerte;
@@ -46,25 +58,13 @@ using operationsstock::Focus;
 using operationsstock::Reponse;
 
 TransfertEtat::TransfertEtat(QList<StockProduit> produits, QDateTime maintenant)
-    : dateTransfert(std::move(maintenant)), produits_(std::move(produits)) {}
+    : SaisieProduit(std::move(produits)), dateTransfert(std::move(maintenant)) {}
 
 QList<StockProduit> TransfertEtat::produitsFiltres() const {
     QList<StockProduit> out;
-    for (const StockProduit& p : produits_)
+    for (const StockProduit& p : produits())
         if (p.stockMagasin > Quantite() && operationsstock::nomCorrespond(p.nom, recherche)) out.append(p);
     return out;
-}
-
-const StockProduit* TransfertEtat::produitSelectionne() const {
-    if (!selection_) return nullptr;
-    for (const StockProduit& p : produits_)
-        if (p.id == *selection_) return &p;
-    return nullptr;
-}
-
-void TransfertEtat::selectionner(qint64 produitId) {
-    selection_ = produitId;
-    texteQuantite = QStringLiteral("1");
 }
 
 LignePanierTransfert* TransfertEtat::ligne(qint64 produitId) {
@@ -107,7 +107,7 @@ Reponse TransfertEtat::ajouterLigne() {
             QStringLiteral("Stock insuffisant"),
             QStringLiteral("Quantité demandée (%1) dépasse le disponible magasin (%2)").arg(fmtQ(q), fmtQ(dispo))}};
     ajouterAuPanier(*p, q);
-    selection_.reset();
+    oublierSelection();
     texteQuantite = QStringLiteral("1");
     return {std::nullopt, Focus::codeBarre};
 }
@@ -115,7 +115,7 @@ Reponse TransfertEtat::ajouterLigne() {
 Reponse TransfertEtat::scanner(const QString& texte) {
     const QString code = texte.trimmed();
     if (code.isEmpty()) return {};
-    const StockProduit* p = operationsstock::parCodeBarre(produits_, code);
+    const StockProduit* p = operationsstock::parCodeBarre(produits(), code);
     if (!p) return {operationsstock::produitIntrouvable(code), Focus::codeBarre};
     if (modeDirect) return ajouterDirect(p->id);
     selectionner(p->id);
@@ -123,9 +123,9 @@ Reponse TransfertEtat::scanner(const QString& texte) {
 }
 
 Reponse TransfertEtat::ajouterDirect(qint64 produitId) {
-    const auto it = std::find_if(produits_.cbegin(), produits_.cend(),
+    const auto it = std::find_if(produits().cbegin(), produits().cend(),
                                  [produitId](const StockProduit& p) { return p.id == produitId; });
-    if (it == produits_.cend()) return {};
+    if (it == produits().cend()) return {};
     const Quantite un = Quantite::entiere(1);
     if (it->stockMagasin - dejaAuPanier(produitId) >= un) {
         ajouterAuPanier(*it, un);

@@ -48,6 +48,28 @@ bool caracteresQuantite(const QString& texte);
 // An administrator or a manager cancels any operation; anyone else only one they created.
 bool peutAnnuler(const SessionUtilisateur& session, std::optional<qint64> createur);
 
+// The quick entry of both entry screens: the products as loaded, the search over their names, the
+// chosen product and the quantity typed for it ("1" again on each choice).
+class SaisieProduit {
+public:
+    explicit SaisieProduit(QList<StockProduit> produits) : produits_(std::move(produits)) {}
+
+    const QList<StockProduit>& produits() const { return produits_; }
+    QString recherche;
+
+    const StockProduit* produitSelectionne() const;
+    void selectionner(qint64 produitId);
+    QString texteQuantite = QStringLiteral("1");
+
+protected:
+    // The line is in the basket: no product chosen any more.
+    void oublierSelection() { selection_.reset(); }
+
+private:
+    QList<StockProduit> produits_;
+    std::optional<qint64> selection_;
+};
+
 }  // namespace operationsstock
 
 struct LignePanierTransfert {
@@ -55,19 +77,14 @@ struct LignePanierTransfert {
     Quantite quantite;
 };
 
-class TransfertEtat {
+class TransfertEtat : public operationsstock::SaisieProduit {
 public:
     TransfertEtat(QList<StockProduit> produits, QDateTime maintenant);
 
-    const QList<StockProduit>& produits() const { return produits_; }
     // The products with warehouse stock whose name holds the search.
     QList<StockProduit> produitsFiltres() const;
-    QString recherche;
 
     // Quick entry.
-    const StockProduit* produitSelectionne() const;
-    void selectionner(qint64 produitId);
-    QString texteQuantite = QStringLiteral("1");
     operationsstock::Reponse ajouterLigne();
 
     // A scan ended by Enter: selects, or adds one unit in direct mode.
@@ -110,10 +127,8 @@ private:
     LignePanierTransfert* ligne(qint64 produitId);
     void ajouterAuPanier(const StockProduit& p, Quantite q);
 
-    QList<StockProduit> produits_;
     QList<LignePanierTransfert> panier_;
     QHash<qint64, QString> textes_;
-    std::optional<qint64> selection_;
 };
 
 // The transfer history's rules.
