@@ -522,9 +522,9 @@ TEST_P(RenduCommandes, EcransEtFormulaires) {
                                                        {{castel, Quantite::entiere(2), Montant::unites(9000)}},
                                                        QStringLiteral("credit"), Montant::unites(5000), false);
     ASSERT_GT(id, 0);
-    auto* d =
-        ouvrirModificationCommande(c, db(), session, horloge, lireCommande(id),
-                                   FournisseurService(db(), session, horloge).getData().fournisseurs, produitsActifs(), {});
+    auto* d = ouvrirModificationCommande(c, db(), session, horloge, lireCommande(id),
+                                         FournisseurService(db(), session, horloge).getData().fournisseurs,
+                                         produitsActifs(), {});
     ASSERT_TRUE(d);
     testsupport::attendreRepos();
     testsupport::capturer(fenetre, "modification_commande_" + n);

@@ -605,7 +605,9 @@ const CasEcriture kCas[] = {
     // Suppliers
     {"fournisseurSupprimer",
      {Droit::supprimerFournisseur},
-     [](const Contexte& c) { FournisseurService(c.db, c.session, Horloge::systeme()).supprimerFournisseur(c.o.fournisseur); }},
+     [](const Contexte& c) {
+         FournisseurService(c.db, c.session, Horloge::systeme()).supprimerFournisseur(c.o.fournisseur);
+     }},
     {"fournisseurDette",
      {Droit::compteFournisseur},
      [](const Contexte& c) {
