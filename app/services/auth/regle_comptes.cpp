@@ -1,6 +1,7 @@
 #include "services/auth/regle_comptes.h"
 
 #include "services/auth/auth_service.h"
+#include "services/commun/droits_session.h"
 #include "services/commun/session_utilisateur.h"
 
 #include <array>
@@ -10,7 +11,7 @@ namespace reglecomptes {
 QSet<int> droitsDuCompte(const QString& role, const QList<int>& permissions) {
     QSet<int> droits;
     for (int code = 1; code < 2000; ++code) {
-        if (code == 13 || code == 14 || code == 103) continue;
+        if (code == 13 || code == 14 || code == codeDroit(Droit::ongletEnConstruction)) continue;
         const bool a = permissions.isEmpty() ? (code < 100 ? AuthService::moduleParDefaut(role, code)
                                                            : AuthService::sousDroitParDefaut(role, code))
                                              : permissions.contains(code);
