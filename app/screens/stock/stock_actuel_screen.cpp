@@ -260,8 +260,8 @@ void StockActuelScreen::_saveProduit(const SaisieProduit& s, std::function<void(
     StockService svc = *service_;
     tache::lancer(
         this, [svc, s]() mutable { return svc.saveProduit(s); },
-        [this, fini, cree = !s.id](tache::Issue<std::optional<qint64>> r) {
-            const bool ok = r.ok() && r->has_value();
+        [this, fini, cree = !s.id](tache::Issue<qint64> r) {
+            const bool ok = r.ok();
             if (ok) {
                 _charger(true);
                 BarreMessage::succes(this, cree ? QStringLiteral("Produit créé") : QStringLiteral("Produit modifié"));
@@ -283,12 +283,9 @@ void StockActuelScreen::_supprimerProduit(const StockProduit& p) {
                   StockService svc = *g->service_;
                   tache::lancer(
                       g, [svc, id = p.id]() mutable { return svc.supprimerProduit(id); },
-                      [g, p](tache::Issue<bool> r) {
-                          if (!(r.ok() && *r)) {
-                              BarreMessage::erreur(
-                                  g, tache::texteEchec(r, QStringLiteral("Erreur lors de la suppression")));
-                              return;
-                          }
+                      [g, p](tache::Issue<std::monostate> r) {
+                          if (!r.ok())
+                              return void(BarreMessage::echec(g, r, QStringLiteral("Erreur lors de la suppression")));
                           g->_charger(true);
                           g->_ajouterSuppression({p});
                       });
@@ -310,9 +307,9 @@ void StockActuelScreen::_supprimerProduitsLot(const QList<StockProduit>& produit
             StockService svc = *g->service_;
             tache::lancer(
                 g, [svc, ids = ecranstock::idsDe(produits)]() mutable { return svc.supprimerProduitsLot(ids); },
-                [g, produits, fini](tache::Issue<bool> r) {
-                    if (!(r.ok() && *r)) {
-                        BarreMessage::erreur(g, tache::texteEchec(r, QStringLiteral("Erreur lors de la suppression")));
+                [g, produits, fini](tache::Issue<std::monostate> r) {
+                    if (!r.ok()) {
+                        BarreMessage::echec(g, r, QStringLiteral("Erreur lors de la suppression"));
                         return fini(false);
                     }
                     g->_charger(true);
@@ -336,7 +333,7 @@ void StockActuelScreen::_tousDecouvert(bool valeur) {
     StockService svc = *service_;
     tache::lancer(
         this, [svc, valeur]() mutable { return svc.setTousVenteADecouvert(valeur); },
-        [this](tache::Issue<bool>) { _charger(true); });
+        [this](tache::Issue<std::monostate>) { _charger(true); });
 }
 
 void StockActuelScreen::_toggleVenduAuPoids(qint64 id, bool valeur) {
@@ -356,7 +353,7 @@ void StockActuelScreen::_setCodeBalance(qint64 id, const QString& code) {
             if (r.ok() && *r)
                 _charger(true);
             else
-                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
+                BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'enregistrement"));
         });
 }
 
@@ -386,8 +383,8 @@ void StockActuelScreen::_addCategorie(const QString& nom, FinAjoutCategorie fini
     StockService svc = *service_;
     tache::lancer(
         this, [svc, nom]() mutable { return svc.addCategorie(nom); },
-        [this, fini](tache::Issue<bool> r) {
-            const bool ok = r.ok() && *r;
+        [this, fini](tache::Issue<std::monostate> r) {
+            const bool ok = r.ok();
             if (ok) _charger(true);
             fini(ok, tache::texteEchec(r, QString()));
         });
@@ -569,11 +566,8 @@ void StockActuelScreen::_restaurerEntree(int index) {
     StockService svc = *service_;
     tache::lancer(
         this, [svc, produits]() mutable { return svc.restaurerProduits(produits); },
-        [this, ids = ecranstock::idsDe(produits)](tache::Issue<bool> r) {
-            if (!(r.ok() && *r)) {
-                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation")));
-                return;
-            }
+        [this, ids = ecranstock::idsDe(produits)](tache::Issue<std::monostate> r) {
+            if (!r.ok()) return void(BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'annulation")));
             // The entry may have moved while the restore ran.
             historique_.retirer(ids);
             pile_->reconstruire();

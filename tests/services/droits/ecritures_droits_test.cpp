@@ -611,15 +611,11 @@ const CasEcriture kCas[] = {
                               QStringLiteral("Livraison"), {});
      }},
     // Stock
-    {"categorie",
-     {Droit::categories},
-     [](const Contexte& c) { exigerVrai(stock(c).addCategorie(QStringLiteral("Vins"))); }},
+    {"categorie", {Droit::categories}, [](const Contexte& c) { stock(c).addCategorie(QStringLiteral("Vins")); }},
     {"venduAuPoids",
      {Droit::modifierProduit},
      [](const Contexte& c) { exigerVrai(stock(c).setVenduAuPoids(c.o.produit, true)); }},
-    {"supprimerProduit",
-     {Droit::supprimerProduit},
-     [](const Contexte& c) { exigerVrai(stock(c).supprimerProduit(c.o.produit)); }},
+    {"supprimerProduit", {Droit::supprimerProduit}, [](const Contexte& c) { stock(c).supprimerProduit(c.o.produit); }},
     {"retraitDefectueux",
      {Droit::retraitDefectueux},
      [](const Contexte& c) {
