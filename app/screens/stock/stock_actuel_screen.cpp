@@ -367,12 +367,12 @@ void StockActuelScreen::_corrigerStock(qint64 id, const QString& origine, double
             // The service checks the right itself and writes the signed-in user's name and id.
             return svc.corrigerStockManuel(origine, motif, id, Quantite::depuisDouble(quantite));
         },
-        [this, fini](tache::Issue<std::optional<Quantite>> r) {
-            if (r.ok() && r->has_value()) {
+        [this, fini](tache::Issue<Quantite> r) {
+            if (r.ok()) {
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Stock corrigé"));
             } else {
-                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la correction")));
+                BarreMessage::echec(this, r, QStringLiteral("Erreur lors de la correction"));
             }
             fini();
         });
@@ -421,8 +421,8 @@ void StockActuelScreen::_showFormDefectueux(const StockProduit& p) {
                 [svc, motif, id = p.id, q]() mutable {
                     return svc.saveMouvement(motif, id, Quantite::depuisDouble(q));
                 },
-                [g, dialogue, fini](tache::Issue<std::optional<Quantite>> r) {
-                    if (!(r.ok() && r->has_value())) {
+                [g, dialogue, fini](tache::Issue<Quantite> r) {
+                    if (!r.ok()) {
                         if (dialogue)
                             stockdialogues::dialogAvertissement(dialogue, QStringLiteral("Erreur"),
                                                                 QStringLiteral("Erreur"));

@@ -214,17 +214,19 @@ public:
     QList<TransfertLigne> getDetailTransfert(qint64 transfertId);
 
     // --- Defective goods and manual correction
-    // The new shop quantity; nothing when refused or failed.
-    std::optional<Quantite> saveMouvement(const QString& motif, qint64 produitId, Quantite quantite);
-    bool validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes);
+    // The withdrawals and the correction throw their refusal or the database's failure (logged),
+    // nothing written. The new shop quantity.
+    Quantite saveMouvement(const QString& motif, qint64 produitId, Quantite quantite);
+    // Refused without lines.
+    void validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes);
     // The newest "defectueux" journal rows (at most 1000), as records.
     QList<StockMouvement> getMouvementsDefectueux();
     // An administrator or manager cancels any withdrawal, anyone else only their own.
     ResultatAnnulation annulerRetraitDefectueux(qint64 retraitId);
     // Sets one column ("magasin", else the shop) to an absolute value; reserved to the support account
     // and the corrections right.
-    std::optional<Quantite> corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
-                                                Quantite nouvelleQuantite);
+    Quantite corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
+                                 Quantite nouvelleQuantite);
 
     static constexpr int kPageTransferts = 50;
 

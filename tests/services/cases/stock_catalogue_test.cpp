@@ -265,7 +265,7 @@ TEST_F(Catalogue, InstantaneAvecCommandesMouvementsEtInventaires) {
     const qint64 vide = service.saveAppro(f, {}, QStringLiteral("sans lignes"));
     const qint64 pleine = service.saveAppro(f, {{p, qte(2), fcfa(9600)}}, QString());
     ASSERT_TRUE(vide > 0 && pleine > 0);
-    ASSERT_TRUE(par(u).saveMouvement(QStringLiteral("Cassé"), p, qte(1)));
+    ASSERT_NO_THROW(par(u).saveMouvement(QStringLiteral("Cassé"), p, qte(1)));
     ASSERT_NO_THROW(par(u).creerInventaire(QStringLiteral("boutique")));
 
     const auto d = service.getData();

@@ -207,13 +207,17 @@ INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
                                                   }},
                                     CasDroitStock{"retraitDefectueux", Droit::retraitDefectueux,
                                                   [](StockService& s, const Objets& o) {
-                                                      return !s.saveMouvement(QStringLiteral("Cassé"), o.produit,
-                                                                              qte(1));
+                                                      return leve([&] {
+                                                          s.saveMouvement(QStringLiteral("Cassé"), o.produit, qte(1));
+                                                      });
                                                   }},
                                     CasDroitStock{"retraitDefectueuxLignes", Droit::retraitDefectueux,
                                                   [](StockService& s, const Objets& o) {
-                                                      return !s.validerRetraitDefectueux(
-                                                          kJour, {{false, QStringLiteral("Cassé"), o.produit, qte(1)}});
+                                                      return leve([&] {
+                                                          s.validerRetraitDefectueux(
+                                                              kJour,
+                                                              {{false, QStringLiteral("Cassé"), o.produit, qte(1)}});
+                                                      });
                                                   }}),
                          [](const auto& i) { return std::string(i.param.nom); });
 

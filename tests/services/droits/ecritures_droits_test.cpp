@@ -618,9 +618,7 @@ const CasEcriture kCas[] = {
     {"supprimerProduit", {Droit::supprimerProduit}, [](const Contexte& c) { stock(c).supprimerProduit(c.o.produit); }},
     {"retraitDefectueux",
      {Droit::retraitDefectueux},
-     [](const Contexte& c) {
-         exigerVrai(stock(c).saveMouvement(QStringLiteral("Cassé"), c.o.produit, qte(1)).has_value());
-     }},
+     [](const Contexte& c) { stock(c).saveMouvement(QStringLiteral("Cassé"), c.o.produit, qte(1)); }},
     {"inventaire",
      {Droit::inventaire},
      [](const Contexte& c) { stock(c).creerInventaire(QStringLiteral("boutique")); }},
@@ -632,10 +630,7 @@ const CasEcriture kCas[] = {
     {"correctionManuelle",
      {Droit::corrections},
      [](const Contexte& c) {
-         exigerVrai(
-             stock(c)
-                 .corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("Recomptage"), c.o.produit, qte(4))
-                 .has_value());
+         stock(c).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("Recomptage"), c.o.produit, qte(4));
      }},
     {"reception",
      {Droit::receptionnerCommande},
