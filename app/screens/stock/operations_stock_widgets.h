@@ -109,7 +109,8 @@ void envoyerPanier(QWidget* ecran, Etat& etat, std::function<void()> afficherPie
     if (etat.enCours) return;
     etat.enCours = true;
     afficherPied();
-    using Issue = tache::Issue<std::invoke_result_t<Envoyer>>;
+    using R = std::invoke_result_t<Envoyer&>;
+    using Issue = tache::Issue<std::conditional_t<std::is_void_v<R>, std::monostate, R>>;
     tache::lancer(ecran, std::move(envoyer), [&etat, afficherPied, suite = std::move(suite)](Issue r) {
         etat.enCours = false;
         afficherPied();

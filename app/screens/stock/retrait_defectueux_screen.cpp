@@ -681,8 +681,8 @@ void RetraitDefectueuxScreen::_valider() {
         [svc = service_, jour = etat_.jourEnvoye(), lignes = etat_.lignesService()]() mutable {
             return svc.validerRetraitDefectueux(jour, lignes);
         },
-        [this](const tache::Issue<bool>& r) {
-            if (r.ok() && *r) {
+        [this](const tache::Issue<std::monostate>& r) {
+            if (r.ok()) {
                 if (fermer_) fermer_(true);
                 return;
             }

@@ -260,8 +260,8 @@ void StockActuelScreen::_saveProduit(const SaisieProduit& s, std::function<void(
     StockService svc = *service_;
     tache::lancer(
         this, [svc, s]() mutable { return svc.saveProduit(s); },
-        [this, fini, cree = !s.id](tache::Issue<std::optional<qint64>> r) {
-            const bool ok = r.ok() && r->has_value();
+        [this, fini, cree = !s.id](tache::Issue<qint64> r) {
+            const bool ok = r.ok();
             if (ok) {
                 _charger(true);
                 BarreMessage::succes(this, cree ? QStringLiteral("Produit créé") : QStringLiteral("Produit modifié"));
@@ -283,12 +283,9 @@ void StockActuelScreen::_supprimerProduit(const StockProduit& p) {
                   StockService svc = *g->service_;
                   tache::lancer(
                       g, [svc, id = p.id]() mutable { return svc.supprimerProduit(id); },
-                      [g, p](tache::Issue<bool> r) {
-                          if (!(r.ok() && *r)) {
-                              BarreMessage::erreur(
-                                  g, tache::texteEchec(r, QStringLiteral("Erreur lors de la suppression")));
-                              return;
-                          }
+                      [g, p](tache::Issue<std::monostate> r) {
+                          if (!r.ok())
+                              return void(BarreMessage::echec(g, r, QStringLiteral("Erreur lors de la suppression")));
                           g->_charger(true);
                           g->_ajouterSuppression({p});
                       });
@@ -310,9 +307,9 @@ void StockActuelScreen::_supprimerProduitsLot(const QList<StockProduit>& produit
             StockService svc = *g->service_;
             tache::lancer(
                 g, [svc, ids = ecranstock::idsDe(produits)]() mutable { return svc.supprimerProduitsLot(ids); },
-                [g, produits, fini](tache::Issue<bool> r) {
-                    if (!(r.ok() && *r)) {
-                        BarreMessage::erreur(g, tache::texteEchec(r, QStringLiteral("Erreur lors de la suppression")));
+                [g, produits, fini](tache::Issue<std::monostate> r) {
+                    if (!r.ok()) {
+                        BarreMessage::echec(g, r, QStringLiteral("Erreur lors de la suppression"));
                         return fini(false);
                     }
                     g->_charger(true);
@@ -336,7 +333,7 @@ void StockActuelScreen::_tousDecouvert(bool valeur) {
     StockService svc = *service_;
     tache::lancer(
         this, [svc, valeur]() mutable { return svc.setTousVenteADecouvert(valeur); },
-        [this](tache::Issue<bool>) { _charger(true); });
+        [this](tache::Issue<std::monostate>) { _charger(true); });
 }
 
 void StockActuelScreen::_toggleVenduAuPoids(qint64 id, bool valeur) {
@@ -356,7 +353,7 @@ void StockActuelScreen::_setCodeBalance(qint64 id, const QString& code) {
             if (r.ok() && *r)
                 _charger(true);
             else
-                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
+                BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'enregistrement"));
         });
 }
 
@@ -370,12 +367,12 @@ void StockActuelScreen::_corrigerStock(qint64 id, const QString& origine, double
             // The service checks the right itself and writes the signed-in user's name and id.
             return svc.corrigerStockManuel(origine, motif, id, Quantite::depuisDouble(quantite));
         },
-        [this, fini](tache::Issue<std::optional<Quantite>> r) {
-            if (r.ok() && r->has_value()) {
+        [this, fini](tache::Issue<Quantite> r) {
+            if (r.ok()) {
                 _charger(true);
                 BarreMessage::succes(this, QStringLiteral("Stock corrigé"));
             } else {
-                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de la correction")));
+                BarreMessage::echec(this, r, QStringLiteral("Erreur lors de la correction"));
             }
             fini();
         });
@@ -386,8 +383,8 @@ void StockActuelScreen::_addCategorie(const QString& nom, FinAjoutCategorie fini
     StockService svc = *service_;
     tache::lancer(
         this, [svc, nom]() mutable { return svc.addCategorie(nom); },
-        [this, fini](tache::Issue<bool> r) {
-            const bool ok = r.ok() && *r;
+        [this, fini](tache::Issue<std::monostate> r) {
+            const bool ok = r.ok();
             if (ok) _charger(true);
             fini(ok, tache::texteEchec(r, QString()));
         });
@@ -424,8 +421,8 @@ void StockActuelScreen::_showFormDefectueux(const StockProduit& p) {
                 [svc, motif, id = p.id, q]() mutable {
                     return svc.saveMouvement(motif, id, Quantite::depuisDouble(q));
                 },
-                [g, dialogue, fini](tache::Issue<std::optional<Quantite>> r) {
-                    if (!(r.ok() && r->has_value())) {
+                [g, dialogue, fini](tache::Issue<Quantite> r) {
+                    if (!r.ok()) {
                         if (dialogue)
                             stockdialogues::dialogAvertissement(dialogue, QStringLiteral("Erreur"),
                                                                 QStringLiteral("Erreur"));
@@ -569,11 +566,8 @@ void StockActuelScreen::_restaurerEntree(int index) {
     StockService svc = *service_;
     tache::lancer(
         this, [svc, produits]() mutable { return svc.restaurerProduits(produits); },
-        [this, ids = ecranstock::idsDe(produits)](tache::Issue<bool> r) {
-            if (!(r.ok() && *r)) {
-                BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'annulation")));
-                return;
-            }
+        [this, ids = ecranstock::idsDe(produits)](tache::Issue<std::monostate> r) {
+            if (!r.ok()) return void(BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'annulation")));
             // The entry may have moved while the restore ran.
             historique_.retirer(ids);
             pile_->reconstruire();

@@ -50,14 +50,19 @@ namespace {
 
 const QString kNomUtilisateur = QStringLiteral("COALESCE(CONCAT_WS(' ', NULLIF(u.prenom, ''), NULLIF(u.nom, '')), '')");
 
+const QString kProduitIntrouvable = QStringLiteral("Produit introuvable.");
+const QString kAucunProduit = QStringLiteral("Aucun produit choisi.");
+
+// False when the product is gone; the database's failure throws.
 bool majUnProduit(DatabaseService& db, const char* operation, const QString& sql, const SqlParams& params) {
     try {
-        if (db.query(sql, params).lignesAffectees == 0) throw ErreurMetier(QStringLiteral("Produit introuvable."));
-        return true;
+        if (db.query(sql, params).lignesAffectees > 0) return true;
     } catch (const std::exception& e) {
         journal::erreur(operation, e);
-        return false;
+        throw;
     }
+    journal::erreur(operation, kProduitIntrouvable);
+    return false;
 }
 
 }  // namespace
@@ -163,13 +168,14 @@ QList<StockCategorie> StockService::getCategories() {
     }
 }
 
-std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
+qint64 StockService::saveProduit(const SaisieProduit& p) {
     exiger(p.id ? Droit::modifierProduit : Droit::nouveauProduit, "saveProduit");
     using namespace stockinterne;
-    if (p.qteParCasier.estNegative() || p.stockMinimum.estNegative()) return std::nullopt;
+    if (p.qteParCasier.estNegative() || p.stockMinimum.estNegative())
+        throw ErreurMetier(QStringLiteral("La quantité par casier et le stock minimum ne peuvent pas être négatifs."));
     if (const auto refus = refusProduit(p)) {
         journal::ecrire(QStringLiteral("StockService.saveProduit: ") + refus->texte);
-        return std::nullopt;
+        throw ErreurMetier(refus->texte);
     }
     try {
         const SqlParams params{{"id", p.id},
@@ -195,11 +201,11 @@ std::optional<qint64> StockService::saveProduit(const SaisieProduit& p) {
                            "code_barre = :code_barre, qte_par_casier = :casier, emballage_id = :emballage, "
                            "stock_minimum = :minimum, prix_achat = :prix_achat, pv_standard = :pv WHERE id = :id"),
             params);
-        if (r.lignesAffectees == 0) return std::nullopt;
+        if (r.lignesAffectees == 0) throw ErreurMetier(kProduitIntrouvable);
         return *p.id;
     } catch (const std::exception& e) {
         journal::erreur("StockService.saveProduit", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -218,37 +224,35 @@ std::optional<RefusChampProduit> StockService::refusProduit(const SaisieProduit&
     return std::nullopt;
 }
 
-bool StockService::supprimerProduit(qint64 produitId) {
+void StockService::supprimerProduit(qint64 produitId) {
     exiger(Droit::supprimerProduit, "supprimerProduit");
     using namespace stockinterne;
     try {
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id = :id"), {{"id", produitId}});
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("StockService.supprimerProduit", e);
-        return false;
+        throw;
     }
 }
 
-bool StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
+void StockService::supprimerProduitsLot(const QList<qint64>& produitIds) {
     exiger(Droit::supprimerProduit, "supprimerProduitsLot");
     using namespace stockinterne;
-    if (produitIds.isEmpty()) return false;
+    if (produitIds.isEmpty()) throw ErreurMetier(kAucunProduit);
     try {
         SqlParams p;
         const QString liste = listeParametres(QStringLiteral("p"), produitIds, p);
         db_.query(QStringLiteral("DELETE FROM tarifs WHERE id IN (%1)").arg(liste), p);
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("StockService.supprimerProduitsLot", e);
-        return false;
+        throw;
     }
 }
 
-bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
+void StockService::restaurerProduits(const QList<StockProduit>& produits) {
     exiger(Droit::supprimerProduit, "restaurerProduits");
     using namespace stockinterne;
-    if (produits.isEmpty()) return false;
+    if (produits.isEmpty()) throw ErreurMetier(kAucunProduit);
     try {
         db_.transaction([&](SqlExecuteur& c) {
             for (const StockProduit& p : produits) {
@@ -276,24 +280,22 @@ bool StockService::restaurerProduits(const QList<StockProduit>& produits) {
                      {"decouvert", p.venteADecouvert ? 1 : 0}});
             }
         });
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("StockService.restaurerProduits", e);
-        return false;
+        throw;
     }
 }
 
-bool StockService::addCategorie(const QString& nom) {
+void StockService::addCategorie(const QString& nom) {
     exiger(Droit::categories, "addCategorie");
     using namespace stockinterne;
-    if (nom.trimmed().isEmpty()) return false;
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(QStringLiteral("Le nom de la catégorie est obligatoire."));
     if (const auto refus = bornes::refusControle(QStringLiteral("Nom"), nom)) throw ErreurMetier(*refus);
     try {
         db_.query(QStringLiteral("INSERT INTO categories (nom) VALUES (:nom)"), {{"nom", nom}});
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("StockService.addCategorie", e);
-        return false;
+        throw;
     }
 }
 
@@ -334,16 +336,15 @@ bool StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
                         {{"v", venteADecouvert ? 1 : 0}, {"id", produitId}});
 }
 
-bool StockService::setTousVenteADecouvert(bool venteADecouvert) {
+void StockService::setTousVenteADecouvert(bool venteADecouvert) {
     exiger(Droit::modifierProduit, "setTousVenteADecouvert");
     using namespace stockinterne;
     try {
         db_.query(QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE actif = 1"),
                   {{"v", venteADecouvert ? 1 : 0}});
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("setTousVenteADecouvert", e);
-        return false;
+        throw;
     }
 }
 

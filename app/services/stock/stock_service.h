@@ -140,21 +140,25 @@ public:
     bool getMagasinActif();
     std::optional<DonneesStock> getData();
     QList<StockCategorie> getCategories();
-    // The new id, or the edited id; nothing on failure, also when the edited row no longer exists.
-    std::optional<qint64> saveProduit(const SaisieProduit& produit);
+    // The catalogue's writes throw their refusal or the database's failure (logged), nothing written.
+    // The new id, or the edited id; refused when the edited row no longer exists.
+    qint64 saveProduit(const SaisieProduit& produit);
     // The first value of `produit` the write refuses (a control character in the name, a figure beyond
     // its column); nothing when all fit.
     static std::optional<RefusChampProduit> refusProduit(const SaisieProduit& produit);
-    bool supprimerProduit(qint64 produitId);
-    bool supprimerProduitsLot(const QList<qint64>& produitIds);
-    // All or nothing, under the former ids.
-    bool restaurerProduits(const QList<StockProduit>& produits);
-    bool addCategorie(const QString& nom);
+    void supprimerProduit(qint64 produitId);
+    // Refused for an empty list.
+    void supprimerProduitsLot(const QList<qint64>& produitIds);
+    // All or nothing, under the former ids; refused for an empty list.
+    void restaurerProduits(const QList<StockProduit>& produits);
+    void addCategorie(const QString& nom);
+    // A failed read or delete is the record's failure (`ok` false), logged; only a right refused throws.
     SuppressionCategorie deleteCategorie(qint64 categorieId, const QString& nom);
+    // False when the product is gone (the screen says its own sentence); the database's failure throws.
     bool setCodeBalance(qint64 produitId, const QString& code);
     bool setVenduAuPoids(qint64 produitId, bool venduAuPoids);
     bool setVenteADecouvert(qint64 produitId, bool venteADecouvert);
-    bool setTousVenteADecouvert(bool venteADecouvert);
+    void setTousVenteADecouvert(bool venteADecouvert);
     // Resizes (on the caller's worker), stores and gives the Base64 text; throws on failure and then
     // writes nothing.
     QString uploaderImageProduit(qint64 produitId, const QByteArray& image,
@@ -210,17 +214,19 @@ public:
     QList<TransfertLigne> getDetailTransfert(qint64 transfertId);
 
     // --- Defective goods and manual correction
-    // The new shop quantity; nothing when refused or failed.
-    std::optional<Quantite> saveMouvement(const QString& motif, qint64 produitId, Quantite quantite);
-    bool validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes);
+    // The withdrawals and the correction throw their refusal or the database's failure (logged),
+    // nothing written. The new shop quantity.
+    Quantite saveMouvement(const QString& motif, qint64 produitId, Quantite quantite);
+    // Refused without lines.
+    void validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes);
     // The newest "defectueux" journal rows (at most 1000), as records.
     QList<StockMouvement> getMouvementsDefectueux();
     // An administrator or manager cancels any withdrawal, anyone else only their own.
     ResultatAnnulation annulerRetraitDefectueux(qint64 retraitId);
     // Sets one column ("magasin", else the shop) to an absolute value; reserved to the support account
     // and the corrections right.
-    std::optional<Quantite> corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
-                                                Quantite nouvelleQuantite);
+    Quantite corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
+                                 Quantite nouvelleQuantite);
 
     static constexpr int kPageTransferts = 50;
 

@@ -9,7 +9,7 @@
 #include "services/commun/session_utilisateur.h"
 #include "services/stock/stock_service_interne.h"
 
-std::optional<Quantite> StockService::saveMouvement(const QString& motif, qint64 produitId, Quantite quantite) {
+Quantite StockService::saveMouvement(const QString& motif, qint64 produitId, Quantite quantite) {
     // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     const QString agentNom = _agentNom();
@@ -40,17 +40,17 @@ std::optional<Quantite> StockService::saveMouvement(const QString& motif, qint64
         });
     } catch (const std::exception& e) {
         journal::erreur("saveMouvement", e);
-        return std::nullopt;
+        throw;
     }
 }
 
-bool StockService::validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes) {
+void StockService::validerRetraitDefectueux(const QString& date, const QList<LigneRetraitDefectueux>& lignes) {
     // The acting user (id and name) is the signed-in one, never a caller's choice.
     const std::optional<qint64> userId = session_ ? session_->userId() : std::nullopt;
     const QString agentNom = _agentNom();
     exiger(Droit::retraitDefectueux, "validerRetraitDefectueux");
     using namespace stockinterne;
-    if (lignes.isEmpty()) return false;
+    if (lignes.isEmpty()) throw ErreurMetier(QStringLiteral("Aucune ligne à retirer."));
     try {
         const QString jour = dateValide(date);
         for (const LigneRetraitDefectueux& l : lignes) refuserNegatif(l.quantite);
@@ -90,10 +90,9 @@ bool StockService::validerRetraitDefectueux(const QString& date, const QList<Lig
                 ecrireMouvement(c, m);
             }
         });
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("validerRetraitDefectueux", e);
-        return false;
+        throw;
     }
 }
 
@@ -158,8 +157,8 @@ ResultatAnnulation StockService::annulerRetraitDefectueux(qint64 retraitId) {
     }
 }
 
-std::optional<Quantite> StockService::corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
-                                                          Quantite nouvelleQuantite) {
+Quantite StockService::corrigerStockManuel(const QString& cote, const QString& motif, qint64 produitId,
+                                           Quantite nouvelleQuantite) {
     using namespace stockinterne;
     // The support account, and whoever holds the "Corrections" sub-right: the shop's first
     // administrator gives its products their opening stock this way.
@@ -195,6 +194,6 @@ std::optional<Quantite> StockService::corrigerStockManuel(const QString& cote, c
         });
     } catch (const std::exception& e) {
         journal::erreur("corrigerStockManuel", e);
-        return std::nullopt;
+        throw;
     }
 }

@@ -284,10 +284,10 @@ TEST_P(RenduOperationsStock, LesQuatreEcransTiennentDansLaFenetre) {
     const QString jour = QDate::currentDate().toString(Qt::ISODate);
     ASSERT_TRUE(service.transfererVersBoutique(jour, {{flag, Quantite::entiere(6)}, {gin, Quantite::depuisDouble(1.5)}})
                     .success);
-    ASSERT_TRUE(
+    ASSERT_NO_THROW(
         service.validerRetraitDefectueux(jour, {{false, QStringLiteral("Périmé"), castel, Quantite::entiere(2)},
                                                 {true, QStringLiteral("Cassé / Abîmé"), flag, Quantite::entiere(1)}}));
-    ASSERT_TRUE(service.saveMouvement(QStringLiteral("Volé"), castel, Quantite::entiere(1)));
+    ASSERT_NO_THROW(service.saveMouvement(QStringLiteral("Volé"), castel, Quantite::entiere(1)));
 
     // Below 700 each screen takes its narrow layout.
     const bool etroit = c.taille.width() < 700;

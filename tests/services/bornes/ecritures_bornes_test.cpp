@@ -433,7 +433,7 @@ ConfigCave configAvec(const Contexte& c, const ConfigCave::Changements& m) {
 
 const CasControle kControles[] = {
     {"categorie", QStringLiteral("Nom"),
-     [](const Contexte& c, const QString& v) { exigerVrai(StockService(c.db, &c.session).addCategorie(v)); }},
+     [](const Contexte& c, const QString& v) { StockService(c.db, &c.session).addCategorie(v); }},
     {"salarieCree", QStringLiteral("Nom"),
      [](const Contexte& c, const QString& v) {
          exigerVrai(EmployesService(c.db, c.session).creerEmploye(salarie(v)).has_value());

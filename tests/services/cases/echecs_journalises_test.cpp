@@ -36,26 +36,35 @@ TEST_P(EchecJournalise, EcritSaLigneEtRendLaValeurDEchec) {
     EXPECT_TRUE(capture.contient(QString::fromLatin1(c.ligne))) << capture.lignes().join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Services, EchecJournalise,
-    ::testing::Values(
-        CasEchec{"clients", "clients",
-                 [](StockService&, DatabaseService& db, const SessionUtilisateur& s) {
-                     ClientsService clients(db, s);
-                     return clients.getClients().isEmpty();
-                 },
-                 "ClientsService.getClients error: "},
-        CasEchec{
-            "categories", "categories",
-            [](StockService& s, DatabaseService&, const SessionUtilisateur&) { return s.getCategories().isEmpty(); },
-            "StockService.getCategories error: "},
-        CasEchec{"catalogue", "tarifs",
-                 [](StockService& s, DatabaseService&, const SessionUtilisateur&) { return !s.getData().has_value(); },
-                 "StockService.getData error: "},
-        CasEchec{"suppression", "tarifs",
-                 [](StockService& s, DatabaseService&, const SessionUtilisateur&) { return !s.supprimerProduit(1); },
-                 "StockService.supprimerProduit error: "}),
-    [](const ::testing::TestParamInfo<CasEchec>& i) { return std::string(i.param.nom); });
+INSTANTIATE_TEST_SUITE_P(Services, EchecJournalise,
+                         ::testing::Values(CasEchec{"clients", "clients",
+                                                    [](StockService&, DatabaseService& db,
+                                                       const SessionUtilisateur& s) {
+                                                        ClientsService clients(db, s);
+                                                        return clients.getClients().isEmpty();
+                                                    },
+                                                    "ClientsService.getClients error: "},
+                                           CasEchec{"categories", "categories",
+                                                    [](StockService& s, DatabaseService&, const SessionUtilisateur&) {
+                                                        return s.getCategories().isEmpty();
+                                                    },
+                                                    "StockService.getCategories error: "},
+                                           CasEchec{"catalogue", "tarifs",
+                                                    [](StockService& s, DatabaseService&, const SessionUtilisateur&) {
+                                                        return !s.getData().has_value();
+                                                    },
+                                                    "StockService.getData error: "},
+                                           CasEchec{"suppression", "tarifs",
+                                                    [](StockService& s, DatabaseService&, const SessionUtilisateur&) {
+                                                        try {
+                                                            s.supprimerProduit(1);
+                                                            return false;
+                                                        } catch (const DbErreur&) {
+                                                            return true;
+                                                        }
+                                                    },
+                                                    "StockService.supprimerProduit error: "}),
+                         [](const ::testing::TestParamInfo<CasEchec>& i) { return std::string(i.param.nom); });
 
 // The reads whose screen keeps what it shows, or opens nothing, when they fail: the failure reaches the
 // caller, never an empty answer it would take for "none" (no product, no earlier verification).

@@ -22,19 +22,19 @@ TEST_F(Catalogue, CreationPuisModificationDUnProduit) {
     s.prixAchat = fcfa(250);
     s.pvStandard = fcfa(400);
     s.qteParCasier = qte(24);
-    const auto id = service.saveProduit(s);
-    ASSERT_TRUE(id);
-    EXPECT_EQ(valeur("SELECT unite FROM tarifs WHERE id = :id", {{"id", *id}}), "unité");
-    EXPECT_EQ(compter("tarifs", "id = :id AND code_barre IS NULL AND actif = 1", {{"id", *id}}), 1);
+    const qint64 id = service.saveProduit(s);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(valeur("SELECT unite FROM tarifs WHERE id = :id", {{"id", id}}), "unité");
+    EXPECT_EQ(compter("tarifs", "id = :id AND code_barre IS NULL AND actif = 1", {{"id", id}}), 1);
 
     // An import gave another unit: an edit puts "unité" back.
-    sql("UPDATE tarifs SET unite = 'bouteille', stock_actuel = 8 WHERE id = :id", {{"id", *id}});
+    sql("UPDATE tarifs SET unite = 'bouteille', stock_actuel = 8 WHERE id = :id", {{"id", id}});
     s.id = id;
     s.codeBarre = QStringLiteral("6001234");
     EXPECT_EQ(service.saveProduit(s), id);
-    EXPECT_EQ(valeur("SELECT CONCAT(unite, '|', code_barre) FROM tarifs WHERE id = :id", {{"id", *id}}),
+    EXPECT_EQ(valeur("SELECT CONCAT(unite, '|', code_barre) FROM tarifs WHERE id = :id", {{"id", id}}),
               "unité|6001234");
-    EXPECT_EQ(stock(*id), qte(8));  // the form never touches the stock
+    EXPECT_EQ(stock(id), qte(8));  // the form never touches the stock
 }
 
 TEST_F(Catalogue, ModifierUnProduitSupprimeEntretempsEchoue) {
@@ -43,7 +43,7 @@ TEST_F(Catalogue, ModifierUnProduitSupprimeEntretempsEchoue) {
     SaisieProduit s;
     s.id = id;
     s.nom = QStringLiteral("Fantôme");
-    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_THROW(service.saveProduit(s), ErreurMetier);
     EXPECT_EQ(compter("tarifs"), 0);
 }
 
@@ -51,7 +51,7 @@ TEST_F(Catalogue, QuantitesNegativesRefusees) {
     SaisieProduit s;
     s.nom = QStringLiteral("Coca");
     s.stockMinimum = qte(-1);
-    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_THROW(service.saveProduit(s), ErreurMetier);
     EXPECT_EQ(compter("tarifs"), 0);
 }
 
@@ -66,7 +66,7 @@ TEST_F(Catalogue, ValeursBorneesParLeursColonnes) {
     EXPECT_EQ(refus->champ, QStringLiteral("Prix de vente"));
     EXPECT_EQ(refus->texte,
               QStringLiteral("Prix de vente : montant trop grand (maximum 999\u00A0999\u00A0999\u00A0999\u00A0FCFA)."));
-    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_THROW(service.saveProduit(s), ErreurMetier);
     EXPECT_EQ(compter("tarifs"), 0);
 
     s.pvStandard = Montant::maximumColonne(14);
@@ -74,11 +74,11 @@ TEST_F(Catalogue, ValeursBorneesParLeursColonnes) {
     s.stockMinimum = Quantite::maximumColonne(14);
     s.qteParCasier = Quantite::maximumColonne(12);
     EXPECT_FALSE(StockService::refusProduit(s));
-    const auto id = service.saveProduit(s);
-    ASSERT_TRUE(id);
+    const qint64 id = service.saveProduit(s);
+    ASSERT_GT(id, 0);
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', pv_standard, prix_achat, stock_minimum, qte_par_casier) FROM tarifs "
                      "WHERE id = :id",
-                     {{"id", *id}}),
+                     {{"id", id}}),
               QStringLiteral("999999999999.99|999999999999.99|99999999999.999|999999999.999"));
 
     // One thousandth over its column: the edit is refused under that field's name, the row unchanged.
@@ -86,8 +86,8 @@ TEST_F(Catalogue, ValeursBorneesParLeursColonnes) {
     s.qteParCasier = Quantite::maximumColonne(12) + Quantite::milliemes(1);
     EXPECT_EQ(StockService::refusProduit(s)->texte,
               QStringLiteral("Quantité par casier : quantité trop grande (maximum 999\u00A0999\u00A0999)."));
-    EXPECT_FALSE(service.saveProduit(s));
-    EXPECT_EQ(valeur("SELECT qte_par_casier FROM tarifs WHERE id = :id", {{"id", *id}}),
+    EXPECT_THROW(service.saveProduit(s), ErreurMetier);
+    EXPECT_EQ(valeur("SELECT qte_par_casier FROM tarifs WHERE id = :id", {{"id", id}}),
               QStringLiteral("999999999.999"));
 }
 
@@ -101,17 +101,17 @@ TEST_F(Catalogue, UneDesignationAvecUnCaractereDeControleEstRefusee) {
     ASSERT_TRUE(refus);
     EXPECT_EQ(refus->champ, QStringLiteral("Désignation"));
     EXPECT_EQ(refus->texte, QStringLiteral("Désignation : caractère de contrôle interdit (U+001D)."));
-    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_THROW(service.saveProduit(s), ErreurMetier);
     s.nom = QStringLiteral("Flag\t65cl");
     s.pvStandard = fcfa(500);
     EXPECT_EQ(StockService::refusProduit(s)->texte,
               QStringLiteral("Désignation : caractère de contrôle interdit (U+0009)."));
-    EXPECT_FALSE(service.saveProduit(s));
+    EXPECT_THROW(service.saveProduit(s), ErreurMetier);
     EXPECT_EQ(compter("tarifs"), 0);
 }
 
 TEST_F(Catalogue, SuppressionEnLotEtRestaurationSousLesAnciensIds) {
-    EXPECT_FALSE(service.supprimerProduitsLot({}));
+    EXPECT_THROW(service.supprimerProduitsLot({}), ErreurMetier);
     const qint64 a = creerProduit(
         {.nom = "Castel", .stock = "12", .magasin = "30", .casier = "12", .prixAchat = "450", .pv = "600"});
     sql("UPDATE tarifs SET reference = 'R-1', fournisseur_id = 4, origine = 'local', vente_a_decouvert = 1, "
@@ -122,9 +122,9 @@ TEST_F(Catalogue, SuppressionEnLotEtRestaurationSousLesAnciensIds) {
     QList<StockProduit> produits;
     for (const DbLigne& l : lus.lignes) produits.append(StockProduit::fromJson(l));
 
-    ASSERT_TRUE(service.supprimerProduitsLot({a, b}));
+    ASSERT_NO_THROW(service.supprimerProduitsLot({a, b}));
     EXPECT_EQ(compter("tarifs"), 0);
-    ASSERT_TRUE(service.restaurerProduits(produits));
+    ASSERT_NO_THROW(service.restaurerProduits(produits));
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', nom, reference, categorie, stock_actuel, stock_magasin, qte_par_casier, "
                      "prix_achat, pv_standard, fournisseur_id, origine, vente_a_decouvert, actif) FROM tarifs "
                      "WHERE id = :id",
@@ -140,7 +140,7 @@ TEST_F(Catalogue, SuppressionEnLotEtRestaurationSousLesAnciensIds) {
 }
 
 TEST_F(Catalogue, RestaurationToutOuRien) {
-    EXPECT_FALSE(service.restaurerProduits({}));
+    EXPECT_THROW(service.restaurerProduits({}), ErreurMetier);
     const qint64 occupe = creerProduit({.nom = "Nouveau venu"});
     StockProduit p1 = StockProduit::sansLigne(QStringLiteral("Un"), {});
     p1.id = occupe + 10;
@@ -148,15 +148,15 @@ TEST_F(Catalogue, RestaurationToutOuRien) {
     p2.id = occupe + 11;
     StockProduit p3 = StockProduit::sansLigne(QStringLiteral("Trois"), {});
     p3.id = occupe;  // the id went to a new product meanwhile
-    EXPECT_FALSE(service.restaurerProduits({p1, p2, p3}));
+    EXPECT_THROW(service.restaurerProduits({p1, p2, p3}), ErreurMetier);
     EXPECT_EQ(compter("tarifs"), 1);
 }
 
 TEST_F(Catalogue, Categories) {
-    EXPECT_TRUE(service.addCategorie(QStringLiteral("Vins")));
-    EXPECT_TRUE(service.addCategorie(QStringLiteral("Bières")));
-    EXPECT_FALSE(service.addCategorie(QStringLiteral("Vins")));  // the name is unique
-    EXPECT_FALSE(service.addCategorie(QStringLiteral("  ")));
+    EXPECT_NO_THROW(service.addCategorie(QStringLiteral("Vins")));
+    EXPECT_NO_THROW(service.addCategorie(QStringLiteral("Bières")));
+    EXPECT_THROW(service.addCategorie(QStringLiteral("Vins")), ErreurMetier);  // the name is unique
+    EXPECT_THROW(service.addCategorie(QStringLiteral("  ")), ErreurMetier);
     const auto categories = service.getCategories();
     ASSERT_EQ(categories.size(), 2);
     EXPECT_EQ(categories.at(0).nom, "Bières");
@@ -182,8 +182,8 @@ TEST_F(Catalogue, DrapeauxDeVente) {
     EXPECT_TRUE(service.setVenduAuPoids(actif, true));
     EXPECT_TRUE(service.setVenteADecouvert(actif, true));
     EXPECT_TRUE(service.setVenteADecouvert(actif, true));  // same value again: the row is still found
-    EXPECT_TRUE(service.setTousVenteADecouvert(false));
-    EXPECT_TRUE(service.setTousVenteADecouvert(true));
+    EXPECT_NO_THROW(service.setTousVenteADecouvert(false));
+    EXPECT_NO_THROW(service.setTousVenteADecouvert(true));
     EXPECT_EQ(compter("tarifs", "vente_a_decouvert = 1"), 1);
     EXPECT_EQ(compter("tarifs", "id = :id AND vente_a_decouvert = 0", {{"id", inactif}}), 1);
 
@@ -265,7 +265,7 @@ TEST_F(Catalogue, InstantaneAvecCommandesMouvementsEtInventaires) {
     const qint64 vide = service.saveAppro(f, {}, QStringLiteral("sans lignes"));
     const qint64 pleine = service.saveAppro(f, {{p, qte(2), fcfa(9600)}}, QString());
     ASSERT_TRUE(vide > 0 && pleine > 0);
-    ASSERT_TRUE(par(u).saveMouvement(QStringLiteral("Cassé"), p, qte(1)));
+    ASSERT_NO_THROW(par(u).saveMouvement(QStringLiteral("Cassé"), p, qte(1)));
     ASSERT_NO_THROW(par(u).creerInventaire(QStringLiteral("boutique")));
 
     const auto d = service.getData();

@@ -16,9 +16,9 @@ class Defectueux : public StockTest {};
 TEST_F(Defectueux, RetraitDUnProduitJusquAuStockExact) {
     const qint64 p = creerProduit({.stock = "5"});
     journal::Capture capture;
-    EXPECT_FALSE(service.saveMouvement(QStringLiteral("Cassé"), p, qte(6)));
+    EXPECT_THROW(service.saveMouvement(QStringLiteral("Cassé"), p, qte(6)), ErreurMetier);
     EXPECT_TRUE(capture.contient(QStringLiteral("saveMouvement error: Stock insuffisant pour ce retrait.")));
-    EXPECT_FALSE(service.saveMouvement(QStringLiteral("Cassé"), p, qte(-1)));
+    EXPECT_THROW(service.saveMouvement(QStringLiteral("Cassé"), p, qte(-1)), ErreurMetier);
     EXPECT_EQ(stock(p), qte(5));
     EXPECT_EQ(compter("mouvements_stock"), 0);
 
@@ -27,24 +27,25 @@ TEST_F(Defectueux, RetraitDUnProduitJusquAuStockExact) {
     EXPECT_EQ(valeur("SELECT CONCAT_WS('|', type_mouvement, quantite, stock_avant, stock_apres, motif, created_by, "
                      "agent_nom_cache, IFNULL(origine_stock, '-'), IFNULL(retrait_id, '-')) FROM mouvements_stock"),
               "defectueux|5.000|5.000|0.000|Périmé|4|Awa Diop|-|-");
-    EXPECT_FALSE(service.saveMouvement(QStringLiteral("Cassé"), p + 50, qte(0)));
+    EXPECT_THROW(service.saveMouvement(QStringLiteral("Cassé"), p + 50, qte(0)), ErreurMetier);
 }
 
 TEST_F(Defectueux, DocumentAvecUneLigneCourteNeStockeRien) {
     const qint64 a = creerProduit({.nom = "A", .stock = "10"});
     const qint64 b = creerProduit({.nom = "B", .stock = "10", .magasin = "5"});
     const qint64 c = creerProduit({.nom = "C", .stock = "1"});
-    EXPECT_FALSE(service.validerRetraitDefectueux(kJour, {}));
+    EXPECT_THROW(service.validerRetraitDefectueux(kJour, {}), ErreurMetier);
     journal::Capture capture;
-    EXPECT_FALSE(service.validerRetraitDefectueux(kJour, {{false, QStringLiteral("Cassé / Abîmé"), a, qte(2)},
+    EXPECT_THROW(service.validerRetraitDefectueux(kJour, {{false, QStringLiteral("Cassé / Abîmé"), a, qte(2)},
                                                           {true, QStringLiteral("Périmé"), b, qte(2)},
-                                                          {false, QStringLiteral("Volé"), c, qte(3)}}));
+                                                          {false, QStringLiteral("Volé"), c, qte(3)}}),
+                 ErreurMetier);
     EXPECT_TRUE(capture.contient(QStringLiteral("validerRetraitDefectueux error: Stock insuffisant pour %1.").arg(c)));
     EXPECT_EQ(compter("retraits_defectueux"), 0);
     EXPECT_EQ(compter("mouvements_stock"), 0);
     EXPECT_EQ(stock(a), qte(10));
     EXPECT_EQ(magasin(b), qte(5));
-    EXPECT_FALSE(service.validerRetraitDefectueux(kJour, {{false, QStringLiteral("X"), a, qte(-2)}}));
+    EXPECT_THROW(service.validerRetraitDefectueux(kJour, {{false, QStringLiteral("X"), a, qte(-2)}}), ErreurMetier);
     EXPECT_EQ(stock(a), qte(10));
 }
 
@@ -52,7 +53,7 @@ TEST_F(Defectueux, LigneDuMagasinEtAnnulationDuDocument) {
     const qint64 a = creerProduit({.nom = "A", .stock = "10"});
     const qint64 b = creerProduit({.nom = "B", .stock = "10", .magasin = "5"});
     const qint64 auteur = creerUtilisateur(QStringLiteral("Awa"), QStringLiteral("Diop"));
-    ASSERT_TRUE(par(auteur).validerRetraitDefectueux(
+    ASSERT_NO_THROW(par(auteur).validerRetraitDefectueux(
         kJour, {{false, QStringLiteral("Cassé / Abîmé"), a, qte(3)}, {true, QStringLiteral("Périmé"), b, qte(2)}}));
     EXPECT_EQ(stock(a), qte(7));
     EXPECT_EQ(magasin(b), qte(3));
@@ -137,8 +138,10 @@ TEST_F(Defectueux, CorrectionManuelleRefusee) {
                      .corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p, qte(10)),
                  DroitRefuseException);
     const SessionTest super(1, QStringLiteral("super_admin"));
-    EXPECT_FALSE(sous(super).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p, qte(-1)));
-    EXPECT_FALSE(sous(super).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p + 9, qte(1)));
+    EXPECT_THROW(sous(super).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p, qte(-1)),
+                 ErreurMetier);
+    EXPECT_THROW(sous(super).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("x"), p + 9, qte(1)),
+                 ErreurMetier);
     EXPECT_EQ(stock(p), qte(3));
     EXPECT_EQ(compter("mouvements_stock"), 0);
     // Any side other than the warehouse is the shop.

@@ -51,7 +51,7 @@ TEST_P(DroitsStock, SansSonDroitRienNEstEcrit) {
     o.appro = service.saveAppro(o.fournisseur, {{o.produit, qte(2), fcfa(9600)}}, QString());
     ASSERT_GT(o.appro, 0);
     o.ligneAppro = valeur("SELECT id FROM lignes_approvisionnement WHERE appro_id = :a", {{"a", o.appro}}).toLongLong();
-    ASSERT_TRUE(service.addCategorie(QStringLiteral("Bières")));
+    ASSERT_NO_THROW(service.addCategorie(QStringLiteral("Bières")));
     o.categorie = valeur("SELECT id FROM categories WHERE nom = 'Bières'").toLongLong();
 
     QSet<int> droits = kTousLesDroits;
@@ -78,145 +78,147 @@ bool leve(const std::function<void()>& f) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ecritures, DroitsStock,
-                         ::
-                             testing::
-                                 Values(CasDroitStock{"nouveauProduit", Droit::nouveauProduit,
-                                                      [](StockService& s, const Objets&) {
-                                                          SaisieProduit p;
-                                                          p.nom = QStringLiteral("Flag");
-                                                          return !s.saveProduit(p);
-                                                      }},
-                                        CasDroitStock{"modifierProduit", Droit::modifierProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          SaisieProduit p;
-                                                          p.id = o.produit;
-                                                          p.nom = QStringLiteral("Flag");
-                                                          return !s.saveProduit(p);
-                                                      }},
-                                        CasDroitStock{"supprimerProduit", Droit::supprimerProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.supprimerProduit(o.produit);
-                                                      }},
-                                        CasDroitStock{"supprimerProduitsLot", Droit::supprimerProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.supprimerProduitsLot({o.produit});
-                                                      }},
-                                        CasDroitStock{"restaurerProduits", Droit::supprimerProduit,
-                                                      [](StockService& s, const Objets&) {
-                                                          return !s.restaurerProduits({StockProduit{}});
-                                                      }},
-                                        CasDroitStock{"ajouterCategorie", Droit::categories,
-                                                      [](StockService& s, const Objets&) {
-                                                          return !s.addCategorie(QStringLiteral("Vins"));
-                                                      }},
-                                        CasDroitStock{
-                                            "supprimerCategorie", Droit::categories,
-                                            [](StockService& s, const Objets& o) {
-                                                return !s.deleteCategorie(o.categorie, QStringLiteral("Bières")).ok;
-                                            }},
-                                        CasDroitStock{"codeBalance", Droit::modifierProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.setCodeBalance(o.produit, QStringLiteral("12"));
-                                                      }},
-                                        CasDroitStock{"venduAuPoids", Droit::modifierProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.setVenduAuPoids(o.produit, true);
-                                                      }},
-                                        CasDroitStock{"venteADecouvert", Droit::modifierProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.setVenteADecouvert(o.produit, true);
-                                                      }},
-                                        CasDroitStock{"tousVenteADecouvert", Droit::modifierProduit,
-                                                      [](StockService& s, const Objets&) {
-                                                          return !s.setTousVenteADecouvert(true);
-                                                      }},
-                                        CasDroitStock{"imageProduit", Droit::modifierProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] {
-                                                              s.uploaderImageProduit(
-                                                                  o.produit, "x",
-                                                                  [](const QByteArray& b) { return b; });
-                                                          });
-                                                      }},
-                                        CasDroitStock{"supprimerImage", Droit::modifierProduit,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] { s.supprimerImageProduit(o.produit); });
-                                                      }},
-                                        CasDroitStock{"creerInventaire", Droit::inventaire,
-                                                      [](StockService& s, const Objets&) {
-                                                          return leve(
-                                                              [&] { s.creerInventaire(QStringLiteral("boutique")); });
-                                                      }},
-                                        CasDroitStock{"ligneInventaire", Droit::inventaire,
-                                                      [](StockService& s, const Objets&) {
-                                                          return leve([&] { s.majLigneInventaire(1, qte(3)); });
-                                                      }},
-                                        CasDroitStock{"cloturerInventaire", Droit::inventaire,
-                                                      [](StockService& s, const Objets&) {
-                                                          return leve([&] { s.cloturerInventaire(1); });
-                                                      }},
-                                        CasDroitStock{"annulerInventaire", Droit::inventaire,
-                                                      [](StockService& s, const Objets&) {
-                                                          return leve([&] { s.annulerInventaire(1); });
-                                                      }},
-                                        CasDroitStock{"bonDeCommande", Droit::bonCommande,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] {
-                                                              s.saveAppro(o.fournisseur,
-                                                                          {{o.produit, qte(1), fcfa(9600)}}, QString());
-                                                          });
-                                                      }},
-                                        CasDroitStock{"receptionner", Droit::receptionnerCommande,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] {
-                                                              s.recevoirAppro(o.appro, kJour, {},
-                                                                              {{o.ligneAppro, qte(2), fcfa(9600)}});
-                                                          });
-                                                      }},
-                                        CasDroitStock{"commandeDirecte", Droit::enregistrerCommande,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] {
-                                                              s.enregistrerCommandeDirecte(
-                                                                  kJour, {}, o.fournisseur,
-                                                                  {{o.produit, qte(1), fcfa(9600)}},
-                                                                  QStringLiteral("cash"), fcfa(9600), false);
-                                                          });
-                                                      }},
-                                        CasDroitStock{"annulerCommande", Droit::annulerCommande,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] { s.annulerAppro(o.appro); });
-                                                      }},
-                                        CasDroitStock{"reprendreCommande", Droit::reprendreCommande,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] { s.reprendreAppro(o.appro); });
-                                                      }},
-                                        CasDroitStock{"annulerCommandeRecue", Droit::annulerCommande,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return leve([&] { s.annulerCommandeRecue(o.appro); });
-                                                      }},
-                                        CasDroitStock{
-                                            "modifierCommandeRecue", Droit::modifierCommande,
-                                            [](StockService& s, const Objets& o) {
-                                                return leve([&] {
-                                                    s.modifierCommandeRecue(o.appro, {{o.produit, qte(1), fcfa(9600)}});
-                                                });
-                                            }},
-                                        CasDroitStock{"transfert", Droit::transfertMagasin,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.transfererVersBoutique(kJour, {{o.produit, qte(1)}})
-                                                                      .success;
-                                                      }},
-                                        CasDroitStock{"retraitDefectueux", Droit::retraitDefectueux,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.saveMouvement(QStringLiteral("Cassé"), o.produit,
-                                                                                  qte(1));
-                                                      }},
-                                        CasDroitStock{"retraitDefectueuxLignes", Droit::retraitDefectueux,
-                                                      [](StockService& s, const Objets& o) {
-                                                          return !s.validerRetraitDefectueux(
+                         ::testing::
+                             Values(CasDroitStock{"nouveauProduit", Droit::nouveauProduit,
+                                                  [](StockService& s, const Objets&) {
+                                                      SaisieProduit p;
+                                                      p.nom = QStringLiteral("Flag");
+                                                      return leve([&] { s.saveProduit(p); });
+                                                  }},
+                                    CasDroitStock{"modifierProduit", Droit::modifierProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      SaisieProduit p;
+                                                      p.id = o.produit;
+                                                      p.nom = QStringLiteral("Flag");
+                                                      return leve([&] { s.saveProduit(p); });
+                                                  }},
+                                    CasDroitStock{"supprimerProduit", Droit::supprimerProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.supprimerProduit(o.produit); });
+                                                  }},
+                                    CasDroitStock{"supprimerProduitsLot", Droit::supprimerProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.supprimerProduitsLot({o.produit}); });
+                                                  }},
+                                    CasDroitStock{"restaurerProduits", Droit::supprimerProduit,
+                                                  [](StockService& s, const Objets&) {
+                                                      return leve([&] { s.restaurerProduits({StockProduit{}}); });
+                                                  }},
+                                    CasDroitStock{"ajouterCategorie", Droit::categories,
+                                                  [](StockService& s, const Objets&) {
+                                                      return leve([&] { s.addCategorie(QStringLiteral("Vins")); });
+                                                  }},
+                                    CasDroitStock{
+                                        "supprimerCategorie", Droit::categories,
+                                        [](StockService& s, const Objets& o) {
+                                            return !s.deleteCategorie(o.categorie, QStringLiteral("Bières")).ok;
+                                        }},
+                                    CasDroitStock{"codeBalance", Droit::modifierProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve(
+                                                          [&] { s.setCodeBalance(o.produit, QStringLiteral("12")); });
+                                                  }},
+                                    CasDroitStock{"venduAuPoids", Droit::modifierProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.setVenduAuPoids(o.produit, true); });
+                                                  }},
+                                    CasDroitStock{"venteADecouvert", Droit::modifierProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.setVenteADecouvert(o.produit, true); });
+                                                  }},
+                                    CasDroitStock{"tousVenteADecouvert", Droit::modifierProduit,
+                                                  [](StockService& s, const Objets&) {
+                                                      return leve([&] { s.setTousVenteADecouvert(true); });
+                                                  }},
+                                    CasDroitStock{"imageProduit", Droit::modifierProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] {
+                                                          s.uploaderImageProduit(o.produit, "x",
+                                                                                 [](const QByteArray& b) { return b; });
+                                                      });
+                                                  }},
+                                    CasDroitStock{"supprimerImage", Droit::modifierProduit,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.supprimerImageProduit(o.produit); });
+                                                  }},
+                                    CasDroitStock{"creerInventaire", Droit::inventaire,
+                                                  [](StockService& s, const Objets&) {
+                                                      return leve(
+                                                          [&] { s.creerInventaire(QStringLiteral("boutique")); });
+                                                  }},
+                                    CasDroitStock{"ligneInventaire", Droit::inventaire,
+                                                  [](StockService& s, const Objets&) {
+                                                      return leve([&] { s.majLigneInventaire(1, qte(3)); });
+                                                  }},
+                                    CasDroitStock{"cloturerInventaire", Droit::inventaire,
+                                                  [](StockService& s, const Objets&) {
+                                                      return leve([&] { s.cloturerInventaire(1); });
+                                                  }},
+                                    CasDroitStock{"annulerInventaire", Droit::inventaire,
+                                                  [](StockService& s, const Objets&) {
+                                                      return leve([&] { s.annulerInventaire(1); });
+                                                  }},
+                                    CasDroitStock{"bonDeCommande", Droit::bonCommande,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] {
+                                                          s.saveAppro(o.fournisseur, {{o.produit, qte(1), fcfa(9600)}},
+                                                                      QString());
+                                                      });
+                                                  }},
+                                    CasDroitStock{"receptionner", Droit::receptionnerCommande,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] {
+                                                          s.recevoirAppro(o.appro, kJour, {},
+                                                                          {{o.ligneAppro, qte(2), fcfa(9600)}});
+                                                      });
+                                                  }},
+                                    CasDroitStock{"commandeDirecte", Droit::enregistrerCommande,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] {
+                                                          s.enregistrerCommandeDirecte(
+                                                              kJour, {}, o.fournisseur,
+                                                              {{o.produit, qte(1), fcfa(9600)}}, QStringLiteral("cash"),
+                                                              fcfa(9600), false);
+                                                      });
+                                                  }},
+                                    CasDroitStock{"annulerCommande", Droit::annulerCommande,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.annulerAppro(o.appro); });
+                                                  }},
+                                    CasDroitStock{"reprendreCommande", Droit::reprendreCommande,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.reprendreAppro(o.appro); });
+                                                  }},
+                                    CasDroitStock{"annulerCommandeRecue", Droit::annulerCommande,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] { s.annulerCommandeRecue(o.appro); });
+                                                  }},
+                                    CasDroitStock{
+                                        "modifierCommandeRecue", Droit::modifierCommande,
+                                        [](StockService& s, const Objets& o) {
+                                            return leve([&] {
+                                                s.modifierCommandeRecue(o.appro, {{o.produit, qte(1), fcfa(9600)}});
+                                            });
+                                        }},
+                                    CasDroitStock{"transfert", Droit::transfertMagasin,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return !s.transfererVersBoutique(kJour, {{o.produit, qte(1)}})
+                                                                  .success;
+                                                  }},
+                                    CasDroitStock{"retraitDefectueux", Droit::retraitDefectueux,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] {
+                                                          s.saveMouvement(QStringLiteral("Cassé"), o.produit, qte(1));
+                                                      });
+                                                  }},
+                                    CasDroitStock{"retraitDefectueuxLignes", Droit::retraitDefectueux,
+                                                  [](StockService& s, const Objets& o) {
+                                                      return leve([&] {
+                                                          s.validerRetraitDefectueux(
                                                               kJour,
                                                               {{false, QStringLiteral("Cassé"), o.produit, qte(1)}});
-                                                      }}),
+                                                      });
+                                                  }}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 // The cancellations judge the session they are handed, right and author alike.

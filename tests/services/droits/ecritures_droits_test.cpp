@@ -616,20 +616,14 @@ const CasEcriture kCas[] = {
                               QStringLiteral("Livraison"), {});
      }},
     // Stock
-    {"categorie",
-     {Droit::categories},
-     [](const Contexte& c) { exigerVrai(stock(c).addCategorie(QStringLiteral("Vins"))); }},
+    {"categorie", {Droit::categories}, [](const Contexte& c) { stock(c).addCategorie(QStringLiteral("Vins")); }},
     {"venduAuPoids",
      {Droit::modifierProduit},
      [](const Contexte& c) { exigerVrai(stock(c).setVenduAuPoids(c.o.produit, true)); }},
-    {"supprimerProduit",
-     {Droit::supprimerProduit},
-     [](const Contexte& c) { exigerVrai(stock(c).supprimerProduit(c.o.produit)); }},
+    {"supprimerProduit", {Droit::supprimerProduit}, [](const Contexte& c) { stock(c).supprimerProduit(c.o.produit); }},
     {"retraitDefectueux",
      {Droit::retraitDefectueux},
-     [](const Contexte& c) {
-         exigerVrai(stock(c).saveMouvement(QStringLiteral("Cassé"), c.o.produit, qte(1)).has_value());
-     }},
+     [](const Contexte& c) { stock(c).saveMouvement(QStringLiteral("Cassé"), c.o.produit, qte(1)); }},
     {"inventaire",
      {Droit::inventaire},
      [](const Contexte& c) { stock(c).creerInventaire(QStringLiteral("boutique")); }},
@@ -641,10 +635,7 @@ const CasEcriture kCas[] = {
     {"correctionManuelle",
      {Droit::corrections},
      [](const Contexte& c) {
-         exigerVrai(
-             stock(c)
-                 .corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("Recomptage"), c.o.produit, qte(4))
-                 .has_value());
+         stock(c).corrigerStockManuel(QStringLiteral("boutique"), QStringLiteral("Recomptage"), c.o.produit, qte(4));
      }},
     {"reception",
      {Droit::receptionnerCommande},
