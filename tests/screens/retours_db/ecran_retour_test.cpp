@@ -254,11 +254,13 @@ TEST_F(EcranRetour, LeTicketImprimePorteLHeureEnregistree) {
     c.sauvegarder();
     imprimantePoste.invaliderConfig();
     // Opened at 08:00, validated at 15:45:10: the row keeps the validation time, and so must the paper,
-    // the clock having moved on to 17:45 once the row was written.
-    HorlogeDeplacee horloge(QDateTime(QDate::currentDate(), QTime(8, 0)));
+    // the clock having moved on to 17:45 once the row was written. Yesterday, so that the validation time
+    // is behind the server's now whatever the hour the test runs (a later one is brought back to it).
+    const QDate hier = QDate::currentDate().addDays(-1);
+    HorlogeDeplacee horloge(QDateTime(hier, QTime(8, 0)));
     ouvrir(horloge);
     saisir(0, QStringLiteral("2"));
-    horloge.regler(QDateTime(QDate::currentDate(), QTime(15, 45, 10)));
+    horloge.regler(QDateTime(hier, QTime(15, 45, 10)));
     horloge.deplacerApresLaProchaineLecture(2 * 3600);
     ecran->_valider();
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->enregistrementsTermines() == 1; }, 20000));
@@ -269,7 +271,7 @@ TEST_F(EcranRetour, LeTicketImprimePorteLHeureEnregistree) {
     ASSERT_TRUE(testsupport::attendre([&] { return recu.contains(QByteArray::fromHex("1d5600")); }, 20000));
     const testescpos::Ticket t = testescpos::decoder(recu);
     ASSERT_TRUE(t.erreur.isEmpty()) << t.erreur.toStdString();
-    const QString jour = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString jour = hier.toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_TRUE(t.contient(jour + QStringLiteral(" 15:45"))) << t;
     EXPECT_FALSE(t.contient(QStringLiteral("08:00"))) << t;
     EXPECT_FALSE(t.contient(QStringLiteral("17:45"))) << t;
