@@ -165,9 +165,8 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
                     r.data(), [s, login, mdp] { return s->connecter(login, mdp); },
                     [r, s](tache::Issue<ResultatSession> res) {
                         if (!r) return;
-                        if (!res.ok() || !res->ok) {
-                            journal::ecrire(QStringLiteral("[BENCH] connexion refusée : ") +
-                                            (res.ok() ? res->message : res.erreur));
+                        if (const auto echec = tache::echecResultat(res, res.erreur)) {
+                            journal::ecrire(QStringLiteral("[BENCH] connexion refusée : ") + *echec);
                             return finir();
                         }
                         if (s->doitChangerMotDePasse()) {

@@ -143,13 +143,13 @@ void DialogJumelage::jumeler() {
             return r;
         },
         [this](tache::Issue<PairingResult> r) {
-            if (r.ok() && r->succes) {
+            const auto echec = tache::echecResultat(r, QStringLiteral("Jumelage impossible."));
+            if (!echec) {
                 fermer(1);
                 return;
             }
             definirOccupe(false);
-            definirErreur(r.ok() ? r->message.value_or(QString())
-                                 : tache::texteEchec(r, QStringLiteral("Jumelage impossible.")));
+            definirErreur(*echec);
         });
 }
 

@@ -164,11 +164,10 @@ void ForcerChangementMdpScreen::valider() {
     tache::lancer(
         this, [s, n] { return s->forcerChangementMdp(n); },
         [this](tache::Issue<ResultatSession> r) {
-            const bool ok = r.ok() && r->ok;
-            if (ok) return;  // stays busy until the root replaces the page
+            const auto echec = tache::echecResultat(r, QStringLiteral("Le mot de passe n'a pas pu être changé."));
+            if (!echec) return;  // stays busy until the root replaces the page
             definirOccupe(false);
-            erreur_->setText(r.ok() ? r->message
-                                    : tache::texteEchec(r, QStringLiteral("Le mot de passe n'a pas pu être changé.")));
+            erreur_->setText(*echec);
             erreur_->show();
         });
 }

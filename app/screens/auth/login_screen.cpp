@@ -604,9 +604,8 @@ void LoginScreen::connecter() {
         this, [s, login, mdp] { return s->connecter(login, mdp); },
         [this](tache::Issue<ResultatSession> r) {
             definirOccupe(false);
-            const bool ok = r.ok() && r->ok;
-            if (!ok) {
-                erreurTexte_ = r.ok() ? r->message : tache::texteEchec(r, QStringLiteral("Connexion impossible"));
+            if (const auto echec = tache::echecResultat(r, QStringLiteral("Connexion impossible"))) {
+                erreurTexte_ = *echec;
                 majErreur();
             }
         });

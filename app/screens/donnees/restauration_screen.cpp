@@ -83,7 +83,10 @@ void RestaurationScreen::lireComptes(std::function<void()> ensuite) {
     tache::lancer(
         this, [d] { return d->listerComptesRestauration(); },
         [this, ensuite = std::move(ensuite)](tache::Issue<QList<CompteDriveRestauration>> r) {
-            if (r.ok()) comptes_ = *r;
+            if (r.ok())
+                comptes_ = *r;
+            else
+                BarreMessage::echec(this, r, QStringLiteral("Lecture impossible des comptes de restauration."));
             chargementComptes_ = false;
             if (source_ != u"__local__" && !compteChoisi()) source_ = QStringLiteral("__local__");
             reconstruire();
@@ -381,7 +384,8 @@ void RestaurationScreen::ajouterCompte(std::function<void()> ensuite) {
                 if (g) g->fermer(1);
                 tache::lancer(
                     this, [d, label] { d->confirmerAjoutCompteRestauration(label); },
-                    [this, mail, ensuite](tache::Issue<std::monostate>) {
+                    [this, mail, ensuite](tache::Issue<std::monostate> r) {
+                        if (!r.ok()) BarreMessage::echec(this, r, QStringLiteral("Le compte n'a pas pu être ajouté."));
                         lireComptes([this, mail, ensuite] {
                             source_ = mail;
                             reconstruire();
@@ -429,7 +433,8 @@ void RestaurationScreen::gererComptes() {
             connect(sup, &QToolButton::clicked, this, [this, d, mail, redessiner] {
                 tache::lancer(
                     this, [d, mail] { d->supprimerCompteRestauration(mail); },
-                    [this, redessiner](tache::Issue<std::monostate>) {
+                    [this, redessiner](tache::Issue<std::monostate> r) {
+                        if (!r.ok()) BarreMessage::echec(this, r, QStringLiteral("Le compte n'a pas pu être retiré."));
                         lireComptes([redessiner] { (*redessiner)(); });
                     });
             });
@@ -454,7 +459,9 @@ void RestaurationScreen::gererComptes() {
                     if (t.isEmpty()) return;
                     tache::lancer(
                         this, [d, mail, t] { d->renommerCompteRestauration(mail, t); },
-                        [this, redessiner](tache::Issue<std::monostate>) {
+                        [this, redessiner](tache::Issue<std::monostate> r) {
+                            if (!r.ok())
+                                BarreMessage::echec(this, r, QStringLiteral("Le compte n'a pas pu être renommé."));
                             lireComptes([redessiner] { (*redessiner)(); });
                         });
                 });

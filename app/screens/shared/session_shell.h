@@ -14,7 +14,7 @@
 
 // The outcome of a sign-in or a password change: done, or refused with the sentence to show.
 struct ResultatSession {
-    bool ok = false;
+    bool succes = false;
     QString message;  // may be empty on success
 };
 

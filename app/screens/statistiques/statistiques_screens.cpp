@@ -2,6 +2,7 @@
 
 #include "core/utils/horloge.h"
 #include "core/widgets/apparence.h"
+#include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
 #include "screens/shared/widgets/champ_date.h"
@@ -204,6 +205,11 @@ bool EcranStatistiques::terminer(int generation) {
     return garder;
 }
 
+namespace {
+// A figure that could not be read is shown as missing, never as zero (a period without sales).
+const QString kLectureImpossible = QStringLiteral("Lecture impossible des statistiques de la période.");
+}  // namespace
+
 // --- Key figures
 
 namespace {
@@ -212,6 +218,7 @@ struct LectureKpi {
     StatKpis kpis;
     QList<StatModePaiement> modes;
     QList<StatProduit> produits;
+    unsigned echecs = 0;
 };
 }  // namespace
 
@@ -239,17 +246,20 @@ void KpiScreen::lancer(int generation) {
             auto l = svc.lire(d, f,
                               StatistiquesService::Jours | StatistiquesService::Kpis | StatistiquesService::Modes |
                                   StatistiquesService::Produits);
-            return LectureKpi{std::move(l.jours), l.kpis, std::move(l.modes), std::move(l.produits)};
+            return LectureKpi{std::move(l.jours), l.kpis, std::move(l.modes), std::move(l.produits), l.echecs};
         },
         [this, generation](tache::Issue<LectureKpi> r) {
-            const bool garder = terminer(generation);
-            if (garder && r.ok()) {
-                jours_ = r->jours;
-                kpis_ = r->kpis;
-                modes_ = r->modes;
-                produits_ = r->produits;
-            }
+            if (!terminer(generation)) return montrer();
+            const LectureKpi l = r.ok() ? *r : LectureKpi{{}, {}, {}, {}, ~0U};
+            jours_ = l.jours;
+            modes_ = l.modes;
+            produits_ = l.produits;
+            if (l.echecs & StatistiquesService::Kpis)
+                kpis_.reset();
+            else
+                kpis_ = l.kpis;
             montrer();
+            if (l.echecs) BarreMessage::echec(this, r, kLectureImpossible);
         });
     if (!kpis_) montrer();
 }
@@ -290,6 +300,7 @@ namespace {
 struct LectureRevenus {
     QList<StatCaveJour> jours;
     QList<StatModePaiement> modes;
+    unsigned echecs = 0;
 };
 }  // namespace
 
@@ -307,14 +318,15 @@ void RevenusScreen::lancer(int generation) {
         this,
         [svc, d, f]() mutable {
             auto l = svc.lire(d, f, StatistiquesService::Jours | StatistiquesService::Modes);
-            return LectureRevenus{std::move(l.jours), std::move(l.modes)};
+            return LectureRevenus{std::move(l.jours), std::move(l.modes), l.echecs};
         },
         [this, generation](tache::Issue<LectureRevenus> r) {
-            if (terminer(generation) && r.ok()) {
-                jours_ = r->jours;
-                modes_ = r->modes;
-            }
+            if (!terminer(generation)) return montrer();
+            const LectureRevenus l = r.ok() ? *r : LectureRevenus{{}, {}, ~0U};
+            jours_ = l.jours;
+            modes_ = l.modes;
             montrer();
+            if (l.echecs) BarreMessage::echec(this, r, kLectureImpossible);
         });
     if (jours_.isEmpty()) montrer();
 }
@@ -336,8 +348,10 @@ void TopProduitsScreen::lancer(int generation) {
     tache::lancer(
         this, [svc, d, f]() mutable { return svc.getTopProduits(d, f); },
         [this, generation](tache::Issue<QList<StatProduit>> r) {
-            if (terminer(generation) && r.ok()) produits_ = *r;
+            if (!terminer(generation)) return montrer();
+            produits_ = r.ok() ? *r : QList<StatProduit>{};
             montrer();
+            if (!r.ok()) BarreMessage::echec(this, r, kLectureImpossible);
         });
     if (produits_.isEmpty()) montrer();
 }

@@ -760,8 +760,9 @@ QJsonArray GoogleDriveBackupService::_lireRegistreComptes() {
             if (e.isObject()) r.append(e);
         return r;
     } catch (const std::exception& e) {
+        // Never read as empty: the writes would rebuild the registry without the other accounts.
         journal::erreur("GoogleDriveBackupService.lireRegistreComptes", e);
-        return {};
+        throw;
     }
 }
 
@@ -871,12 +872,19 @@ bool GoogleDriveBackupService::mettreAJourLesDonneesDepuisCompte(const QString& 
     emit change();
     bool resultat = false;
     QString jeton;
-    for (const QJsonValue& v : _lireRegistreComptes())
-        if (v.toObject().value(QStringLiteral("email")).toString() == mail) {
-            jeton = v.toObject().value(QStringLiteral("refreshToken")).toString();
-            break;
-        }
-    if (jeton.isEmpty()) {
+    std::optional<QString> registreIllisible;
+    try {
+        for (const QJsonValue& v : _lireRegistreComptes())
+            if (v.toObject().value(QStringLiteral("email")).toString() == mail) {
+                jeton = v.toObject().value(QStringLiteral("refreshToken")).toString();
+                break;
+            }
+    } catch (const std::exception& e) {
+        registreIllisible = texteErreur(e);
+    }
+    if (registreIllisible) {
+        _definirErreur(QStringLiteral("Mise à jour échouée : ") + *registreIllisible);
+    } else if (jeton.isEmpty()) {
         _definirErreur(QStringLiteral("Compte introuvable dans le registre."));
     } else if (const std::optional<QString> acces = _clientDepuisToken(jeton, false)) {
         resultat = _executerMiseAJour(*acces);

@@ -93,6 +93,8 @@ public:
     void annulerSauvegarde();
     void verifierEtSauvegarderSiNecessaire();
 
+    // The restore accounts; an unreadable secure store throws, and so do the writes of the registry
+    // below, which then change nothing.
     QList<CompteDriveRestauration> listerComptesRestauration();
     std::optional<QString> connecterCompteRestauration();
     void confirmerAjoutCompteRestauration(const QString& label);

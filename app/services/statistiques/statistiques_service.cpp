@@ -496,30 +496,6 @@ QList<StatCaveJour> joursDe(Periode& per) {
     return rangs;
 }
 
-// Each read logs its own failure and gives nothing of its figures.
-template <class T, class F>
-T lu(const char* operation, F&& lire) {
-    try {
-        return lire();
-    } catch (const std::exception& e) {
-        journal::erreur(operation, e);
-        return T{};
-    }
-}
-
-StatKpis kpisLus(Periode& per) {
-    return lu<StatKpis>("StatistiquesService.getKpis", [&] { return kpisDe(per); });
-}
-QList<StatModePaiement> modesLus(Periode& per) {
-    return lu<QList<StatModePaiement>>("StatistiquesService.getModesPaiement", [&] { return modesDe(per); });
-}
-QList<StatProduit> produitsLus(Periode& per) {
-    return lu<QList<StatProduit>>("StatistiquesService.getTopProduits", [&] { return produitsDe(per); });
-}
-QList<StatCaveJour> joursLus(Periode& per) {
-    return lu<QList<StatCaveJour>>("StatistiquesService.getVentesParJour", [&] { return joursDe(per); });
-}
-
 }  // namespace
 
 // The service's connections of its own. Each serves one read at a time; a read that finds them all
@@ -575,18 +551,27 @@ private:
 
 StatistiquesService::StatistiquesService(DatabaseService& db) : db_(db), lien_(std::make_shared<Lien>(db)) {}
 
-StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) { return lire(debut, fin, Kpis).kpis; }
+namespace {
+const StatistiquesService::Lecture& lueEntiere(const StatistiquesService::Lecture& l) {
+    if (l.erreur) std::rethrow_exception(l.erreur);
+    return l;
+}
+}  // namespace
+
+StatKpis StatistiquesService::getKpis(const QDate& debut, const QDate& fin) {
+    return lueEntiere(lire(debut, fin, Kpis)).kpis;
+}
 
 QList<StatModePaiement> StatistiquesService::getModesPaiement(const QDate& debut, const QDate& fin) {
-    return lire(debut, fin, Modes).modes;
+    return lueEntiere(lire(debut, fin, Modes)).modes;
 }
 
 QList<StatProduit> StatistiquesService::getTopProduits(const QDate& debut, const QDate& fin) {
-    return lire(debut, fin, Produits).produits;
+    return lueEntiere(lire(debut, fin, Produits)).produits;
 }
 
 QList<StatCaveJour> StatistiquesService::getVentesParJour(const QDate& debut, const QDate& fin) {
-    return lire(debut, fin, Jours).jours;
+    return lueEntiere(lire(debut, fin, Jours)).jours;
 }
 
 StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const QDate& fin, unsigned figures) {
@@ -610,9 +595,20 @@ StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const
     if (figures & Kpis) lireIci([&] { per.autres(); });
     if (figures & Modes) lireIci([&] { per.versements(); });
     Lecture l;
-    if (figures & Jours) l.jours = joursLus(per);
-    if (figures & Kpis) l.kpis = kpisLus(per);
-    if (figures & Modes) l.modes = modesLus(per);
-    if (figures & Produits) l.produits = produitsLus(per);
+    // Each figure is kept whole or left empty and named among the failed ones.
+    auto figure = [&](Figure f, const char* operation, auto&& lecture) {
+        if (!(figures & f)) return;
+        try {
+            lecture();
+        } catch (const std::exception& e) {
+            journal::erreur(operation, e);
+            l.echecs |= f;
+            if (!l.erreur) l.erreur = std::current_exception();
+        }
+    };
+    figure(Jours, "StatistiquesService.getVentesParJour", [&] { l.jours = joursDe(per); });
+    figure(Kpis, "StatistiquesService.getKpis", [&] { l.kpis = kpisDe(per); });
+    figure(Modes, "StatistiquesService.getModesPaiement", [&] { l.modes = modesDe(per); });
+    figure(Produits, "StatistiquesService.getTopProduits", [&] { l.produits = produitsDe(per); });
     return l;
 }

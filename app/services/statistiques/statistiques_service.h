@@ -11,9 +11,9 @@
 // "StatistiquesService.connexionDediee"), those reads run on the shared connection.
 //
 // A row belongs to the period when its date is at or after 00:00 on `debut` and before 00:00 on the
-// day after `fin`; both bounds travel as bound stored days. No read throws: on any failure it
-// logs "StatistiquesService.<read> error: …" and returns the all-zero record or an empty list, never
-// a part of its figures.
+// day after `fin`; both bounds travel as bound stored days. A read that fails logs
+// "StatistiquesService.<read> error: …" and throws the failure, never a part of its figures: zeros
+// would read as a period without sales.
 //
 // Credit notes that a product or drink-credit exchange made are not money received: they stay out of
 // `avoirsCrees` and of the day's money in, as they stay out of a register's session totals, so the
@@ -26,6 +26,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -46,13 +47,16 @@ public:
 
     // Several of the reads above at once, as a tab shows them: the period's sale documents, their
     // payments and their lines are each read once for all of them. Every part is what its own read
-    // returns, a failing read leaving only its own part empty (and logging under its own name).
+    // returns, a failing read leaving only its own part empty (and logging under its own name), named
+    // in `echecs`, its failure kept in `erreur` (the first one).
     enum Figure : unsigned { Jours = 1, Kpis = 2, Modes = 4, Produits = 8 };
     struct Lecture {
         QList<StatCaveJour> jours;
         StatKpis kpis;
         QList<StatModePaiement> modes;
         QList<StatProduit> produits;
+        unsigned echecs = 0;
+        std::exception_ptr erreur;
     };
     Lecture lire(const QDate& debut, const QDate& fin, unsigned figures);
 

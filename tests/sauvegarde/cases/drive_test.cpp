@@ -358,6 +358,55 @@ TEST_F(DriveTest, ComptesDeRestauration) {
     EXPECT_EQ(lireStockage("gdrive_comptes_restauration"), QStringLiteral("[]"));
 }
 
+// The post's secure store whose reads fail on demand, as a locked keychain does.
+class StockageIlLisible final : public tolvane::SecureStoragePlugin {
+public:
+    explicit StockageIlLisible(tolvane::SecureStoragePlugin& vrai) : vrai_(vrai) {}
+    bool enPanne = true;
+    tolvane::StorageRead read(const QString& key) override {
+        if (!enPanne) return vrai_.read(key);
+        tolvane::StorageRead r;
+        r.error = QStringLiteral("trousseau verrouillé");
+        return r;
+    }
+    QString write(const QString& key, const QString& value) override { return vrai_.write(key, value); }
+    QString remove(const QString& key) override { return vrai_.remove(key); }
+
+private:
+    tolvane::SecureStoragePlugin& vrai_;
+};
+
+// A registry that cannot be read is never taken for an empty one: the list, the renaming and the
+// removal throw and leave every account in place, and an update says why it stopped.
+TEST_F(DriveTest, UnRegistreIllisibleNePerdAucunCompte) {
+    const QString registre = QStringLiteral(
+        R"([{"email":"a@maquis.test","label":"A","refreshToken":"rt-a"},{"email":"b@maquis.test","label":"B","refreshToken":"rt-b"}])");
+    stockage->write(QStringLiteral("gdrive_comptes_restauration"), registre);
+    StockageIlLisible panne(*stockage);
+    GoogleDriveBackupService d(responsable_, *local, parametres.get(), &panne, horloge_, config);
+    const QString refus = QStringLiteral("Stockage sécurisé illisible : trousseau verrouillé");
+    auto refuse = [&](auto&& appel) {
+        try {
+            appel();
+        } catch (const ErreurMetier& e) {
+            return e.message() == refus;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refuse([&] { d.listerComptesRestauration(); }));
+    EXPECT_TRUE(
+        refuse([&] { d.renommerCompteRestauration(QStringLiteral("a@maquis.test"), QStringLiteral("Dépôt")); }));
+    EXPECT_TRUE(refuse([&] { d.supprimerCompteRestauration(QStringLiteral("a@maquis.test")); }));
+    EXPECT_EQ(lireStockage("gdrive_comptes_restauration"), registre);
+
+    EXPECT_FALSE(d.mettreAJourLesDonneesDepuisCompte(QStringLiteral("a@maquis.test")));
+    EXPECT_EQ(d.derniereErreur(), QStringLiteral("Mise à jour échouée : ") + refus);
+    EXPECT_FALSE(d.miseAJourEnCours());
+
+    panne.enPanne = false;
+    EXPECT_EQ(d.listerComptesRestauration().size(), 2);
+}
+
 // The shop's data backed up to the drive by the master post and brought back from a restore account.
 TEST_F(DriveTest, MiseAJourDepuisUnCompte) {
     maitre();

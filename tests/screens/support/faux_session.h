@@ -69,7 +69,7 @@ public:
     }
     ResultatSession forcerChangementMdp(const QString& n) override {
         appels << QStringLiteral("forcer:") + n;
-        if (!reponseForcer.ok) return reponseForcer;
+        if (!reponseForcer.succes) return reponseForcer;
         doitChanger = false;
         Q_EMIT changed();
         return reponseForcer;

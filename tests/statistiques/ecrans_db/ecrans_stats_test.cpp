@@ -5,6 +5,7 @@
 
 #include "core/utils/horloge.h"
 #include "core/widgets/apercu_pdf.h"
+#include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/tache.h"
 #include "pdf/outils/lecture_pdf.h"
@@ -21,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -260,6 +262,63 @@ TEST_F(BaseStats, UnePeriodeSansVenteNeClassePersonne) {
     auto* t = top->onglet()->findChild<QLabel*>(QStringLiteral("texteVideStats"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->text(), "Aucune vente sur cette période");
+}
+
+// A figure that cannot be read is missing on its screen, with the bar's sentence, never zero; the
+// figures read beside it stay, and a load after the server answers again shows them all.
+TEST_F(BaseStats, UneLectureQuiEchoueNeMontrePasZero) {
+    mois();
+    const QString phrase = "Lecture impossible des statistiques de la période.";
+    auto cacher = [this](const char* table) {
+        sql(QStringLiteral("RENAME TABLE %1 TO %1_cache").arg(QLatin1String(table)));
+        return qScopeGuard(
+            [this, t = QString::fromLatin1(table)] { sql(QStringLiteral("RENAME TABLE %1_cache TO %1").arg(t)); });
+    };
+    auto barre = [this] {
+        BarreMessage* b = BarreMessage::courante(&fenetre);
+        return b ? b->texte() : QString();
+    };
+    {
+        const auto remettre = cacher("salaires_paiements");  // the key figures and the days
+        auto* kpi = ouvrir<KpiScreen>();
+        ASSERT_TRUE(charges(1));
+        EXPECT_FALSE(kpi->kpis().has_value());
+        EXPECT_EQ(kpi->onglet()->etat(), "vide");
+        EXPECT_FALSE(kpi->boutonImprimer()->isVisible());  // no report of zeros
+        EXPECT_TRUE(kpi->jours().isEmpty());
+        EXPECT_FALSE(kpi->modes().isEmpty());
+        EXPECT_EQ(barre(), phrase);
+        testsupport::attendreRepos();
+        testsupport::capturer(fenetre, QStringLiteral("kpi_lecture_impossible"));
+    }
+    delete BarreMessage::courante(&fenetre);
+    static_cast<KpiScreen*>(ecran)->barre()->puces()[1]->click();  // the table back: this week is read
+    ASSERT_TRUE(charges(2));
+    EXPECT_TRUE(static_cast<KpiScreen*>(ecran)->kpis().has_value());
+    EXPECT_TRUE(static_cast<KpiScreen*>(ecran)->boutonImprimer()->isVisible());
+    EXPECT_EQ(BarreMessage::courante(&fenetre), nullptr);
+    delete ecran;
+    ecran = nullptr;
+
+    {
+        const auto remettre = cacher("salaires_paiements");
+        auto* rev = ouvrir<RevenusScreen>();
+        ASSERT_TRUE(charges(1));
+        EXPECT_TRUE(rev->jours().isEmpty());
+        EXPECT_FALSE(rev->modes().isEmpty());
+        EXPECT_EQ(barre(), phrase);
+    }
+    delete BarreMessage::courante(&fenetre);
+    delete ecran;
+    ecran = nullptr;
+
+    {
+        const auto remettre = cacher("folio_lignes");
+        auto* top = ouvrir<TopProduitsScreen>();
+        ASSERT_TRUE(charges(1));
+        EXPECT_TRUE(top->produits().isEmpty());
+        EXPECT_EQ(barre(), phrase);
+    }
 }
 
 TEST_F(BaseStats, LeRapportPasseParLImpressionEtSeRelit) {

@@ -293,8 +293,8 @@ TEST_F(Statistiques, UneLectureQuiEchoueNeRendRienDePartiel) {
     sql("RENAME TABLE salaires_paiements TO salaires_paiements_cache");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE salaires_paiements_cache TO salaires_paiements"); });
     journal::Capture capture;
-    EXPECT_EQ(svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10)), StatKpis{});
-    EXPECT_TRUE(svc.getVentesParJour(QDate(2026, 3, 10), QDate(2026, 3, 10)).isEmpty());
+    EXPECT_THROW(svc.getKpis(QDate(2026, 3, 10), QDate(2026, 3, 10)), DbErreur);
+    EXPECT_THROW(svc.getVentesParJour(QDate(2026, 3, 10), QDate(2026, 3, 10)), DbErreur);
     EXPECT_TRUE(capture.contient("StatistiquesService.getKpis error: "));
     EXPECT_TRUE(capture.contient("StatistiquesService.getVentesParJour error: "));
     // The other reads do not touch that table.
@@ -348,6 +348,10 @@ TEST_F(Statistiques, LaLectureGroupeeRendLesFiguresDeChaqueLecture) {
     EXPECT_TRUE(sans.jours.isEmpty());
     EXPECT_EQ(sans.modes, l.modes);
     EXPECT_EQ(sans.produits, l.produits);
+    EXPECT_EQ(sans.echecs, StatistiquesService::Kpis | StatistiquesService::Jours);
+    EXPECT_NE(sans.erreur, nullptr);
+    EXPECT_EQ(l.echecs, 0U);
+    EXPECT_EQ(l.erreur, nullptr);
     EXPECT_TRUE(capture.contient("StatistiquesService.getKpis error: "));
     EXPECT_TRUE(capture.contient("StatistiquesService.getVentesParJour error: "));
     // The pass read ahead that failed leaves its own line, though the figures say it again.

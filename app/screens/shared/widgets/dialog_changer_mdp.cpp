@@ -123,11 +123,13 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
                 modifier->setEnabled(true);
                 modifier->setText(QStringLiteral("Modifier"));
                 if (d->estFerme()) return;
-                const bool ok = r.ok() && r->ok;
-                QString message = r.ok()
-                                      ? r->message
-                                      : tache::texteEchec(r, QStringLiteral("Le mot de passe n'a pas pu être changé."));
-                if (ok) {
+                // The variant's own word when the refusal gives no sentence.
+                const QString repli = !r.ok() ? QStringLiteral("Le mot de passe n'a pas pu être changé.")
+                                      : variante == VarianteMdp::barreMenu ? QStringLiteral("Erreur")
+                                                                           : QStringLiteral("Échec de la modification");
+                const std::optional<QString> echec = tache::echecResultat(r, repli);
+                if (!echec) {
+                    const QString message = r->message;
                     if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
                     QTimer::singleShot(0, d, [=] {
                         d->fermer(1);
@@ -137,10 +139,7 @@ DialogueSuperpose* showDialogChangerMdp(QWidget* contexte, SessionShell& session
                     });
                     return;
                 }
-                if (message.isEmpty())
-                    message = variante == VarianteMdp::barreMenu ? QStringLiteral("Erreur")
-                                                                 : QStringLiteral("Échec de la modification");
-                BarreMessage::erreur(d, message);
+                BarreMessage::erreur(d, *echec);
             });
     });
     d->ouvrir();
