@@ -430,6 +430,7 @@ void CommandeServeurScreen::_envoyerCommande() {
             Envoi e;
             try {
                 e.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(v);
+                if (!e.id) e.echec = QStringLiteral("Erreur lors de l'envoi de la commande");
             } catch (const std::exception& x) {
                 // A stock shortfall names its product, a refused right says why, a lost server says so.
                 e.echec = enregistrement::texteEchec(x, QStringLiteral("Erreur lors de l'envoi de la commande"),
@@ -440,10 +441,10 @@ void CommandeServeurScreen::_envoyerCommande() {
         [this, envoyees = v.lignes](tache::Issue<Envoi> r) {
             envoi_ = false;
             ++envoisTermines_;
-            if (!r.ok() || !r->echec.isEmpty()) {
-                BarreMessage::erreur(this, r.ok() ? r->echec : r.erreur);
-            } else if (!r->id) {
-                BarreMessage::erreur(this, QStringLiteral("Erreur lors de l'envoi de la commande"));
+            const QString echec =
+                r.ok() ? r->echec : tache::texteEchec(r, QStringLiteral("Erreur lors de l'envoi de la commande"));
+            if (!echec.isEmpty()) {
+                BarreMessage::erreur(this, echec);
             } else {
                 BarreMessage::succes(this,
                                      QStringLiteral("Commande F%1 envoyée — en attente d'impression").arg(*r->id));

@@ -222,14 +222,12 @@ void annulerOperation(QWidget* ecran, const QString& titre, const QString& quest
               [ecran, annuler = std::move(annuler), texteSucces, apres = std::move(apres)](bool oui) {
                   if (!oui) return;
                   tache::lancer(ecran, annuler, [ecran, texteSucces, apres](tache::Issue<ResultatAnnulation> r) {
-                      if (r.ok() && r->succes) {
-                          BarreMessage::succes(ecran, texteSucces);
-                          apres();
+                      if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur lors de l'annulation"))) {
+                          BarreMessage::erreur(ecran, *echec);
                           return;
                       }
-                      const QString texte = r.ok() ? r->message.value_or(QString()) : QString();
-                      BarreMessage::erreur(ecran,
-                                           texte.isEmpty() ? QStringLiteral("Erreur lors de l'annulation") : texte);
+                      BarreMessage::succes(ecran, texteSucces);
+                      apres();
                   });
               });
 }

@@ -324,8 +324,8 @@ void StockActuelScreen::_toggleDecouvert(qint64 id, bool valeur) {
     if (!service_) return;
     StockService svc = *service_;
     tache::lancer(
-        this, [svc, id, valeur]() mutable { return svc.setVenteADecouvert(id, valeur); },
-        [this](tache::Issue<bool>) { _charger(true); });
+        this, [svc, id, valeur]() mutable { svc.setVenteADecouvert(id, valeur); },
+        [this](tache::Issue<std::monostate>) { _charger(true); });
 }
 
 void StockActuelScreen::_tousDecouvert(bool valeur) {
@@ -340,17 +340,17 @@ void StockActuelScreen::_toggleVenduAuPoids(qint64 id, bool valeur) {
     if (!service_) return;
     StockService svc = *service_;
     tache::lancer(
-        this, [svc, id, valeur]() mutable { return svc.setVenduAuPoids(id, valeur); },
-        [this](tache::Issue<bool>) { _charger(true); });
+        this, [svc, id, valeur]() mutable { svc.setVenduAuPoids(id, valeur); },
+        [this](tache::Issue<std::monostate>) { _charger(true); });
 }
 
 void StockActuelScreen::_setCodeBalance(qint64 id, const QString& code) {
     if (!service_) return;
     StockService svc = *service_;
     tache::lancer(
-        this, [svc, id, code]() mutable { return svc.setCodeBalance(id, code); },
-        [this](tache::Issue<bool> r) {
-            if (r.ok() && *r)
+        this, [svc, id, code]() mutable { svc.setCodeBalance(id, code); },
+        [this](tache::Issue<std::monostate> r) {
+            if (r.ok())
                 _charger(true);
             else
                 BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'enregistrement"));

@@ -53,11 +53,11 @@ QString pluriel(int n, const QString& mot) {
 
 // The outcome of a picture write, as the worker hands it back.
 struct IssueImage {
-    std::optional<QString> base64;
-    bool illisible = false;
-    bool invalide = false;
-    bool echec = false;
+    QString base64;
+    QString echec;  // the sentence to show when nothing was written
 };
+
+const QString kEchecImage = QStringLiteral("Erreur lors de l'envoi de l'image.");
 
 // The largest photo file read: a phone's photo, well beyond the small JPEG kept with the product.
 constexpr qint64 kTaillePhotoMax = 20 * 1024 * 1024;
@@ -701,30 +701,27 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
             const auto octets = fichier_image::lire(chemin, ongletstock::kTaillePhotoMax, &pourquoi);
             if (!octets || octets->isEmpty()) {
                 journal::erreur("StockActuelTab.choisirImage", pourquoi);
-                r.illisible = true;
+                r.echec = QStringLiteral("Image illisible ou trop volumineuse (20 Mo au plus).");
                 return r;
             }
             try {
                 r.base64 = StockService(*db, session).uploaderImageProduit(produitId, *octets);
             } catch (const ImageInvalideException&) {
-                r.invalide = true;
+                r.echec = QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP).");
             } catch (const std::exception& e) {
                 journal::ecrire("Stock", QStringLiteral("image du produit refusée : ") + texteErreur(e));
-                r.echec = true;
+                r.echec = ongletstock::kEchecImage;
             }
             return r;
         },
         [this, produitId](tache::Issue<ongletstock::IssueImage> r) {
             modele_->definirImageOccupee(produitId, false);
-            if (r.ok() && r->base64) {
-                modele_->definirImage(produitId, r->base64);
+            const ongletstock::IssueImage issue = r.ok() ? *r : ongletstock::IssueImage{{}, ongletstock::kEchecImage};
+            if (!issue.echec.isEmpty()) {
+                BarreMessage::erreur(this, issue.echec);
                 return;
             }
-            BarreMessage::erreur(this, r.ok() && r->illisible
-                                           ? QStringLiteral("Image illisible ou trop volumineuse (20 Mo au plus).")
-                                       : r.ok() && r->invalide
-                                           ? QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP).")
-                                           : QStringLiteral("Erreur lors de l'envoi de l'image."));
+            modele_->definirImage(produitId, issue.base64);
         });
 }
 

@@ -383,8 +383,7 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     const SessionUtilisateur* session = session_;
     struct IssueAttente {
         std::optional<qint64> id;
-        QString stock;
-        QString erreur;  // the service's own sentence when it refused
+        QString echec;  // why nothing was written: a refusal's own sentence, a lost server, or the till's
     };
     tache::lancer(
         this,
@@ -392,24 +391,22 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
             IssueAttente r;
             try {
                 r.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(n);
-            } catch (const StockInsuffisantException& e) {
-                r.stock = e.message();
+                if (!r.id) r.echec = QStringLiteral("Erreur lors de l'enregistrement");
             } catch (const std::exception& e) {
-                r.erreur = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
+                r.echec = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
             }
             return r;
         },
         [this, bon](tache::Issue<IssueAttente> r) mutable {
             d_._vendreEnCours = false;
             Q_EMIT change();
-            if (r.ok() && !r->stock.isEmpty()) return erreur(r->stock);
-            if (r.ok() && !r->erreur.isEmpty()) return erreur(r->erreur);
-            if (!r.ok() || !r->id)
-                return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
-            Q_EMIT message(QStringLiteral("Bon de commande F") + QString::number(*r->id) +
+            const IssueAttente issue =
+                r.ok() ? *r : IssueAttente{{}, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))};
+            if (!issue.echec.isEmpty()) return erreur(issue.echec);
+            Q_EMIT message(QStringLiteral("Bon de commande F") + QString::number(*issue.id) +
                                QStringLiteral(" enregistré — en attente d'encaissement"),
                            GenreMessage::info);
-            bon.id = *r->id;
+            bon.id = *issue.id;
             bon.createdAt = horloge_.maintenant();
             Q_EMIT bonCommandeEnregistre(bon);
         });

@@ -76,23 +76,22 @@ std::optional<qint64> VenteEnAttenteService::creerVenteEnAttente(const NouvelleV
     b.lire(QStringLiteral("SELECT %1 AS folio").arg(folio.sql()));
     try {
         const DbResultat ecrit = db_.transactionBloc(b);
+        // Not read back: the screen says its own sentence, as for any failure of the database.
         if (ecrit.vide() || ecrit.lignes.first().entier(QStringLiteral("folio")) <= 0)
-            throw ErreurMetier(QStringLiteral("Folio non créé"));
+            throw DbErreur(DbErreur::Genre::refusee, QStringLiteral("Folio non créé"));
         return ecrit.lignes.first().entier(QStringLiteral("folio"));
     } catch (const RefusBloc& refus) {
         // Rolled back; the product is named from the stock as it is now.
         if (refus.refus() == QLatin1String(kRefusStock))
             throw StockInsuffisantException(
                 messageStockInsuffisantAttente(produitNonCouvert(db_.executeur(), v.lignes)));
+        // A guard the order does not explain: the database refused the write.
         journal::erreur("VenteEnAttenteService.creerVenteEnAttente", refus);
-        return std::nullopt;
-    } catch (const DbErreur& e) {
+        throw DbErreur(DbErreur::Genre::refusee, refus.message());
+    } catch (const std::exception& e) {
         // The screen says what a database failure means for the order.
         journal::erreur("VenteEnAttenteService.creerVenteEnAttente", e);
         throw;
-    } catch (const std::exception& e) {
-        journal::erreur("VenteEnAttenteService.creerVenteEnAttente", e);
-        return std::nullopt;
     }
 }
 

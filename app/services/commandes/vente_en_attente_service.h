@@ -34,9 +34,10 @@ class VenteEnAttenteService {
 public:
     VenteEnAttenteService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
 
-    // The new folio id, in the signed-in user's name; nothing for an empty basket or after a failure (logged,
-    // nothing stored). Throws StockInsuffisantException (nothing stored), DbErreur (the database failed,
-    // nothing stored) and DroitRefuseException (nobody signed in, no right to sell or take orders).
+    // The new folio id, in the signed-in user's name; nothing for an empty basket. Throws, nothing stored:
+    // StockInsuffisantException, VenteRefuseeException (a quantity of 0 or less), DroitRefuseException
+    // (nobody signed in, no right to sell or take orders) and DbErreur for any failure of the database
+    // (logged).
     std::optional<qint64> creerVenteEnAttente(const NouvelleVenteEnAttente& vente);
 
     // In the signed-in user's name, who must hold the cashing-in's or the order journal's right

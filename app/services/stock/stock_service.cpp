@@ -53,16 +53,15 @@ const QString kNomUtilisateur = QStringLiteral("COALESCE(CONCAT_WS(' ', NULLIF(u
 const QString kProduitIntrouvable = QStringLiteral("Produit introuvable.");
 const QString kAucunProduit = QStringLiteral("Aucun produit choisi.");
 
-// False when the product is gone; the database's failure throws.
-bool majUnProduit(DatabaseService& db, const char* operation, const QString& sql, const SqlParams& params) {
+// A product gone meanwhile took no write: the screen says its own sentence, as for any failure of the
+// database.
+void majUnProduit(DatabaseService& db, const char* operation, const QString& sql, const SqlParams& params) {
     try {
-        if (db.query(sql, params).lignesAffectees > 0) return true;
+        if (db.query(sql, params).lignesAffectees == 0) throw DbErreur(DbErreur::Genre::refusee, kProduitIntrouvable);
     } catch (const std::exception& e) {
         journal::erreur(operation, e);
         throw;
     }
-    journal::erreur(operation, kProduitIntrouvable);
-    return false;
 }
 
 }  // namespace
@@ -314,26 +313,25 @@ SuppressionCategorie StockService::deleteCategorie(qint64 categorieId, const QSt
     }
 }
 
-bool StockService::setCodeBalance(qint64 produitId, const QString& code) {
+void StockService::setCodeBalance(qint64 produitId, const QString& code) {
     exiger(Droit::modifierProduit, "setCodeBalance");
     using namespace stockinterne;
-    return majUnProduit(db_, "setCodeBalance", QStringLiteral("UPDATE tarifs SET code_balance = :code WHERE id = :id"),
-                        {{"code", nulSiVide(code)}, {"id", produitId}});
+    majUnProduit(db_, "setCodeBalance", QStringLiteral("UPDATE tarifs SET code_balance = :code WHERE id = :id"),
+                 {{"code", nulSiVide(code)}, {"id", produitId}});
 }
 
-bool StockService::setVenduAuPoids(qint64 produitId, bool venduAuPoids) {
+void StockService::setVenduAuPoids(qint64 produitId, bool venduAuPoids) {
     exiger(Droit::modifierProduit, "setVenduAuPoids");
     using namespace stockinterne;
-    return majUnProduit(db_, "setVenduAuPoids", QStringLiteral("UPDATE tarifs SET vendu_au_poids = :v WHERE id = :id"),
-                        {{"v", venduAuPoids ? 1 : 0}, {"id", produitId}});
+    majUnProduit(db_, "setVenduAuPoids", QStringLiteral("UPDATE tarifs SET vendu_au_poids = :v WHERE id = :id"),
+                 {{"v", venduAuPoids ? 1 : 0}, {"id", produitId}});
 }
 
-bool StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
+void StockService::setVenteADecouvert(qint64 produitId, bool venteADecouvert) {
     exiger(Droit::modifierProduit, "setVenteADecouvert");
     using namespace stockinterne;
-    return majUnProduit(db_, "setVenteADecouvert",
-                        QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE id = :id"),
-                        {{"v", venteADecouvert ? 1 : 0}, {"id", produitId}});
+    majUnProduit(db_, "setVenteADecouvert", QStringLiteral("UPDATE tarifs SET vente_a_decouvert = :v WHERE id = :id"),
+                 {{"v", venteADecouvert ? 1 : 0}, {"id", produitId}});
 }
 
 void StockService::setTousVenteADecouvert(bool venteADecouvert) {

@@ -154,10 +154,11 @@ public:
     void addCategorie(const QString& nom);
     // A failed read or delete is the record's failure (`ok` false), logged; only a right refused throws.
     SuppressionCategorie deleteCategorie(qint64 categorieId, const QString& nom);
-    // False when the product is gone (the screen says its own sentence); the database's failure throws.
-    bool setCodeBalance(qint64 produitId, const QString& code);
-    bool setVenduAuPoids(qint64 produitId, bool venduAuPoids);
-    bool setVenteADecouvert(qint64 produitId, bool venteADecouvert);
+    // A product gone meanwhile throws DbErreur as the database's failure does (logged); the screen says
+    // its own sentence.
+    void setCodeBalance(qint64 produitId, const QString& code);
+    void setVenduAuPoids(qint64 produitId, bool venduAuPoids);
+    void setVenteADecouvert(qint64 produitId, bool venteADecouvert);
     void setTousVenteADecouvert(bool venteADecouvert);
     // Resizes (on the caller's worker), stores and gives the Base64 text; throws on failure and then
     // writes nothing.

@@ -241,6 +241,15 @@ TEST_F(OperationsStock, LAnnulationSuitLaSessionDuMoment) {
     ASSERT_TRUE(testsupport::attendre([&] { return BarreMessage::courante(&fenetre); }, 10000));
     EXPECT_EQ(barre(), QStringLiteral("Vous ne pouvez annuler que vos propres opérations."));
     EXPECT_EQ(compter("transferts", "annule_at IS NULL"), 1);
+    // A right taken away meanwhile: the service's refusal is what the bar says.
+    session.permissions.removeAll(1011);
+    h->_confirmerAnnulation(h->transferts().first());
+    confirmer(true);
+    ASSERT_TRUE(testsupport::attendre(
+        [&] { return barre() == QStringLiteral("Vous n'avez pas le droit de faire cette opération."); }, 10000))
+        << barre().toStdString();
+    EXPECT_EQ(compter("transferts", "annule_at IS NULL"), 1);
+    session.permissions.append(1011);
     // A manager may.
     session.role_ = QStringLiteral("gerant");
     const int avant = h->chargementsTermines();

@@ -175,20 +175,20 @@ TEST_F(Catalogue, Categories) {
 TEST_F(Catalogue, DrapeauxDeVente) {
     const qint64 actif = creerProduit({});
     const qint64 inactif = creerProduit({.nom = "Ancien", .actif = 0});
-    EXPECT_TRUE(service.setCodeBalance(actif, QStringLiteral("0042")));
+    EXPECT_NO_THROW(service.setCodeBalance(actif, QStringLiteral("0042")));
     EXPECT_EQ(valeur("SELECT code_balance FROM tarifs WHERE id = :id", {{"id", actif}}), "0042");
-    EXPECT_TRUE(service.setCodeBalance(actif, QString()));
+    EXPECT_NO_THROW(service.setCodeBalance(actif, QString()));
     EXPECT_EQ(compter("tarifs", "id = :id AND code_balance IS NULL", {{"id", actif}}), 1);
-    EXPECT_TRUE(service.setVenduAuPoids(actif, true));
-    EXPECT_TRUE(service.setVenteADecouvert(actif, true));
-    EXPECT_TRUE(service.setVenteADecouvert(actif, true));  // same value again: the row is still found
+    EXPECT_NO_THROW(service.setVenduAuPoids(actif, true));
+    EXPECT_NO_THROW(service.setVenteADecouvert(actif, true));
+    EXPECT_NO_THROW(service.setVenteADecouvert(actif, true));  // same value again: the row is still found
     EXPECT_NO_THROW(service.setTousVenteADecouvert(false));
     EXPECT_NO_THROW(service.setTousVenteADecouvert(true));
     EXPECT_EQ(compter("tarifs", "vente_a_decouvert = 1"), 1);
     EXPECT_EQ(compter("tarifs", "id = :id AND vente_a_decouvert = 0", {{"id", inactif}}), 1);
 
     journal::Capture capture;
-    EXPECT_FALSE(service.setVenduAuPoids(actif + 100, true));
+    EXPECT_THROW(service.setVenduAuPoids(actif + 100, true), DbErreur);
     EXPECT_TRUE(capture.contient(QStringLiteral("setVenduAuPoids error: Produit introuvable.")));
 }
 

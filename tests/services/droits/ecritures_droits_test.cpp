@@ -617,9 +617,7 @@ const CasEcriture kCas[] = {
      }},
     // Stock
     {"categorie", {Droit::categories}, [](const Contexte& c) { stock(c).addCategorie(QStringLiteral("Vins")); }},
-    {"venduAuPoids",
-     {Droit::modifierProduit},
-     [](const Contexte& c) { exigerVrai(stock(c).setVenduAuPoids(c.o.produit, true)); }},
+    {"venduAuPoids", {Droit::modifierProduit}, [](const Contexte& c) { stock(c).setVenduAuPoids(c.o.produit, true); }},
     {"supprimerProduit", {Droit::supprimerProduit}, [](const Contexte& c) { stock(c).supprimerProduit(c.o.produit); }},
     {"retraitDefectueux",
      {Droit::retraitDefectueux},
