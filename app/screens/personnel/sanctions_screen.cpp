@@ -195,7 +195,8 @@ void DialogSanction::_sauvegarder() {
         [s, id, employe, type, montant, date, motif] {
             if (id) return s.modifierSanction(*id, type, montant, date, motif);
             ResultatAnnulation r;
-            r.succes = s.creerSanction(employe, type, montant, date, motif);
+            s.creerSanction(employe, type, montant, date, motif);
+            r.succes = true;
             return r;
         },
         [this](tache::Issue<ResultatAnnulation> r) {

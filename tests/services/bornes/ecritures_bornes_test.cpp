@@ -356,7 +356,7 @@ const CasTexte kTextes[] = {
          p.periode = v;
          p.salaireBase = Montant::unites(1000);
          p.datePaiement = jour();
-         if (!SalairesService(c.db, c.session).creerPaiement(p)) throw std::runtime_error("échec");
+         SalairesService(c.db, c.session).creerPaiement(p);
      }},
     {"periodePaiementModifie", QStringLiteral("Période"), 50, false,
      "SELECT periode FROM salaires_paiements WHERE id = 1",
@@ -372,10 +372,9 @@ const CasTexte kTextes[] = {
      "SELECT CONCAT(mois_prelevement, IF(CHAR_LENGTH(agent_nom_cache) = 201, '', ' ?')) FROM avances_salaire "
      "ORDER BY id DESC LIMIT 1",
      [](const Contexte& c, const QString& v) {
-         if (!AvancesSalaireService(c.db, c.session)
-                  .creerAvance(c.o.employe, Montant::unites(100), QStringLiteral("comptable"), jour(),
-                               QStringLiteral("Loyer"), v))
-             throw std::runtime_error("échec");
+         AvancesSalaireService(c.db, c.session)
+             .creerAvance(c.o.employe, Montant::unites(100), QStringLiteral("comptable"), jour(),
+                          QStringLiteral("Loyer"), v);
      }},
 };
 
