@@ -40,9 +40,11 @@ struct CataloguesEmploye {
 };
 
 struct IssueEnregistrement {
-    std::optional<qint64> id;  // the employee written
-    bool lignes = false;       // both kinds of lines written
+    qint64 id = 0;                 // the employee written
+    std::optional<QString> echec;  // why his lines were not written; none when both kinds were
 };
+
+const QString kErreurEnregistrement = QStringLiteral("Erreur lors de l'enregistrement");
 
 }  // namespace
 
@@ -455,27 +457,30 @@ void DialogEmploye::_sauvegarder() {
                     e.primes = it->primes;
                     e.indemnites = it->indemnites;
                 }
-                if (!s.modifierEmploye(*existant, e)) return r;
-                r.id = existant;
+                s.modifierEmploye(*existant, e);
+                r.id = *existant;
             } else {
                 // The creator is the signed-in user, whom the service takes from the session.
                 r.id = s.creerEmploye(e);
-                if (!r.id) return r;
             }
-            const bool a = s.definirIndemnitesEmploye(*r.id, li);
-            const bool b = s.definirPrimesEmploye(*r.id, lp);
-            r.lignes = a && b;
+            // The employee is written: a retry after a failed line write edits him, never creates twice.
+            try {
+                s.definirIndemnitesEmploye(r.id, li);
+                s.definirPrimesEmploye(r.id, lp);
+            } catch (const std::exception& x) {
+                r.echec = personnel::texteEchec(x, kErreurEnregistrement);
+            }
             return r;
         },
         [this](tache::Issue<IssueEnregistrement> r) {
             enregistrement_ = false;
             actualiserBoutons();
-            if (r.ok() && r->id && !employe_) creeId_ = r->id;
-            if (r.ok() && r->id && r->lignes) {
+            if (r.ok() && !employe_) creeId_ = r->id;
+            if (r.ok() && !r->echec) {
                 emit enregistre();
                 return;
             }
             personnelui::avertir(this, QStringLiteral("Erreur"),
-                                 tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
+                                 r.ok() ? *r->echec : tache::texteEchec(r, kErreurEnregistrement));
         });
 }

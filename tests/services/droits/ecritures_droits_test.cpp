@@ -546,21 +546,21 @@ const CasEcriture kCas[] = {
      [](const Contexte& c) {
          EmployeSaisie s;
          s.nom = QStringLiteral("Koffi");
-         exigerVrai(EmployesService(c.db, c.session).creerEmploye(s).has_value());
+         EmployesService(c.db, c.session).creerEmploye(s);
      }},
     {"salarieModifier",
      {Droit::salariesModifier},
      [](const Contexte& c) {
          EmployeSaisie s;
          s.nom = QStringLiteral("Mensah-Ajavon");
-         exigerVrai(EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s));
+         EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s);
      }},
     {"salarieDesactiver",
      {Droit::salariesActiver},
-     [](const Contexte& c) { exigerVrai(EmployesService(c.db, c.session).desactiverEmploye(c.o.employe, false)); }},
+     [](const Contexte& c) { EmployesService(c.db, c.session).desactiverEmploye(c.o.employe, false); }},
     {"salariePrimes",
      {Droit::salariesModifier, Droit::salariesCreer},
-     [](const Contexte& c) { exigerVrai(EmployesService(c.db, c.session).definirPrimesEmploye(c.o.employe, {})); }},
+     [](const Contexte& c) { EmployesService(c.db, c.session).definirPrimesEmploye(c.o.employe, {}); }},
     {"salairePayer",
      {Droit::salairesCreer},
      [](const Contexte& c) { SalairesService(c.db, c.session).creerPaiement(paiementSalaire(c.o.employe)); }},

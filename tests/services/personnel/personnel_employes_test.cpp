@@ -32,9 +32,8 @@ TEST_F(Employes, CreationLectureEtRangImporte) {
     sql("UPDATE employes SET salaire_base = NULL, primes = NULL, indemnites = NULL, evaluer_ca_total = NULL, "
         "actif = NULL WHERE nom = 'ZOUNGRANA'");
     const auto s = service(ali);
-    const auto id = s.creerEmploye(saisie(" DIALLO "));
-    ASSERT_TRUE(id.has_value());
-    EXPECT_EQ(valeur("SELECT cree_par FROM employes WHERE id = :i", {{"i", *id}}), "20");
+    const qint64 id = s.creerEmploye(saisie(" DIALLO "));
+    EXPECT_EQ(valeur("SELECT cree_par FROM employes WHERE id = :i", {{"i", id}}), "20");
 
     const QList<Employe> liste = s.getEmployes();
     ASSERT_EQ(liste.size(), 4);
@@ -54,7 +53,7 @@ TEST_F(Employes, CreationLectureEtRangImporte) {
     EXPECT_FALSE(importe.utilisateur_id.has_value());
     EXPECT_FALSE(importe.date_embauche.has_value());
 
-    ASSERT_TRUE(s.desactiverEmploye(*id, false));
+    ASSERT_NO_THROW(s.desactiverEmploye(id, false));
     EXPECT_EQ(s.getEmployes().size(), 3);
     EXPECT_EQ(s.getEmployes(false).size(), 4);
     EXPECT_EQ(s.getEmployes(false)[1].nom, "DIALLO");
@@ -66,11 +65,11 @@ TEST_F(Employes, CreationLectureEtRangImporte) {
 
 TEST_F(Employes, NomVideRienNEstEcrit) {
     const auto s = service(ali);
-    EXPECT_FALSE(s.creerEmploye(saisie("   ")).has_value());
-    EXPECT_FALSE(s.modifierEmploye(kEmploye, saisie("   ")));
+    EXPECT_THROW(s.creerEmploye(saisie("   ")), ErreurMetier);
+    EXPECT_THROW(s.modifierEmploye(kEmploye, saisie("   ")), ErreurMetier);
     EXPECT_EQ(compter("employes"), 2);
     EXPECT_EQ(valeur("SELECT nom FROM employes WHERE id = 1"), "SOW");
-    EXPECT_TRUE(s.modifierEmploye(kEmploye, saisie("SOW-DIOP")));
+    EXPECT_NO_THROW(s.modifierEmploye(kEmploye, saisie("SOW-DIOP")));
     EXPECT_EQ(valeur("SELECT CONCAT(nom, '/', salaire_base) FROM employes WHERE id = 1"), "SOW-DIOP/90000.00");
 }
 
@@ -78,21 +77,21 @@ TEST_F(Employes, LignesRemplaceesEtTotalEgalALeurSomme) {
     sql("INSERT INTO types_primes (id, nom) VALUES (1, 'Assiduité'), (2, 'Rendement')");
     sql("INSERT INTO types_indemnites (id, nom) VALUES (1, 'Transport')");
     const auto s = service(ali);
-    ASSERT_TRUE(
+    ASSERT_NO_THROW(
         s.definirPrimesEmploye(kEmploye, {{2, Montant::unites(5000)}, {1, Montant()}, {1, Montant::unites(2500)}}));
     EXPECT_EQ(compter("employe_primes", "employe_id = 1"), 2);
     EXPECT_EQ(valeur("SELECT primes FROM employes WHERE id = 1"), "7500.00");
     const auto lignes = s.getPrimesEmploye(kEmploye);  // by the type's name
     ASSERT_EQ(lignes.size(), 2);
     EXPECT_EQ(lignes[0], (EmployeMontantLigne{1, Montant::unites(2500)}));
-    ASSERT_TRUE(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
+    ASSERT_NO_THROW(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
     EXPECT_EQ(valeur("SELECT indemnites FROM employes WHERE id = 1"), "3000.00");
-    ASSERT_TRUE(s.definirPrimesEmploye(kEmploye, {}));
+    ASSERT_NO_THROW(s.definirPrimesEmploye(kEmploye, {}));
     EXPECT_EQ(compter("employe_primes"), 0);
     EXPECT_EQ(valeur("SELECT primes FROM employes WHERE id = 1"), "0.00");
     EXPECT_EQ(s.getIndemnitesEmploye(kEmploye).size(), 1);
     // An unknown employee: nothing written.
-    EXPECT_FALSE(s.definirPrimesEmploye(99, {{1, Montant::unites(100)}}));
+    EXPECT_THROW(s.definirPrimesEmploye(99, {{1, Montant::unites(100)}}), ErreurMetier);
     EXPECT_EQ(compter("employe_primes"), 0);
 }
 
@@ -102,8 +101,8 @@ TEST_F(Employes, TypeInconnuRefuseSansRienChanger) {
     sql("INSERT INTO types_primes (id, nom) VALUES (1, 'Assiduité')");
     sql("INSERT INTO types_indemnites (id, nom) VALUES (1, 'Transport')");
     const auto s = service(ali);
-    ASSERT_TRUE(s.definirPrimesEmploye(kEmploye, {{1, Montant::unites(2500)}}));
-    ASSERT_TRUE(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
+    ASSERT_NO_THROW(s.definirPrimesEmploye(kEmploye, {{1, Montant::unites(2500)}}));
+    ASSERT_NO_THROW(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
     const auto refus = [](const std::function<void()>& f) {
         try {
             f();
@@ -142,7 +141,7 @@ TEST_F(Employes, LectureDesLignesQuiEchoueEstUneErreur) {
     EXPECT_THROW(service(ali).getPrimesEmploye(kEmploye), ErreurMetier);
     // The failed replacement keeps the old total.
     sql("UPDATE employes SET primes = 1234 WHERE id = 1");
-    EXPECT_FALSE(service(ali).definirPrimesEmploye(kEmploye, {{1, Montant::unites(100)}}));
+    EXPECT_THROW(service(ali).definirPrimesEmploye(kEmploye, {{1, Montant::unites(100)}}), DbErreur);
     EXPECT_EQ(valeur("SELECT primes FROM employes WHERE id = 1"), "1234.00");
 }
 
