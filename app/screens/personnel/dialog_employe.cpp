@@ -45,6 +45,7 @@ struct IssueEnregistrement {
 };
 
 const QString kErreurEnregistrement = QStringLiteral("Erreur lors de l'enregistrement");
+const QString kPosteNonCree = QStringLiteral("Le poste n'a pas pu être créé");
 
 }  // namespace
 
@@ -392,13 +393,19 @@ void DialogEmploye::_ajouterPoste() {
         tache::lancer(
             this,
             [p, nom] {
-                const bool cree = p.creerPoste(nom);
-                return std::pair{cree, p.getPostes()};
+                // The list is read again whether or not the job title was written.
+                std::optional<QString> echec;
+                try {
+                    p.creerPoste(nom);
+                } catch (const std::exception& e) {
+                    echec = personnel::texteEchec(e, kPosteNonCree);
+                }
+                return std::pair{echec, p.getPostes()};
             },
-            [this, nom](tache::Issue<std::pair<bool, QList<Poste>>> r) {
+            [this, nom](tache::Issue<std::pair<std::optional<QString>, QList<Poste>>> r) {
                 if (r.ok()) postes_ = r->second;
-                if (!r.ok() || !r->first)
-                    BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Le poste n'a pas pu être créé")));
+                if (!r.ok() || r->first)
+                    BarreMessage::erreur(this, r.ok() ? *r->first : tache::texteEchec(r, kPosteNonCree));
                 poste_ = nom;
                 montrerPostes();
             });

@@ -596,9 +596,9 @@ const CasEcriture kCas[] = {
     {"typePrime",
      {Droit::parametresSalaires},
      [](const Contexte& c) {
-         exigerVrai(ParametresSalairesService(c.db, c.session)
-                        .creerTypePrime(QStringLiteral("Assiduité"), {}, QStringLiteral("fixe"), std::nullopt,
-                                        std::nullopt, Montant::unites(1000)));
+         ParametresSalairesService(c.db, c.session)
+             .creerTypePrime(QStringLiteral("Assiduité"), {}, QStringLiteral("fixe"), std::nullopt, std::nullopt,
+                             Montant::unites(1000));
      }},
     // Suppliers
     {"fournisseurSupprimer",
