@@ -420,8 +420,7 @@ void DialogPoste::_sauvegarder() {
     const std::optional<qint64> existant = poste_ ? std::optional<qint64>(poste_->id) : std::nullopt;
     const QList<EmployeMontantLigne> li = indemnites_.lignes(), lp = primes_.lignes();
     struct Issue {
-        bool ecrit = false;
-        bool lignes = true;
+        bool lignes = true;  // its default lines written too
     };
     tache::lancer(
         this,
@@ -437,7 +436,6 @@ void DialogPoste::_sauvegarder() {
                     if (p.nom == nom && (!plusRecent || p.id > *plusRecent)) plusRecent = p.id;
                 id = plusRecent;
             }
-            r.ecrit = true;
             // The job title is written: a failure of its lines is told as such.
             if (id) {
                 try {
@@ -452,7 +450,7 @@ void DialogPoste::_sauvegarder() {
         [this](tache::Issue<Issue> r) {
             enregistrement_ = false;
             actualiser();
-            if (r.ok() && r->ecrit) {
+            if (r.ok()) {
                 if (!r->lignes)
                     BarreMessage::erreur(this,
                                          QStringLiteral("Les lignes par défaut du poste n'ont pas été enregistrées"));
@@ -851,8 +849,7 @@ void DialogTypePrime::_sauvegarder() {
         anciennete ? std::optional<QString>(unite_->currentData().toString()) : std::nullopt;
     const QList<PalierPrime> paliers = paliersAEcrire(paliers_);
     struct Issue {
-        bool ecrit = false;
-        bool paliers = true;
+        bool paliers = true;  // its tiers written too
     };
     tache::lancer(
         this,
@@ -865,7 +862,6 @@ void DialogTypePrime::_sauvegarder() {
                 s.creerTypePrime(nom, criteres, mode, taux, unite, montant);
                 id = idParNom(s.getTypesPrimes(false), nom);
             }
-            r.ecrit = true;
             // The type is written: a failure of its tiers is told as such.
             if (id && mode == u"paliers") {
                 try {
@@ -879,7 +875,7 @@ void DialogTypePrime::_sauvegarder() {
         [this](tache::Issue<Issue> r) {
             enregistrement_ = false;
             actualiser();
-            if (r.ok() && r->ecrit) {
+            if (r.ok()) {
                 if (!r->paliers) BarreMessage::erreur(this, QStringLiteral("Les paliers n'ont pas été enregistrés"));
                 emit enregistre();
                 return;

@@ -200,16 +200,15 @@ void DialogSanction::_sauvegarder() {
             return r;
         },
         [this](tache::Issue<ResultatAnnulation> r) {
-            if (r.ok() && r->succes) {
+            const auto echec = tache::echecResultat(r, _estModif() ? QStringLiteral("Erreur lors de la modification")
+                                                                   : QStringLiteral("Erreur lors de l'enregistrement"));
+            if (!echec) {
                 emit enregistre();
                 return;
             }
             enregistrement_ = false;
             actualiser();
-            const QString repli = _estModif() ? QStringLiteral("Erreur lors de la modification")
-                                              : QStringLiteral("Erreur lors de l'enregistrement");
-            const QString m = r.ok() ? r->message.value_or(QString()) : tache::texteEchec(r, repli);
-            personnelui::avertir(this, QStringLiteral("Erreur"), m.isEmpty() ? repli : m);
+            personnelui::avertir(this, QStringLiteral("Erreur"), *echec);
         });
 }
 

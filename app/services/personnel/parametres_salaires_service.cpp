@@ -29,15 +29,6 @@ void ParametresSalairesService::exigerParametres() const {
     droits::exiger(session_, Droit::parametresSalaires, kActionParametres);
 }
 
-void ParametresSalairesService::ecrire(const char* operation, const QString& sql, const SqlParams& p) const {
-    try {
-        db_.query(sql, p);
-    } catch (const std::exception& e) {
-        journal::erreur(operation, e);
-        throw;
-    }
-}
-
 QList<TypeMontant> ParametresSalairesService::types(TableTypes t, bool actifsSeulement) const {
     const QString table = QLatin1String(tableTypes(t));
     const QString op = QStringLiteral("ParametresSalairesService._getTypes(%1)").arg(table);
@@ -82,11 +73,15 @@ void ParametresSalairesService::creerTypePrime(const QString& nom, const QString
                                                Montant montantDefaut) const {
     exigerParametres();
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
-    ecrire("ParametresSalairesService.creerTypePrime",
-           QStringLiteral("INSERT INTO types_primes (nom, criteres, mode_calcul, taux_anciennete, "
-                          "unite_anciennete, montant_defaut) VALUES (:nom, :criteres, :mode, :taux, :unite, "
-                          ":defaut)"),
-           parametresTypePrime(nom, criteres, modeCalcul, taux, unite, montantDefaut));
+    try {
+        db_.query(QStringLiteral("INSERT INTO types_primes (nom, criteres, mode_calcul, taux_anciennete, "
+                                 "unite_anciennete, montant_defaut) VALUES (:nom, :criteres, :mode, :taux, :unite, "
+                                 ":defaut)"),
+                  parametresTypePrime(nom, criteres, modeCalcul, taux, unite, montantDefaut));
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.creerTypePrime", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::modifierTypePrime(qint64 id, const QString& nom, const QString& criteres,
@@ -96,54 +91,74 @@ void ParametresSalairesService::modifierTypePrime(qint64 id, const QString& nom,
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
     SqlParams p = parametresTypePrime(nom, criteres, modeCalcul, taux, unite, montantDefaut);
     p.insert(QStringLiteral("id"), id);
-    ecrire("ParametresSalairesService.modifierTypePrime",
-           QStringLiteral("UPDATE types_primes SET nom = :nom, criteres = :criteres, mode_calcul = :mode, "
-                          "taux_anciennete = :taux, unite_anciennete = :unite, montant_defaut = :defaut "
-                          "WHERE id = :id"),
-           p);
+    try {
+        db_.query(QStringLiteral("UPDATE types_primes SET nom = :nom, criteres = :criteres, mode_calcul = :mode, "
+                                 "taux_anciennete = :taux, unite_anciennete = :unite, montant_defaut = :defaut "
+                                 "WHERE id = :id"),
+                  p);
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.modifierTypePrime", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::creerTypeIndemnite(const QString& nom, Montant montantDefaut) const {
     exigerParametres();
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
-    ecrire("ParametresSalairesService._creerType(types_indemnites)",
-           QStringLiteral("INSERT INTO types_indemnites (nom, montant_defaut) VALUES (:nom, :defaut)"),
-           {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("defaut"), montantDefaut}});
+    try {
+        db_.query(QStringLiteral("INSERT INTO types_indemnites (nom, montant_defaut) VALUES (:nom, :defaut)"),
+                  {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("defaut"), montantDefaut}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService._creerType(types_indemnites)", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::modifierTypeIndemnite(qint64 id, const QString& nom, Montant montantDefaut) const {
     exigerParametres();
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
-    ecrire("ParametresSalairesService._modifierType(types_indemnites)",
-           QStringLiteral("UPDATE types_indemnites SET nom = :nom, montant_defaut = :defaut WHERE id = :id"),
-           {{QStringLiteral("nom"), nom.trimmed()},
-            {QStringLiteral("defaut"), montantDefaut},
-            {QStringLiteral("id"), id}});
+    try {
+        db_.query(QStringLiteral("UPDATE types_indemnites SET nom = :nom, montant_defaut = :defaut WHERE id = :id"),
+                  {{QStringLiteral("nom"), nom.trimmed()},
+                   {QStringLiteral("defaut"), montantDefaut},
+                   {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService._modifierType(types_indemnites)", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::creerTypeSanction(const QString& nom, const QString& criteres,
                                                   Montant montantDefaut) const {
     exigerParametres();
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
-    ecrire("ParametresSalairesService.creerTypeSanction",
-           QStringLiteral("INSERT INTO types_sanctions (nom, criteres, montant_defaut) "
-                          "VALUES (:nom, :criteres, :defaut)"),
-           {{QStringLiteral("nom"), nom.trimmed()},
-            {QStringLiteral("criteres"), criteres.trimmed()},
-            {QStringLiteral("defaut"), montantDefaut}});
+    try {
+        db_.query(QStringLiteral("INSERT INTO types_sanctions (nom, criteres, montant_defaut) "
+                                 "VALUES (:nom, :criteres, :defaut)"),
+                  {{QStringLiteral("nom"), nom.trimmed()},
+                   {QStringLiteral("criteres"), criteres.trimmed()},
+                   {QStringLiteral("defaut"), montantDefaut}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.creerTypeSanction", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::modifierTypeSanction(qint64 id, const QString& nom, const QString& criteres,
                                                      Montant montantDefaut) const {
     exigerParametres();
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
-    ecrire("ParametresSalairesService.modifierTypeSanction",
-           QStringLiteral("UPDATE types_sanctions SET nom = :nom, criteres = :criteres, "
-                          "montant_defaut = :defaut WHERE id = :id"),
-           {{QStringLiteral("nom"), nom.trimmed()},
-            {QStringLiteral("criteres"), criteres.trimmed()},
-            {QStringLiteral("defaut"), montantDefaut},
-            {QStringLiteral("id"), id}});
+    try {
+        db_.query(QStringLiteral("UPDATE types_sanctions SET nom = :nom, criteres = :criteres, "
+                                 "montant_defaut = :defaut WHERE id = :id"),
+                  {{QStringLiteral("nom"), nom.trimmed()},
+                   {QStringLiteral("criteres"), criteres.trimmed()},
+                   {QStringLiteral("defaut"), montantDefaut},
+                   {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.modifierTypeSanction", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::desactiverType(TableTypes table, qint64 id, bool actif) const {
@@ -215,21 +230,35 @@ void ParametresSalairesService::creerPoste(const QString& nom) const {
     personnel::exigerUnDe(session_, {Droit::parametresSalaires, Droit::salariesCreer, Droit::salariesModifier},
                           QStringLiteral("de créer un poste"));
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
-    ecrire("ParametresSalairesService.creerPoste", QStringLiteral("INSERT INTO postes (nom) VALUES (:nom)"),
-           {{QStringLiteral("nom"), nom.trimmed()}});
+    try {
+        db_.query(QStringLiteral("INSERT INTO postes (nom) VALUES (:nom)"), {{QStringLiteral("nom"), nom.trimmed()}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.creerPoste", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::renommerPoste(qint64 id, const QString& nom) const {
     exigerParametres();
     if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
-    ecrire("ParametresSalairesService.renommerPoste", QStringLiteral("UPDATE postes SET nom = :nom WHERE id = :id"),
-           {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("id"), id}});
+    try {
+        db_.query(QStringLiteral("UPDATE postes SET nom = :nom WHERE id = :id"),
+                  {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.renommerPoste", e);
+        throw;
+    }
 }
 
 void ParametresSalairesService::desactiverPoste(qint64 id, bool actif) const {
     exigerParametres();
-    ecrire("ParametresSalairesService.desactiverPoste", QStringLiteral("UPDATE postes SET actif = :a WHERE id = :id"),
-           {{QStringLiteral("a"), actif ? 1 : 0}, {QStringLiteral("id"), id}});
+    try {
+        db_.query(QStringLiteral("UPDATE postes SET actif = :a WHERE id = :id"),
+                  {{QStringLiteral("a"), actif ? 1 : 0}, {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.desactiverPoste", e);
+        throw;
+    }
 }
 
 QList<EmployeMontantLigne> ParametresSalairesService::lignesPoste(personnel::TableLignes t, qint64 posteId) const {

@@ -64,8 +64,6 @@ public:
 
 private:
     QList<TypeMontant> types(TableTypes t, bool actifsSeulement) const;
-    // One statement; its failure is logged under `operation` and rethrown.
-    void ecrire(const char* operation, const QString& sql, const SqlParams& p) const;
     void definirLignesPoste(personnel::TableLignes t, qint64 posteId, const QList<EmployeMontantLigne>& lignes) const;
     QList<EmployeMontantLigne> lignesPoste(personnel::TableLignes t, qint64 posteId) const;
     void exigerParametres() const;
