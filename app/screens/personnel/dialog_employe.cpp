@@ -40,9 +40,12 @@ struct CataloguesEmploye {
 };
 
 struct IssueEnregistrement {
-    std::optional<qint64> id;  // the employee written
-    bool lignes = false;       // both kinds of lines written
+    qint64 id = 0;                 // the employee written
+    std::optional<QString> echec;  // why his lines were not written; none when both kinds were
 };
+
+const QString kErreurEnregistrement = QStringLiteral("Erreur lors de l'enregistrement");
+const QString kPosteNonCree = QStringLiteral("Le poste n'a pas pu être créé");
 
 }  // namespace
 
@@ -390,13 +393,19 @@ void DialogEmploye::_ajouterPoste() {
         tache::lancer(
             this,
             [p, nom] {
-                const bool cree = p.creerPoste(nom);
-                return std::pair{cree, p.getPostes()};
+                // The list is read again whether or not the job title was written.
+                std::optional<QString> echec;
+                try {
+                    p.creerPoste(nom);
+                } catch (const std::exception& e) {
+                    echec = personnel::texteEchec(e, kPosteNonCree);
+                }
+                return std::pair{echec, p.getPostes()};
             },
-            [this, nom](tache::Issue<std::pair<bool, QList<Poste>>> r) {
+            [this, nom](tache::Issue<std::pair<std::optional<QString>, QList<Poste>>> r) {
                 if (r.ok()) postes_ = r->second;
-                if (!r.ok() || !r->first)
-                    BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Le poste n'a pas pu être créé")));
+                if (!r.ok() || r->first)
+                    BarreMessage::erreur(this, r.ok() ? *r->first : tache::texteEchec(r, kPosteNonCree));
                 poste_ = nom;
                 montrerPostes();
             });
@@ -455,27 +464,30 @@ void DialogEmploye::_sauvegarder() {
                     e.primes = it->primes;
                     e.indemnites = it->indemnites;
                 }
-                if (!s.modifierEmploye(*existant, e)) return r;
-                r.id = existant;
+                s.modifierEmploye(*existant, e);
+                r.id = *existant;
             } else {
                 // The creator is the signed-in user, whom the service takes from the session.
                 r.id = s.creerEmploye(e);
-                if (!r.id) return r;
             }
-            const bool a = s.definirIndemnitesEmploye(*r.id, li);
-            const bool b = s.definirPrimesEmploye(*r.id, lp);
-            r.lignes = a && b;
+            // The employee is written: a retry after a failed line write edits him, never creates twice.
+            try {
+                s.definirIndemnitesEmploye(r.id, li);
+                s.definirPrimesEmploye(r.id, lp);
+            } catch (const std::exception& x) {
+                r.echec = personnel::texteEchec(x, kErreurEnregistrement);
+            }
             return r;
         },
         [this](tache::Issue<IssueEnregistrement> r) {
             enregistrement_ = false;
             actualiserBoutons();
-            if (r.ok() && r->id && !employe_) creeId_ = r->id;
-            if (r.ok() && r->id && r->lignes) {
+            if (r.ok() && !employe_) creeId_ = r->id;
+            if (r.ok() && !r->echec) {
                 emit enregistre();
                 return;
             }
             personnelui::avertir(this, QStringLiteral("Erreur"),
-                                 tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
+                                 r.ok() ? *r->echec : tache::texteEchec(r, kErreurEnregistrement));
         });
 }

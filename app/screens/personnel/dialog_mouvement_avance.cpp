@@ -105,8 +105,10 @@ void DialogMouvementAvance::_sauvegarder() {
         [ecrire, s, employe, montant, type, date, texte, t] {
             personnelui::IssueEcriture i;
             try {
-                i.ok = ecrire(s, employe, montant, type, date, texte);
-                if (!i.ok) i = {false, QStringLiteral("Erreur"), t.refus};
+                ecrire(s, employe, montant, type, date, texte);
+                i.ok = true;
+            } catch (const MouvementAvanceRefuseException&) {
+                i = {false, QStringLiteral("Erreur"), t.refus};
             } catch (const CaisseVerrouilleeException& e) {
                 i = {false, QStringLiteral("Caisse verrouillée"), e.message()};
             } catch (const PlafondAvanceDepasseException& e) {

@@ -51,7 +51,7 @@ protected:
     };
     // What the service writes, on the background thread, from the employee's id, the amount, the type,
     // the day and the trimmed free text.
-    using Ecriture = std::function<bool(const AvancesSalaireService&, qint64, Montant, const QString&, const QDate&,
+    using Ecriture = std::function<void(const AvancesSalaireService&, qint64, Montant, const QString&, const QDate&,
                                         const QString&)>;
 
     DialogMouvementAvance(QWidget* contexte, const AvancesSalaireService& service, const QList<Employe>& employes,

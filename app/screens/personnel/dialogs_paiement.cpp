@@ -539,9 +539,12 @@ void DialogPaiementSalaire::_sauvegarder() {
         [s, p] {
             IssuePaiement r;
             try {
-                r.enregistre = s.creerPaiement(p);
+                s.creerPaiement(p);
+                r.enregistre = true;
             } catch (const CaisseVerrouilleeException& e) {
                 r.verrou = e.message();
+            } catch (const PaiementRefuseException&) {
+                // Declined: the dialog says its own sentence.
             }
             return r;
         },

@@ -201,14 +201,10 @@ void EcranListePersonnel::annulerApresConfirmation(const QString& titre, const Q
                   [this, annuler = std::move(annuler), texteSucces](bool oui) {
                       if (!oui) return;
                       tache::lancer(this, annuler, [this, texteSucces](tache::Issue<ResultatAnnulation> r) {
-                          if (r.ok() && r->succes) {
-                              BarreMessage::succes(this, texteSucces);
-                              _charger();
-                              return;
-                          }
-                          const QString impossible = QStringLiteral("Impossible d'annuler");
-                          const QString m = r.ok() ? r->message.value_or(QString()) : tache::texteEchec(r, impossible);
-                          BarreMessage::erreur(this, m.isEmpty() ? impossible : m);
+                          if (const auto echec = tache::echecResultat(r, QStringLiteral("Impossible d'annuler")))
+                              return void(BarreMessage::erreur(this, *echec));
+                          BarreMessage::succes(this, texteSucces);
+                          _charger();
                       });
                   });
     d->setObjectName(nomDialogue);

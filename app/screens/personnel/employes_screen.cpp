@@ -275,9 +275,9 @@ void EmployesScreen::_basculerActif(const Employe& e) {
         if (!oui) return;
         const EmployesService s = service_;
         tache::lancer(
-            this, [s, id, etaitActif] { return s.desactiverEmploye(id, !etaitActif); },
-            [this, etaitActif](tache::Issue<bool> r) {
-                if (r.ok() && *r)
+            this, [s, id, etaitActif] { s.desactiverEmploye(id, !etaitActif); },
+            [this, etaitActif](tache::Issue<std::monostate> r) {
+                if (r.ok())
                     BarreMessage::succes(
                         this, etaitActif ? QStringLiteral("Employé désactivé") : QStringLiteral("Employé réactivé"));
                 _charger();

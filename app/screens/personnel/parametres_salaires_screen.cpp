@@ -111,14 +111,14 @@ void OngletCatalogue::afficherErreur(const QString& texte) {
     erreur_->show();
 }
 
-QWidget* OngletCatalogue::rangCatalogue(QWidget* contenu, bool actif, std::function<bool()> basculer,
+QWidget* OngletCatalogue::rangCatalogue(QWidget* contenu, bool actif, std::function<void()> basculer,
                                         std::function<void()> ouvrir) {
     auto* bascule = new BoutonIcone(actif ? icones::oeilBarre : icones::oeil,
                                     icones::teinte(actif ? RoleCouleur::erreur : RoleCouleur::succes),
                                     actif ? QStringLiteral("Désactiver") : QStringLiteral("Réactiver"));
     connect(bascule, &QToolButton::clicked, this, [this, basculer = std::move(basculer)] {
-        tache::lancer(this, basculer, [this](tache::Issue<bool> r) {
-            if (!r.ok() || !*r) BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur")));
+        tache::lancer(this, basculer, [this](tache::Issue<std::monostate> r) {
+            if (!r.ok()) BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur")));
             charger();
         });
     });
@@ -273,11 +273,11 @@ void OngletGeneral::_sauvegarder() {
         actif && jour_->currentIndex() >= 0 ? std::optional<int>(jour_->currentData().toInt()) : std::nullopt;
     const Montant pct = pourcentSaisi(pourcent_->text());
     tache::lancer(
-        this, [s, actif, jour, pct] { return s.sauvegarderParametres(actif, jour, pct); },
-        [this](tache::Issue<bool> r) {
+        this, [s, actif, jour, pct] { s.sauvegarderParametres(actif, jour, pct); },
+        [this](tache::Issue<std::monostate> r) {
             enregistrement_ = false;
             montrer();
-            if (r.ok() && *r)
+            if (r.ok())
                 BarreMessage::succes(this, QStringLiteral("Paramètres enregistrés"));
             else
                 BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur")));
@@ -420,8 +420,7 @@ void DialogPoste::_sauvegarder() {
     const std::optional<qint64> existant = poste_ ? std::optional<qint64>(poste_->id) : std::nullopt;
     const QList<EmployeMontantLigne> li = indemnites_.lignes(), lp = primes_.lignes();
     struct Issue {
-        bool ecrit = false;
-        bool lignes = true;
+        bool lignes = true;  // its default lines written too
     };
     tache::lancer(
         this,
@@ -429,27 +428,29 @@ void DialogPoste::_sauvegarder() {
             Issue r;
             std::optional<qint64> id = existant;
             if (existant) {
-                r.ecrit = s.renommerPoste(*existant, nom);
+                s.renommerPoste(*existant, nom);
             } else {
-                r.ecrit = s.creerPoste(nom);
-                if (r.ecrit) {
-                    std::optional<qint64> plusRecent;
-                    for (const Poste& p : s.getPostes(false))
-                        if (p.nom == nom && (!plusRecent || p.id > *plusRecent)) plusRecent = p.id;
-                    id = plusRecent;
-                }
+                s.creerPoste(nom);
+                std::optional<qint64> plusRecent;
+                for (const Poste& p : s.getPostes(false))
+                    if (p.nom == nom && (!plusRecent || p.id > *plusRecent)) plusRecent = p.id;
+                id = plusRecent;
             }
-            if (r.ecrit && id) {
-                const bool a = s.definirIndemnitesPoste(*id, li);
-                const bool b = s.definirPrimesPoste(*id, lp);
-                r.lignes = a && b;
+            // The job title is written: a failure of its lines is told as such.
+            if (id) {
+                try {
+                    s.definirIndemnitesPoste(*id, li);
+                    s.definirPrimesPoste(*id, lp);
+                } catch (const std::exception&) {
+                    r.lignes = false;
+                }
             }
             return r;
         },
         [this](tache::Issue<Issue> r) {
             enregistrement_ = false;
             actualiser();
-            if (r.ok() && r->ecrit) {
+            if (r.ok()) {
                 if (!r->lignes)
                     BarreMessage::erreur(this,
                                          QStringLiteral("Les lignes par défaut du poste n'ont pas été enregistrées"));
@@ -537,8 +538,8 @@ DialogueSuperpose* OngletTypesMontant::ouvrir(const std::optional<TypeMontant>& 
                 if (indemnites) return id ? s.modifierTypeIndemnite(*id, n, m) : s.creerTypeIndemnite(n, m);
                 return id ? s.modifierTypeSanction(*id, n, c, m) : s.creerTypeSanction(n, c, m);
             },
-            [this](tache::Issue<bool> r) {
-                if (!r.ok() || !*r)
+            [this](tache::Issue<std::monostate> r) {
+                if (!r.ok())
                     BarreMessage::erreur(this, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
                 charger();
             });
@@ -848,8 +849,7 @@ void DialogTypePrime::_sauvegarder() {
         anciennete ? std::optional<QString>(unite_->currentData().toString()) : std::nullopt;
     const QList<PalierPrime> paliers = paliersAEcrire(paliers_);
     struct Issue {
-        bool ecrit = false;
-        bool paliers = true;
+        bool paliers = true;  // its tiers written too
     };
     tache::lancer(
         this,
@@ -857,18 +857,25 @@ void DialogTypePrime::_sauvegarder() {
             Issue r;
             std::optional<qint64> id = existant;
             if (existant) {
-                r.ecrit = s.modifierTypePrime(*existant, nom, criteres, mode, taux, unite, montant);
+                s.modifierTypePrime(*existant, nom, criteres, mode, taux, unite, montant);
             } else {
-                r.ecrit = s.creerTypePrime(nom, criteres, mode, taux, unite, montant);
-                if (r.ecrit) id = idParNom(s.getTypesPrimes(false), nom);
+                s.creerTypePrime(nom, criteres, mode, taux, unite, montant);
+                id = idParNom(s.getTypesPrimes(false), nom);
             }
-            if (r.ecrit && id && mode == u"paliers") r.paliers = s.definirPaliers(*id, paliers);
+            // The type is written: a failure of its tiers is told as such.
+            if (id && mode == u"paliers") {
+                try {
+                    s.definirPaliers(*id, paliers);
+                } catch (const std::exception&) {
+                    r.paliers = false;
+                }
+            }
             return r;
         },
         [this](tache::Issue<Issue> r) {
             enregistrement_ = false;
             actualiser();
-            if (r.ok() && r->ecrit) {
+            if (r.ok()) {
                 if (!r->paliers) BarreMessage::erreur(this, QStringLiteral("Les paliers n'ont pas été enregistrés"));
                 emit enregistre();
                 return;

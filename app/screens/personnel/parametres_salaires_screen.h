@@ -46,7 +46,7 @@ protected:
     // A row of the list: its content, "Modifier" and the button that deactivates or reactivates it, a tap
     // on the row opening it too. `basculer` writes the other state on the background thread; the list is
     // read again after it, and a refusal or a failure says so.
-    QWidget* rangCatalogue(QWidget* contenu, bool actif, std::function<bool()> basculer, std::function<void()> ouvrir);
+    QWidget* rangCatalogue(QWidget* contenu, bool actif, std::function<void()> basculer, std::function<void()> ouvrir);
     // The name in bold (grey when inactive), with an optional badge, then the grey lines under it.
     QWidget* contenuRang(const QString& nom, bool actif, const QStringList& lignes, const QString& badge = {},
                          const QString& italique = {});

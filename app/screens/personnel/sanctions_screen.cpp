@@ -195,20 +195,20 @@ void DialogSanction::_sauvegarder() {
         [s, id, employe, type, montant, date, motif] {
             if (id) return s.modifierSanction(*id, type, montant, date, motif);
             ResultatAnnulation r;
-            r.succes = s.creerSanction(employe, type, montant, date, motif);
+            s.creerSanction(employe, type, montant, date, motif);
+            r.succes = true;
             return r;
         },
         [this](tache::Issue<ResultatAnnulation> r) {
-            if (r.ok() && r->succes) {
+            const auto echec = tache::echecResultat(r, _estModif() ? QStringLiteral("Erreur lors de la modification")
+                                                                   : QStringLiteral("Erreur lors de l'enregistrement"));
+            if (!echec) {
                 emit enregistre();
                 return;
             }
             enregistrement_ = false;
             actualiser();
-            const QString repli = _estModif() ? QStringLiteral("Erreur lors de la modification")
-                                              : QStringLiteral("Erreur lors de l'enregistrement");
-            const QString m = r.ok() ? r->message.value_or(QString()) : tache::texteEchec(r, repli);
-            personnelui::avertir(this, QStringLiteral("Erreur"), m.isEmpty() ? repli : m);
+            personnelui::avertir(this, QStringLiteral("Erreur"), *echec);
         });
 }
 

@@ -20,6 +20,9 @@ const QString kNomsRemboursement = QStringLiteral(
     "COALESCE(r.agent_nom_cache, u.nom, '') AS cree_par_nom FROM remboursements_avance r "
     "JOIN employes e ON e.id = r.employe_id LEFT JOIN utilisateurs u ON u.id = r.cree_par ");
 
+const QString kMontantNonPositif = QStringLiteral("Le montant doit être supérieur à 0.");
+const QString kEmployeIntrouvable = QStringLiteral("Salarié introuvable.");
+
 bool typeCaisseOuComptable(const QString& type) {
     return type == QLatin1String("caisse") || type == QLatin1String("comptable");
 }
@@ -125,7 +128,7 @@ QList<RemboursementAvance> AvancesSalaireService::getRemboursements(const QDateT
     });
 }
 
-bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const QString& type, const QDate& dateAvance,
+void AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const QString& type, const QDate& dateAvance,
                                         const QString& motif, const QString& moisPrelevement) const {
     const qint64 acteur = droits::exiger(session_, Droit::avancesCreer, QStringLiteral("de créer une avance"));
     if (!typeCaisseOuComptable(type))
@@ -135,13 +138,13 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
     if (const auto refus = bornes::refusTexte(QStringLiteral("Mois de prélèvement"), moisPrelevement.trimmed(),
                                               personnel::kLongueurMois))
         throw ErreurMetier(*refus);
-    if (montant <= Montant()) return false;
+    if (montant <= Montant()) throw MouvementAvanceRefuseException(kMontantNonPositif);
     const bool caisse = type == QLatin1String("caisse");
     if (caisse) exigerCaisse(session_, QStringLiteral("Une avance en caisse"));
     try {
-        return caisse::ecrire(db_, caisse ? session_.caisseId() : std::nullopt, [&](SqlExecuteur& c) {
+        caisse::ecrire(db_, caisse ? session_.caisseId() : std::nullopt, [&](SqlExecuteur& c) {
             const auto base = personnel::verrouillerEmploye(c, employeId);
-            if (!base) return false;
+            if (!base) throw MouvementAvanceRefuseException(kEmployeIntrouvable);
             const Montant pct = personnel::lireParametres(c).plafond_avance_pct;
             const Montant solde = personnel::soldeAvances(c, employeId);
             const Montant plafond = pourcentageDe(*base, pct);
@@ -161,20 +164,18 @@ bool AvancesSalaireService::creerAvance(qint64 employeId, Montant montant, const
                         {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
                         {QStringLiteral("caisse"), session_.caisseId()},
                         {QStringLiteral("caisseTexte"), nulSiVide(session_.caisseNom())}});
-            return true;
         });
     } catch (const PlafondAvanceDepasseException&) {
         throw;
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("AvancesSalaireService.creerAvance", e);
+    } catch (const MouvementAvanceRefuseException&) {
         throw;
     } catch (const std::exception& e) {
         journal::erreur("AvancesSalaireService.creerAvance", e);
-        return false;
+        throw;
     }
 }
 
-bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant, const QString& type,
+void AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant, const QString& type,
                                                const QDate& dateRemboursement, const QString& notes) const {
     if (!typeCaisseOuComptable(type))
         throw ErreurMetier(QStringLiteral("Type de remboursement inconnu : « %1 » (caisse ou comptable).").arg(type));
@@ -185,14 +186,15 @@ bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant
                                  : droits::exiger(session_, Droit::remboursementComptable,
                                                   QStringLiteral("d'enregistrer un remboursement comptable"));
     if (const auto refus = personnel::refusMontants({{QStringLiteral("Montant"), montant}})) throw ErreurMetier(*refus);
-    if (montant <= Montant()) return false;
+    if (montant <= Montant()) throw MouvementAvanceRefuseException(kMontantNonPositif);
     if (caisse) exigerCaisse(session_, QStringLiteral("Un remboursement en caisse"));
     try {
-        return caisse::ecrire(db_, caisse ? session_.caisseId() : std::nullopt, [&](SqlExecuteur& c) {
+        caisse::ecrire(db_, caisse ? session_.caisseId() : std::nullopt, [&](SqlExecuteur& c) {
             // Then the employee's row: a second post repaying at the same moment waits here and then
             // counts this repayment in the balance.
-            if (!personnel::verrouillerEmploye(c, employeId)) return false;
-            if (montant > personnel::soldeAvances(c, employeId) + personnel::kTolerance) return false;
+            if (!personnel::verrouillerEmploye(c, employeId)) throw MouvementAvanceRefuseException(kEmployeIntrouvable);
+            if (montant > personnel::soldeAvances(c, employeId) + personnel::kTolerance)
+                throw MouvementAvanceRefuseException(QStringLiteral("Montant supérieur au solde dû."));
             c.executer(QStringLiteral("INSERT INTO remboursements_avance (employe_id, montant, type, "
                                       "date_remboursement, notes, cree_par, agent_nom_cache, caisse_id, caisse_texte) "
                                       "VALUES (:e, :m, :type, :jour, :notes, :u, :agent, :caisse, :caisseTexte)"),
@@ -205,14 +207,12 @@ bool AvancesSalaireService::creerRemboursement(qint64 employeId, Montant montant
                         {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
                         {QStringLiteral("caisse"), session_.caisseId()},
                         {QStringLiteral("caisseTexte"), nulSiVide(session_.caisseNom())}});
-            return true;
         });
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("AvancesSalaireService.creerRemboursement", e);
+    } catch (const MouvementAvanceRefuseException&) {
         throw;
     } catch (const std::exception& e) {
         journal::erreur("AvancesSalaireService.creerRemboursement", e);
-        return false;
+        throw;
     }
 }
 

@@ -30,6 +30,13 @@ public:
     using ErreurMetier::ErreurMetier;
 };
 
+// An advance or a repayment the service declines, nothing written: an amount not above 0, an unknown
+// employee, a repayment above what he owes; message() says which.
+class MouvementAvanceRefuseException : public ErreurMetier {
+public:
+    using ErreurMetier::ErreurMetier;
+};
+
 class AvancesSalaireService {
 public:
     AvancesSalaireService(DatabaseService& db, const SessionUtilisateur& session) : db_(db), session_(session) {}
@@ -45,15 +52,15 @@ public:
     // Repayments of every type dated within the days of debut and fin, newest first.
     QList<RemboursementAvance> getRemboursements(const QDateTime& debut, const QDateTime& fin) const;
 
-    // True when recorded; false for an amount not above 0, an unknown employee or a failure. Throws
-    // DroitRefuseException (right 1310), ErreurMetier for a type other than "caisse" or "comptable",
-    // CaisseVerrouilleeException ("caisse" on a register being closed) and
-    // PlafondAvanceDepasseException, all with nothing written.
-    bool creerAvance(qint64 employeId, Montant montant, const QString& type, const QDate& dateAvance,
+    // Throws, all with nothing written: MouvementAvanceRefuseException for an amount not above 0 or an
+    // unknown employee, DroitRefuseException (right 1310), ErreurMetier for a type other than "caisse" or
+    // "comptable", CaisseVerrouilleeException ("caisse" on a register being closed),
+    // PlafondAvanceDepasseException, and the database's failure.
+    void creerAvance(qint64 employeId, Montant montant, const QString& type, const QDate& dateAvance,
                      const QString& motif, const QString& moisPrelevement) const;
-    // False as above, and for an amount above the balance + 0.01. Rights 1312 ("caisse") and 1313
-    // ("comptable").
-    bool creerRemboursement(qint64 employeId, Montant montant, const QString& type, const QDate& dateRemboursement,
+    // As above, and MouvementAvanceRefuseException for an amount above the balance + 0.01. Rights 1312
+    // ("caisse") and 1313 ("comptable").
+    void creerRemboursement(qint64 employeId, Montant montant, const QString& type, const QDate& dateRemboursement,
                             const QString& notes) const;
 
     // Refusals in order: not found, a deduction of a salary payment (repayments), another user's row

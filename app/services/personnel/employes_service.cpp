@@ -117,9 +117,9 @@ void exigerMontantsEmploye(const EmployeSaisie& s) {
 
 }  // namespace
 
-std::optional<qint64> EmployesService::creerEmploye(const EmployeSaisie& s) const {
+qint64 EmployesService::creerEmploye(const EmployeSaisie& s) const {
     const qint64 acteur = droits::exiger(session_, Droit::salariesCreer, QStringLiteral("de créer un salarié"));
-    if (s.nom.trimmed().isEmpty()) return std::nullopt;
+    if (s.nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
     exigerMontantsEmploye(s);
     try {
         SqlParams p = parametres(s);
@@ -133,13 +133,13 @@ std::optional<qint64> EmployesService::creerEmploye(const EmployeSaisie& s) cons
         return qint64(r.dernierId);
     } catch (const std::exception& e) {
         journal::erreur("EmployesService.creerEmploye", e);
-        return std::nullopt;
+        throw;
     }
 }
 
-bool EmployesService::modifierEmploye(qint64 id, const EmployeSaisie& s) const {
+void EmployesService::modifierEmploye(qint64 id, const EmployeSaisie& s) const {
     droits::exiger(session_, Droit::salariesModifier, QStringLiteral("de modifier un salarié"));
-    if (s.nom.trimmed().isEmpty()) return false;
+    if (s.nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
     exigerMontantsEmploye(s);
     try {
         SqlParams p = parametres(s);
@@ -149,34 +149,33 @@ bool EmployesService::modifierEmploye(qint64 id, const EmployeSaisie& s) const {
                                  "date_embauche = :embauche, salaire_base = :base, primes = :primes, "
                                  "indemnites = :indemnites, notes = :notes WHERE id = :id"),
                   p);
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("EmployesService.modifierEmploye", e);
-        return false;
+        throw;
     }
 }
 
-bool EmployesService::desactiverEmploye(qint64 id, bool actif) const {
+void EmployesService::desactiverEmploye(qint64 id, bool actif) const {
     droits::exiger(session_, Droit::salariesActiver, QStringLiteral("de désactiver ou réactiver un salarié"));
     try {
         db_.query(QStringLiteral("UPDATE employes SET actif = :a WHERE id = :id"),
                   {{QStringLiteral("a"), actif ? 1 : 0}, {QStringLiteral("id"), id}});
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("EmployesService.desactiverEmploye", e);
-        return false;
+        throw;
     }
 }
 
-bool EmployesService::definirLignes(personnel::TableLignes t, qint64 employeId,
+void EmployesService::definirLignes(personnel::TableLignes t, qint64 employeId,
                                     const QList<EmployeMontantLigne>& lignes) const {
     personnel::exigerUnDe(session_, {Droit::salariesModifier, Droit::salariesCreer}, kActionLignes);
     const personnel::IdentifiantsLignes n = personnel::identifiants(t);
     try {
-        return db_.transaction([&](SqlExecuteur& c) {
+        db_.transaction([&](SqlExecuteur& c) {
             // The employee first: two posts replacing the lines of one employee take turns, so the
             // total always equals the lines left.
-            if (!personnel::verrouillerEmploye(c, employeId)) return false;
+            if (!personnel::verrouillerEmploye(c, employeId))
+                throw ErreurMetier(QStringLiteral("Salarié introuvable (n° %1).").arg(employeId));
             c.executer(QStringLiteral("DELETE FROM %1 WHERE employe_id = :e").arg(QLatin1String(n.table)),
                        {{QStringLiteral("e"), employeId}});
             Montant total;
@@ -187,22 +186,20 @@ bool EmployesService::definirLignes(personnel::TableLignes t, qint64 employeId,
             }
             c.executer(QStringLiteral("UPDATE employes SET %1 = :t WHERE id = :e").arg(QLatin1String(n.colonneTotal)),
                        {{QStringLiteral("t"), total}, {QStringLiteral("e"), employeId}});
-            return true;
         });
     } catch (const std::exception& e) {
+        // Rolled back: the old lines and total stay.
         journal::erreur(QStringLiteral("EmployesService._definirLignes(%1)").arg(QLatin1String(n.table)), e);
-        // Rolled back; a refusal says why, a failure of the server is a plain false.
-        if (estRefus(e)) throw;
-        return false;
+        throw;
     }
 }
 
-bool EmployesService::definirPrimesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const {
-    return definirLignes(personnel::TableLignes::employePrimes, employeId, lignes);
+void EmployesService::definirPrimesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const {
+    definirLignes(personnel::TableLignes::employePrimes, employeId, lignes);
 }
 
-bool EmployesService::definirIndemnitesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const {
-    return definirLignes(personnel::TableLignes::employeIndemnites, employeId, lignes);
+void EmployesService::definirIndemnitesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const {
+    definirLignes(personnel::TableLignes::employeIndemnites, employeId, lignes);
 }
 
 bool EmployesService::mettreAJourPostePourUtilisateur(qint64 utilisateurId, const QString& poste) const {

@@ -44,26 +44,29 @@ public:
     QList<EmployeMontantLigne> getPrimesEmploye(qint64 employeId) const;
     QList<EmployeMontantLigne> getIndemnitesEmploye(qint64 employeId) const;
 
-    // The new id; nothing for an empty name (nothing written) or a failure. Right 1307.
-    std::optional<qint64> creerEmploye(const EmployeSaisie& s) const;
-    // False for an empty name or a failure; an unknown id still answers true. Right 1308.
-    bool modifierEmploye(qint64 id, const EmployeSaisie& s) const;
+    // The new id. Throws ErreurMetier for an empty name (nothing written), the database's failure.
+    // Right 1307.
+    qint64 creerEmploye(const EmployeSaisie& s) const;
+    // Throws as creerEmploye; an unknown id changes nothing and passes. Right 1308.
+    void modifierEmploye(qint64 id, const EmployeSaisie& s) const;
     // Writes the activity flag (deactivates or re-activates). Right 1309.
-    bool desactiverEmploye(qint64 id, bool actif) const;
+    void desactiverEmploye(qint64 id, bool actif) const;
     // Replaces the lines (amounts above 0 only) and sets the total to their sum, in one transaction
-    // that locks the employee first; false (old lines kept) for an unknown employee or a failure.
-    // Right 1307 or 1308.
-    bool definirPrimesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const;
-    bool definirIndemnitesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const;
+    // that locks the employee first; throws (old lines kept) for an unknown employee, a line of an
+    // unknown type or the database's failure. Right 1307 or 1308.
+    void definirPrimesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const;
+    void definirIndemnitesEmploye(qint64 employeId, const QList<EmployeMontantLigne>& lignes) const;
 
     // Every employee linked to the account takes `poste` unchanged. True when the statement ran, also
-    // when no employee is linked. It follows an account's conversion: right 914 or 915.
+    // when no employee is linked; false after logging the failure, which never undoes the account's
+    // change it follows. It follows an account's conversion: right 914 or 915.
     bool mettreAJourPostePourUtilisateur(qint64 utilisateurId, const QString& poste) const;
 
 private:
     QList<EmployeMontantLigne> lignes(personnel::TableLignes t, qint64 proprietaire) const;
-    bool definirLignes(personnel::TableLignes t, qint64 employeId, const QList<EmployeMontantLigne>& lignes) const;
+    void definirLignes(personnel::TableLignes t, qint64 employeId, const QList<EmployeMontantLigne>& lignes) const;
     static SqlParams parametres(const EmployeSaisie& s);
+    static inline const QString kNomObligatoire = QStringLiteral("Le nom est obligatoire.");
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;

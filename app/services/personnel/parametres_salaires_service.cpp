@@ -21,21 +21,12 @@ const char* tableTypes(TableTypes t) {
 }
 
 const QString kActionParametres = QStringLiteral("de modifier les paramètres de salaires");
+const QString kNomObligatoire = QStringLiteral("Le nom est obligatoire.");
 
 }  // namespace
 
 void ParametresSalairesService::exigerParametres() const {
     droits::exiger(session_, Droit::parametresSalaires, kActionParametres);
-}
-
-bool ParametresSalairesService::ecrire(const char* operation, const QString& sql, const SqlParams& p) const {
-    try {
-        db_.query(sql, p);
-        return true;
-    } catch (const std::exception& e) {
-        journal::erreur(operation, e);
-        return false;
-    }
 }
 
 QList<TypeMontant> ParametresSalairesService::types(TableTypes t, bool actifsSeulement) const {
@@ -77,85 +68,108 @@ SqlParams parametresTypePrime(const QString& nom, const QString& criteres, const
 
 }  // namespace
 
-bool ParametresSalairesService::creerTypePrime(const QString& nom, const QString& criteres, const QString& modeCalcul,
+void ParametresSalairesService::creerTypePrime(const QString& nom, const QString& criteres, const QString& modeCalcul,
                                                std::optional<Montant> taux, std::optional<QString> unite,
                                                Montant montantDefaut) const {
     exigerParametres();
-    if (nom.trimmed().isEmpty()) return false;
-    return ecrire("ParametresSalairesService.creerTypePrime",
-                  QStringLiteral("INSERT INTO types_primes (nom, criteres, mode_calcul, taux_anciennete, "
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
+    try {
+        db_.query(QStringLiteral("INSERT INTO types_primes (nom, criteres, mode_calcul, taux_anciennete, "
                                  "unite_anciennete, montant_defaut) VALUES (:nom, :criteres, :mode, :taux, :unite, "
                                  ":defaut)"),
                   parametresTypePrime(nom, criteres, modeCalcul, taux, unite, montantDefaut));
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.creerTypePrime", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::modifierTypePrime(qint64 id, const QString& nom, const QString& criteres,
+void ParametresSalairesService::modifierTypePrime(qint64 id, const QString& nom, const QString& criteres,
                                                   const QString& modeCalcul, std::optional<Montant> taux,
                                                   std::optional<QString> unite, Montant montantDefaut) const {
     exigerParametres();
-    if (nom.trimmed().isEmpty()) return false;
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
     SqlParams p = parametresTypePrime(nom, criteres, modeCalcul, taux, unite, montantDefaut);
     p.insert(QStringLiteral("id"), id);
-    return ecrire("ParametresSalairesService.modifierTypePrime",
-                  QStringLiteral("UPDATE types_primes SET nom = :nom, criteres = :criteres, mode_calcul = :mode, "
+    try {
+        db_.query(QStringLiteral("UPDATE types_primes SET nom = :nom, criteres = :criteres, mode_calcul = :mode, "
                                  "taux_anciennete = :taux, unite_anciennete = :unite, montant_defaut = :defaut "
                                  "WHERE id = :id"),
                   p);
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.modifierTypePrime", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::creerTypeIndemnite(const QString& nom, Montant montantDefaut) const {
+void ParametresSalairesService::creerTypeIndemnite(const QString& nom, Montant montantDefaut) const {
     exigerParametres();
-    if (nom.trimmed().isEmpty()) return false;
-    return ecrire("ParametresSalairesService._creerType(types_indemnites)",
-                  QStringLiteral("INSERT INTO types_indemnites (nom, montant_defaut) VALUES (:nom, :defaut)"),
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
+    try {
+        db_.query(QStringLiteral("INSERT INTO types_indemnites (nom, montant_defaut) VALUES (:nom, :defaut)"),
                   {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("defaut"), montantDefaut}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService._creerType(types_indemnites)", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::modifierTypeIndemnite(qint64 id, const QString& nom, Montant montantDefaut) const {
+void ParametresSalairesService::modifierTypeIndemnite(qint64 id, const QString& nom, Montant montantDefaut) const {
     exigerParametres();
-    if (nom.trimmed().isEmpty()) return false;
-    return ecrire("ParametresSalairesService._modifierType(types_indemnites)",
-                  QStringLiteral("UPDATE types_indemnites SET nom = :nom, montant_defaut = :defaut WHERE id = :id"),
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
+    try {
+        db_.query(QStringLiteral("UPDATE types_indemnites SET nom = :nom, montant_defaut = :defaut WHERE id = :id"),
                   {{QStringLiteral("nom"), nom.trimmed()},
                    {QStringLiteral("defaut"), montantDefaut},
                    {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService._modifierType(types_indemnites)", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::creerTypeSanction(const QString& nom, const QString& criteres,
+void ParametresSalairesService::creerTypeSanction(const QString& nom, const QString& criteres,
                                                   Montant montantDefaut) const {
     exigerParametres();
-    if (nom.trimmed().isEmpty()) return false;
-    return ecrire("ParametresSalairesService.creerTypeSanction",
-                  QStringLiteral("INSERT INTO types_sanctions (nom, criteres, montant_defaut) "
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
+    try {
+        db_.query(QStringLiteral("INSERT INTO types_sanctions (nom, criteres, montant_defaut) "
                                  "VALUES (:nom, :criteres, :defaut)"),
                   {{QStringLiteral("nom"), nom.trimmed()},
                    {QStringLiteral("criteres"), criteres.trimmed()},
                    {QStringLiteral("defaut"), montantDefaut}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.creerTypeSanction", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::modifierTypeSanction(qint64 id, const QString& nom, const QString& criteres,
+void ParametresSalairesService::modifierTypeSanction(qint64 id, const QString& nom, const QString& criteres,
                                                      Montant montantDefaut) const {
     exigerParametres();
-    if (nom.trimmed().isEmpty()) return false;
-    return ecrire("ParametresSalairesService.modifierTypeSanction",
-                  QStringLiteral("UPDATE types_sanctions SET nom = :nom, criteres = :criteres, "
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
+    try {
+        db_.query(QStringLiteral("UPDATE types_sanctions SET nom = :nom, criteres = :criteres, "
                                  "montant_defaut = :defaut WHERE id = :id"),
                   {{QStringLiteral("nom"), nom.trimmed()},
                    {QStringLiteral("criteres"), criteres.trimmed()},
                    {QStringLiteral("defaut"), montantDefaut},
                    {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.modifierTypeSanction", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::desactiverType(TableTypes table, qint64 id, bool actif) const {
+void ParametresSalairesService::desactiverType(TableTypes table, qint64 id, bool actif) const {
     exigerParametres();
     const QString nom = QLatin1String(tableTypes(table));
     try {
         db_.query(QStringLiteral("UPDATE %1 SET actif = :a WHERE id = :id").arg(nom),
                   {{QStringLiteral("a"), actif ? 1 : 0}, {QStringLiteral("id"), id}});
-        return true;
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("ParametresSalairesService._desactiverType(%1)").arg(nom), e);
-        return false;
+        throw;
     }
 }
 
@@ -178,7 +192,7 @@ QList<PalierPrime> ParametresSalairesService::getPaliers(qint64 typePrimeId) con
                            [&] { return personnel::lirePaliers(db_.executeur(), typePrimeId); });
 }
 
-bool ParametresSalairesService::definirPaliers(qint64 typePrimeId, const QList<PalierPrime>& paliers) const {
+void ParametresSalairesService::definirPaliers(qint64 typePrimeId, const QList<PalierPrime>& paliers) const {
     exigerParametres();
     try {
         db_.transaction([&](SqlExecuteur& c) {
@@ -191,10 +205,9 @@ bool ParametresSalairesService::definirPaliers(qint64 typePrimeId, const QList<P
                             {QStringLiteral("s"), p.seuil_min},
                             {QStringLiteral("m"), p.montant}});
         });
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("ParametresSalairesService.definirPaliers", e);
-        return false;
+        throw;
     }
 }
 
@@ -213,27 +226,39 @@ QList<Poste> ParametresSalairesService::getPostes(bool actifsSeulement) const {
     });
 }
 
-bool ParametresSalairesService::creerPoste(const QString& nom) const {
+void ParametresSalairesService::creerPoste(const QString& nom) const {
     personnel::exigerUnDe(session_, {Droit::parametresSalaires, Droit::salariesCreer, Droit::salariesModifier},
                           QStringLiteral("de créer un poste"));
-    if (nom.trimmed().isEmpty()) return false;
-    return ecrire("ParametresSalairesService.creerPoste", QStringLiteral("INSERT INTO postes (nom) VALUES (:nom)"),
-                  {{QStringLiteral("nom"), nom.trimmed()}});
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
+    try {
+        db_.query(QStringLiteral("INSERT INTO postes (nom) VALUES (:nom)"), {{QStringLiteral("nom"), nom.trimmed()}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.creerPoste", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::renommerPoste(qint64 id, const QString& nom) const {
+void ParametresSalairesService::renommerPoste(qint64 id, const QString& nom) const {
     exigerParametres();
-    if (nom.trimmed().isEmpty()) return false;
-    return ecrire("ParametresSalairesService.renommerPoste",
-                  QStringLiteral("UPDATE postes SET nom = :nom WHERE id = :id"),
+    if (nom.trimmed().isEmpty()) throw ErreurMetier(kNomObligatoire);
+    try {
+        db_.query(QStringLiteral("UPDATE postes SET nom = :nom WHERE id = :id"),
                   {{QStringLiteral("nom"), nom.trimmed()}, {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.renommerPoste", e);
+        throw;
+    }
 }
 
-bool ParametresSalairesService::desactiverPoste(qint64 id, bool actif) const {
+void ParametresSalairesService::desactiverPoste(qint64 id, bool actif) const {
     exigerParametres();
-    return ecrire("ParametresSalairesService.desactiverPoste",
-                  QStringLiteral("UPDATE postes SET actif = :a WHERE id = :id"),
+    try {
+        db_.query(QStringLiteral("UPDATE postes SET actif = :a WHERE id = :id"),
                   {{QStringLiteral("a"), actif ? 1 : 0}, {QStringLiteral("id"), id}});
+    } catch (const std::exception& e) {
+        journal::erreur("ParametresSalairesService.desactiverPoste", e);
+        throw;
+    }
 }
 
 QList<EmployeMontantLigne> ParametresSalairesService::lignesPoste(personnel::TableLignes t, qint64 posteId) const {
@@ -254,7 +279,7 @@ QList<EmployeMontantLigne> ParametresSalairesService::getIndemnitesPoste(qint64 
     return lignesPoste(personnel::TableLignes::posteIndemnites, posteId);
 }
 
-bool ParametresSalairesService::definirLignesPoste(personnel::TableLignes t, qint64 posteId,
+void ParametresSalairesService::definirLignesPoste(personnel::TableLignes t, qint64 posteId,
                                                    const QList<EmployeMontantLigne>& lignes) const {
     exigerParametres();
     const personnel::IdentifiantsLignes n = personnel::identifiants(t);
@@ -267,20 +292,18 @@ bool ParametresSalairesService::definirLignesPoste(personnel::TableLignes t, qin
                 personnel::insererLigne(c, t, posteId, l.typeId, l.montant);
             }
         });
-        return true;
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("ParametresSalairesService._definirLignesPoste(%1)").arg(QLatin1String(n.table)),
                         e);
-        if (estRefus(e)) throw;
-        return false;
+        throw;
     }
 }
 
-bool ParametresSalairesService::definirPrimesPoste(qint64 posteId, const QList<EmployeMontantLigne>& lignes) const {
-    return definirLignesPoste(personnel::TableLignes::postePrimes, posteId, lignes);
+void ParametresSalairesService::definirPrimesPoste(qint64 posteId, const QList<EmployeMontantLigne>& lignes) const {
+    definirLignesPoste(personnel::TableLignes::postePrimes, posteId, lignes);
 }
-bool ParametresSalairesService::definirIndemnitesPoste(qint64 posteId, const QList<EmployeMontantLigne>& lignes) const {
-    return definirLignesPoste(personnel::TableLignes::posteIndemnites, posteId, lignes);
+void ParametresSalairesService::definirIndemnitesPoste(qint64 posteId, const QList<EmployeMontantLigne>& lignes) const {
+    definirLignesPoste(personnel::TableLignes::posteIndemnites, posteId, lignes);
 }
 
 namespace personnel {
@@ -304,7 +327,7 @@ ParametresSalaire ParametresSalairesService::getParametres() const {
                            [&] { return personnel::lireParametres(db_.executeur()); });
 }
 
-bool ParametresSalairesService::sauvegarderParametres(bool jourPaieActif, std::optional<int> jourPaieDefaut,
+void ParametresSalairesService::sauvegarderParametres(bool jourPaieActif, std::optional<int> jourPaieDefaut,
                                                       Montant plafondPct) const {
     exigerParametres();
     // parametres_salaires.plafond_avance_pct: DECIMAL(7,2)
@@ -328,9 +351,8 @@ bool ParametresSalairesService::sauvegarderParametres(bool jourPaieActif, std::o
                                       "jour_paie_defaut = :jour, jour_paie_actif = :actif WHERE id = :id"),
                        p);
         });
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("ParametresSalairesService.sauvegarderParametres", e);
-        return false;
+        throw;
     }
 }

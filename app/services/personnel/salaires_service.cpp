@@ -32,7 +32,7 @@ QList<SalairePaiement> SalairesService::getPaiements(const QDate& du, const QDat
     });
 }
 
-bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
+void SalairesService::creerPaiement(const NouveauPaiement& p) const {
     const qint64 acteur =
         droits::exiger(session_, Droit::salairesCreer, QStringLiteral("d'enregistrer un paiement de salaire"));
     if (!modeConnu(p.modePaiement))
@@ -46,13 +46,16 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
         throw ErreurMetier(*refus);
     if (const auto refus = bornes::refusTexte(QStringLiteral("Période"), p.periode, personnel::kLongueurMois))
         throw ErreurMetier(*refus);
-    if (brut <= Montant() || p.deductionAvance.estNegatif()) return false;
+    if (brut <= Montant()) throw PaiementRefuseException(QStringLiteral("Le montant brut doit être supérieur à 0."));
+    if (p.deductionAvance.estNegatif())
+        throw PaiementRefuseException(QStringLiteral("La déduction d'avance ne peut pas être négative."));
     try {
-        return caisse::ecrire(db_, session_.caisseId(), [&](SqlExecuteur& c) {
-            if (!personnel::verrouillerEmploye(c, p.employeId)) return false;
+        caisse::ecrire(db_, session_.caisseId(), [&](SqlExecuteur& c) {
+            if (!personnel::verrouillerEmploye(c, p.employeId))
+                throw PaiementRefuseException(QStringLiteral("Salarié introuvable."));
             if (p.deductionAvance > Montant() &&
                 p.deductionAvance > personnel::soldeAvances(c, p.employeId) + personnel::kTolerance)
-                return false;
+                throw PaiementRefuseException(QStringLiteral("La déduction dépasse le solde dû par ce salarié."));
             Montant sanctions;
             qint64 nbSanctions = 0;
             SqlParams ps{{QStringLiteral("e"), p.employeId}};
@@ -67,7 +70,8 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
                 for (const DbLigne& l : r.lignes) sanctions += l.montant(QStringLiteral("montant"));
                 nbSanctions = r.lignes.size();
             }
-            if (p.deductionAvance + sanctions > brut + personnel::kTolerance) return false;
+            if (p.deductionAvance + sanctions > brut + personnel::kTolerance)
+                throw PaiementRefuseException(QStringLiteral("Les déductions dépassent le montant brut."));
             const Montant net = brut - p.deductionAvance - sanctions;
             const SqlParams auteur{{QStringLiteral("u"), acteur},
                                    {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())},
@@ -120,14 +124,12 @@ bool SalairesService::creerPaiement(const NouveauPaiement& p) const {
                 if (qint64(u.lignesAffectees) != nbSanctions)
                     throw ErreurMetier(QStringLiteral("Les sanctions ont changé pendant l'enregistrement."));
             }
-            return true;
         });
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("SalairesService.creerPaiement", e);
+    } catch (const PaiementRefuseException&) {
         throw;
     } catch (const std::exception& e) {
         journal::erreur("SalairesService.creerPaiement", e);
-        return false;
+        throw;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "models/personnel.h"
 #include "models/resultat_annulation.h"
+#include "platform/erreurs.h"
 
 #include <QDate>
 #include <QList>
@@ -19,6 +20,12 @@
 
 class DatabaseService;
 class SessionUtilisateur;
+
+// A payment the service declines, nothing written; message() says why.
+class PaiementRefuseException : public ErreurMetier {
+public:
+    using ErreurMetier::ErreurMetier;
+};
 
 struct NouveauPaiement {
     qint64 employeId = 0;
@@ -49,11 +56,12 @@ public:
 
     // Paid from du to au (both included), newest day first, then newest recorded.
     QList<SalairePaiement> getPaiements(const QDate& du, const QDate& au) const;
-    // True when recorded. False, with nothing written, for a gross not above 0, a negative deduction,
-    // an unknown employee, a deduction above the balance + 0.01, deductions above the gross + 0.01,
-    // or a failure. Listed sanctions of another employee or already deducted count for nothing.
-    // Throws DroitRefuseException (1318), ErreurMetier (unknown mode) and CaisseVerrouilleeException.
-    bool creerPaiement(const NouveauPaiement& p) const;
+    // Throws, with nothing written, PaiementRefuseException for a gross not above 0, a negative
+    // deduction, an unknown employee, a deduction above the balance + 0.01 or deductions above the
+    // gross + 0.01; DroitRefuseException (1318), ErreurMetier (unknown mode, sanctions taken meanwhile),
+    // CaisseVerrouilleeException and the database's failure. Listed sanctions of another employee or
+    // already deducted count for nothing.
+    void creerPaiement(const NouveauPaiement& p) const;
     // Refusals in order: invalid amount, not found, a deduction, another user's payment for a
     // non-administrator, covered by a closing. Right 1319.
     ResultatAnnulation modifierPaiement(qint64 id, const ModificationPaiement& m) const;

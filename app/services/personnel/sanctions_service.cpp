@@ -34,10 +34,10 @@ QList<Sanction> SanctionsService::getSanctionsNonDeduites(qint64 employeId) cons
     });
 }
 
-bool SanctionsService::creerSanction(qint64 employeId, std::optional<qint64> typeSanctionId, Montant montant,
+void SanctionsService::creerSanction(qint64 employeId, std::optional<qint64> typeSanctionId, Montant montant,
                                      const QDate& date, const QString& motif) const {
     const qint64 acteur = droits::exiger(session_, Droit::sanctionsCreer, QStringLiteral("de créer une sanction"));
-    if (montant.estNegatif()) return false;
+    if (montant.estNegatif()) throw ErreurMetier(kMontantInvalide);
     try {
         db_.query(QStringLiteral("INSERT INTO sanctions_employes (employe_id, type_sanction_id, montant, "
                                  "date_sanction, motif, cree_par, agent_nom_cache) VALUES (:e, :t, :m, :jour, :motif, "
@@ -49,10 +49,9 @@ bool SanctionsService::creerSanction(qint64 employeId, std::optional<qint64> typ
                    {QStringLiteral("motif"), motif.trimmed()},
                    {QStringLiteral("u"), acteur},
                    {QStringLiteral("agent"), nulSiVide(session_.userNomComplet())}});
-        return true;
     } catch (const std::exception& e) {
         journal::erreur("SanctionsService.creerSanction", e);
-        return false;
+        throw;
     }
 }
 
@@ -71,7 +70,7 @@ std::optional<QString> SanctionsService::refus(qint64 id, const QString& textePr
 ResultatAnnulation SanctionsService::modifierSanction(qint64 id, std::optional<qint64> typeSanctionId, Montant montant,
                                                       const QDate& date, const QString& motif) const {
     droits::exiger(session_, Droit::sanctionsModifier, QStringLiteral("de modifier une sanction"));
-    if (montant.estNegatif()) return {QStringLiteral("Montant invalide."), false};
+    if (montant.estNegatif()) return {kMontantInvalide, false};
     try {
         if (auto m = refus(id, QStringLiteral("Vous ne pouvez modifier que vos propres opérations.")))
             return {*m, false};

@@ -28,8 +28,8 @@ public:
     // The employee's pending sanctions, whatever their date, oldest first.
     QList<Sanction> getSanctionsNonDeduites(qint64 employeId) const;
 
-    // False for a negative amount (nothing written) or a failure. Right 1315.
-    bool creerSanction(qint64 employeId, std::optional<qint64> typeSanctionId, Montant montant, const QDate& date,
+    // Throws ErreurMetier for a negative amount (nothing written), the database's failure. Right 1315.
+    void creerSanction(qint64 employeId, std::optional<qint64> typeSanctionId, Montant montant, const QDate& date,
                        const QString& motif) const;
     // Refusals in order: a negative amount, not found, already deducted, another user's sanction for a
     // non-administrator. Right 1316 / 1317.
@@ -37,6 +37,7 @@ public:
                                         const QDate& date, const QString& motif) const;
     ResultatAnnulation annulerSanction(qint64 id) const;
 
+    static inline const QString kMontantInvalide = QStringLiteral("Montant invalide.");
     static inline const QString kTexteDeduite =
         QStringLiteral("Cette sanction a déjà été déduite d'un paiement — annulez d'abord ce paiement.");
 

@@ -333,7 +333,7 @@ const CasTexte kTextes[] = {
      [](const Contexte& c, const QString& v) {
          EmployeSaisie s = salarie(QStringLiteral("Mensah"));
          s.telephone = v;
-         if (!EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s)) throw std::runtime_error("échec");
+         EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s);
      }},
     {"adresseSalarie", QStringLiteral("Adresse"), 255, true, "SELECT adresse FROM employes ORDER BY id DESC LIMIT 1",
      [](const Contexte& c, const QString& v) {
@@ -356,7 +356,7 @@ const CasTexte kTextes[] = {
          p.periode = v;
          p.salaireBase = Montant::unites(1000);
          p.datePaiement = jour();
-         if (!SalairesService(c.db, c.session).creerPaiement(p)) throw std::runtime_error("échec");
+         SalairesService(c.db, c.session).creerPaiement(p);
      }},
     {"periodePaiementModifie", QStringLiteral("Période"), 50, false,
      "SELECT periode FROM salaires_paiements WHERE id = 1",
@@ -372,10 +372,9 @@ const CasTexte kTextes[] = {
      "SELECT CONCAT(mois_prelevement, IF(CHAR_LENGTH(agent_nom_cache) = 201, '', ' ?')) FROM avances_salaire "
      "ORDER BY id DESC LIMIT 1",
      [](const Contexte& c, const QString& v) {
-         if (!AvancesSalaireService(c.db, c.session)
-                  .creerAvance(c.o.employe, Montant::unites(100), QStringLiteral("comptable"), jour(),
-                               QStringLiteral("Loyer"), v))
-             throw std::runtime_error("échec");
+         AvancesSalaireService(c.db, c.session)
+             .creerAvance(c.o.employe, Montant::unites(100), QStringLiteral("comptable"), jour(),
+                          QStringLiteral("Loyer"), v);
      }},
 };
 
@@ -435,14 +434,12 @@ const CasControle kControles[] = {
     {"categorie", QStringLiteral("Nom"),
      [](const Contexte& c, const QString& v) { StockService(c.db, &c.session).addCategorie(v); }},
     {"salarieCree", QStringLiteral("Nom"),
-     [](const Contexte& c, const QString& v) {
-         exigerVrai(EmployesService(c.db, c.session).creerEmploye(salarie(v)).has_value());
-     }},
+     [](const Contexte& c, const QString& v) { EmployesService(c.db, c.session).creerEmploye(salarie(v)); }},
     {"prenomSalarieModifie", QStringLiteral("Prénom"),
      [](const Contexte& c, const QString& v) {
          EmployeSaisie s = salarie(QStringLiteral("Mensah"));
          s.prenom = v;
-         exigerVrai(EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s));
+         EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s);
      }},
     {"caisseCreee", QStringLiteral("Nom"),
      [](const Contexte& c, const QString& v) { ParametresService(c.db, c.session).sauvegarderCaisse({.nom = v}); }},

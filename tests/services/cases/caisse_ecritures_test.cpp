@@ -193,7 +193,7 @@ NouveauPaiement salaire() {
     return p;
 }
 std::optional<qint64> paiementSalaire(DatabaseService& base) {
-    if (!SalairesService(base, caissier()).creerPaiement(salaire())) return std::nullopt;
+    SalairesService(base, caissier()).creerPaiement(salaire());
     return dernierId(base, "salaires_paiements");
 }
 const char* const kSalairesPayes = "SELECT COALESCE(SUM(montant_net), 0) FROM salaires_paiements";
@@ -273,16 +273,16 @@ const CasCourse kCas[] = {
     {"AvanceEnCaisse", 500, "avances_salaire_caisse", [](const CaisseArretData& d) { return d.avancesSalaireCaisse; },
      "SELECT COALESCE(SUM(montant), 0) FROM avances_salaire WHERE type = 'caisse'", nullptr,
      [](DatabaseService& b, auto) {
-         return AvancesSalaireService(b, caissier())
+         AvancesSalaireService(b, caissier())
              .creerAvance(kEmploye, Montant::unites(500), "caisse", QDate::currentDate(), "", "");
+         return true;
      }},
     {"AnnulationDAvance", -500, "avances_salaire_caisse",
      [](const CaisseArretData& d) { return d.avancesSalaireCaisse; },
      "SELECT COALESCE(SUM(montant), 0) FROM avances_salaire WHERE type = 'caisse'",
      [](DatabaseService& b) -> std::optional<qint64> {
-         if (!AvancesSalaireService(b, caissier())
-                  .creerAvance(kEmploye, Montant::unites(500), "caisse", QDate::currentDate(), "", ""))
-             return std::nullopt;
+         AvancesSalaireService(b, caissier())
+             .creerAvance(kEmploye, Montant::unites(500), "caisse", QDate::currentDate(), "", "");
          return dernierId(b, "avances_salaire");
      },
      [](DatabaseService& b, std::optional<qint64> id) {
@@ -292,16 +292,16 @@ const CasCourse kCas[] = {
      [](const CaisseArretData& d) { return d.remboursementsAvanceCaisse; },
      "SELECT COALESCE(SUM(montant), 0) FROM remboursements_avance WHERE type = 'caisse'", nullptr,
      [](DatabaseService& b, auto) {
-         return AvancesSalaireService(b, caissier())
+         AvancesSalaireService(b, caissier())
              .creerRemboursement(kEmploye, Montant::unites(100), "caisse", QDate::currentDate(), "");
+         return true;
      }},
     {"AnnulationDeRemboursement", -100, "remboursements_avance_caisse",
      [](const CaisseArretData& d) { return d.remboursementsAvanceCaisse; },
      "SELECT COALESCE(SUM(montant), 0) FROM remboursements_avance WHERE type = 'caisse'",
      [](DatabaseService& b) -> std::optional<qint64> {
-         if (!AvancesSalaireService(b, caissier())
-                  .creerRemboursement(kEmploye, Montant::unites(100), "caisse", QDate::currentDate(), ""))
-             return std::nullopt;
+         AvancesSalaireService(b, caissier())
+             .creerRemboursement(kEmploye, Montant::unites(100), "caisse", QDate::currentDate(), "");
          return dernierId(b, "remboursements_avance");
      },
      [](DatabaseService& b, std::optional<qint64> id) {
@@ -429,7 +429,8 @@ INSTANTIATE_TEST_SUITE_P(Cas, VerrouPendantLEcriture, ::testing::ValuesIn(kCas),
 TEST_F(CaisseEcritures, LaSecondeDeLArretEstLaSienne) {
     AvancesSalaireService avances(db(), caissier());
     const auto avance = [&] {
-        return avances.creerAvance(kEmploye, Montant::unites(500), "caisse", QDate::currentDate(), "", "");
+        avances.creerAvance(kEmploye, Montant::unites(500), "caisse", QDate::currentDate(), "", "");
+        return true;
     };
     auto fermer = [&] {
         CaisseService s(db(), gerant());
@@ -721,6 +722,8 @@ void tenter(Poste& p, const char* nom, TraceRefus trace, F&& appel) {
         fait = appel();
     } catch (const CaisseVerrouilleeException&) {
     } catch (const PlafondAvanceDepasseException&) {
+    } catch (const MouvementAvanceRefuseException&) {
+    } catch (const PaiementRefuseException&) {
     } catch (const VentesDejaTraiteesException&) {
     } catch (const DbErreur&) {
         // A failure of the server (a deadlock met twice): refused too, and it must have stored nothing.
@@ -873,9 +876,8 @@ const Operation kOperations[] = {
     [](Poste& p, Reserves&) {  // a register advance
         const QString t = p.jeton();
         tenter(p, "avance", {{}, "SELECT COUNT(*) FROM avances_salaire WHERE motif = :t", {{"t", t}}, "0"}, [&] {
-            if (!AvancesSalaireService(p.db, *p.session)
-                     .creerAvance(kEmploye, au(500), "caisse", QDate::currentDate(), t, ""))
-                return false;
+            AvancesSalaireService(p.db, *p.session)
+                .creerAvance(kEmploye, au(500), "caisse", QDate::currentDate(), t, "");
             p.avances.push_back(idDuJeton(p.db, "avances_salaire", "motif", t));
             return true;
         });
@@ -891,9 +893,8 @@ const Operation kOperations[] = {
         const QString t = p.jeton();
         tenter(p, "remboursement", {{}, "SELECT COUNT(*) FROM remboursements_avance WHERE notes = :t", {{"t", t}}, "0"},
                [&] {
-                   if (!AvancesSalaireService(p.db, *p.session)
-                            .creerRemboursement(kEmploye, au(100), "caisse", QDate::currentDate(), t))
-                       return false;
+                   AvancesSalaireService(p.db, *p.session)
+                       .creerRemboursement(kEmploye, au(100), "caisse", QDate::currentDate(), t);
                    p.remboursements.push_back(idDuJeton(p.db, "remboursements_avance", "notes", t));
                    return true;
                });
@@ -910,7 +911,7 @@ const Operation kOperations[] = {
         tenter(p, "salaire", {{}, "SELECT COUNT(*) FROM salaires_paiements WHERE notes = :t", {{"t", t}}, "0"}, [&] {
             NouveauPaiement s = salaire();
             s.notes = t;
-            if (!SalairesService(p.db, *p.session).creerPaiement(s)) return false;
+            SalairesService(p.db, *p.session).creerPaiement(s);
             p.salaires.push_back(idDuJeton(p.db, "salaires_paiements", "notes", t));
             return true;
         });

@@ -193,7 +193,7 @@ protected:
                         .enregistrerCorrection(verification(o_.produit, -7200, QDate::currentDate().addDays(-1)))
                         .success);
         o_.verification = valeur("SELECT MAX(id) FROM corrections_stock").toLongLong();
-        ASSERT_TRUE(SalairesService(db(), tout).creerPaiement(paiementSalaire(o_.employe)));
+        ASSERT_NO_THROW(SalairesService(db(), tout).creerPaiement(paiementSalaire(o_.employe)));
         o_.paiementSalaire = valeur("SELECT MAX(id) FROM salaires_paiements").toLongLong();
         o_.appro =
             StockService(db(), &tout)
@@ -546,26 +546,24 @@ const CasEcriture kCas[] = {
      [](const Contexte& c) {
          EmployeSaisie s;
          s.nom = QStringLiteral("Koffi");
-         exigerVrai(EmployesService(c.db, c.session).creerEmploye(s).has_value());
+         EmployesService(c.db, c.session).creerEmploye(s);
      }},
     {"salarieModifier",
      {Droit::salariesModifier},
      [](const Contexte& c) {
          EmployeSaisie s;
          s.nom = QStringLiteral("Mensah-Ajavon");
-         exigerVrai(EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s));
+         EmployesService(c.db, c.session).modifierEmploye(c.o.employe, s);
      }},
     {"salarieDesactiver",
      {Droit::salariesActiver},
-     [](const Contexte& c) { exigerVrai(EmployesService(c.db, c.session).desactiverEmploye(c.o.employe, false)); }},
+     [](const Contexte& c) { EmployesService(c.db, c.session).desactiverEmploye(c.o.employe, false); }},
     {"salariePrimes",
      {Droit::salariesModifier, Droit::salariesCreer},
-     [](const Contexte& c) { exigerVrai(EmployesService(c.db, c.session).definirPrimesEmploye(c.o.employe, {})); }},
+     [](const Contexte& c) { EmployesService(c.db, c.session).definirPrimesEmploye(c.o.employe, {}); }},
     {"salairePayer",
      {Droit::salairesCreer},
-     [](const Contexte& c) {
-         exigerVrai(SalairesService(c.db, c.session).creerPaiement(paiementSalaire(c.o.employe)));
-     }},
+     [](const Contexte& c) { SalairesService(c.db, c.session).creerPaiement(paiementSalaire(c.o.employe)); }},
     {"salaireModifier",
      {Droit::salairesModifier},
      [](const Contexte& c) {
@@ -584,23 +582,23 @@ const CasEcriture kCas[] = {
     {"sanctionCreer",
      {Droit::sanctionsCreer},
      [](const Contexte& c) {
-         exigerVrai(SanctionsService(c.db, c.session)
-                        .creerSanction(c.o.employe, std::nullopt, Montant::unites(500), QDate(2024, 6, 3),
-                                       QStringLiteral("Retard")));
+         SanctionsService(c.db, c.session)
+             .creerSanction(c.o.employe, std::nullopt, Montant::unites(500), QDate(2024, 6, 3),
+                            QStringLiteral("Retard"));
      }},
     {"avanceComptable",
      {Droit::avancesCreer},
      [](const Contexte& c) {
-         exigerVrai(AvancesSalaireService(c.db, c.session)
-                        .creerAvance(c.o.employe, Montant::unites(1000), QStringLiteral("comptable"), QDate(2024, 6, 3),
-                                     QStringLiteral("Loyer"), QStringLiteral("2024-06")));
+         AvancesSalaireService(c.db, c.session)
+             .creerAvance(c.o.employe, Montant::unites(1000), QStringLiteral("comptable"), QDate(2024, 6, 3),
+                          QStringLiteral("Loyer"), QStringLiteral("2024-06"));
      }},
     {"typePrime",
      {Droit::parametresSalaires},
      [](const Contexte& c) {
-         exigerVrai(ParametresSalairesService(c.db, c.session)
-                        .creerTypePrime(QStringLiteral("Assiduité"), {}, QStringLiteral("fixe"), std::nullopt,
-                                        std::nullopt, Montant::unites(1000)));
+         ParametresSalairesService(c.db, c.session)
+             .creerTypePrime(QStringLiteral("Assiduité"), {}, QStringLiteral("fixe"), std::nullopt, std::nullopt,
+                             Montant::unites(1000));
      }},
     // Suppliers
     {"fournisseurSupprimer",

@@ -51,7 +51,7 @@ TEST_F(Avances, SurplusRembourseSortDesSoldesEtCouvreLaNouvelleAvance) {
     const auto s = service(ali);
     EXPECT_FALSE(s.getSoldesParEmploye().contains(kEmploye));
     // Ceiling 50000 and a balance of -3000: 53000 fits.
-    EXPECT_TRUE(s.creerAvance(kEmploye, Montant::unites(53000), "comptable", QDate(2026, 3, 2), "", ""));
+    EXPECT_NO_THROW(s.creerAvance(kEmploye, Montant::unites(53000), "comptable", QDate(2026, 3, 2), "", ""));
     EXPECT_TRUE(s.getAvancesActives(t("2026-01-01"), t("2026-12-31")).size() == 1);
 }
 
@@ -78,7 +78,7 @@ TEST_P(PlafondAvance, ALaLimiteExacte) {
     const auto s = service(ali);
     const qint64 avant = compter("avances_salaire");
     if (c.accepte) {
-        EXPECT_TRUE(
+        EXPECT_NO_THROW(
             s.creerAvance(kEmploye, Montant::centimes(c.avanceCentimes), "comptable", QDate(2026, 3, 2), "", ""));
         EXPECT_EQ(compter("avances_salaire"), avant + 1);
     } else {
@@ -111,8 +111,8 @@ TEST_F(Avances, MessageDuPlafond) {
 }
 
 TEST_F(Avances, EnregistreLActeurEtSaCaisseDepuisLaSession) {
-    ASSERT_TRUE(service(ali).creerAvance(kEmploye, Montant::unites(10000), "caisse", QDate(2026, 3, 2), "  loyer  ",
-                                         " 2026-04 "));
+    ASSERT_NO_THROW(service(ali).creerAvance(kEmploye, Montant::unites(10000), "caisse", QDate(2026, 3, 2), "  loyer  ",
+                                             " 2026-04 "));
     const DbLigne l = sql("SELECT * FROM avances_salaire").lignes.first();
     EXPECT_EQ(l.texte("cree_par"), "20");
     EXPECT_EQ(l.texte("agent_nom_cache"), "Ali Koné");
@@ -150,7 +150,7 @@ TEST_P(RefusCreation, RienNestEcrit) {
     };
     switch (c.attendu) {
         case CasRefusCreation::faux:
-            EXPECT_FALSE(appel());
+            EXPECT_THROW(appel(), MouvementAvanceRefuseException);
             break;
         case CasRefusCreation::droit:
             EXPECT_THROW(appel(), DroitRefuseException);
@@ -187,8 +187,8 @@ TEST_F(Avances, CaisseVerrouilleeRefuseLesOperationsDeCaisseSeulement) {
                  CaisseVerrouilleeException);
     EXPECT_EQ(compter("avances_salaire"), 1);
     EXPECT_EQ(compter("remboursements_avance"), 0);
-    EXPECT_TRUE(s.creerAvance(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), "", ""));
-    EXPECT_TRUE(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), ""));
+    EXPECT_NO_THROW(s.creerAvance(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), "", ""));
+    EXPECT_NO_THROW(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), ""));
 }
 
 // Money "en caisse" without a register would reach no session: refused, nothing written; the
@@ -213,15 +213,16 @@ TEST_F(Avances, OperationsDeCaisseSansCaisseRefusees) {
               "Choisissez le type « comptable » ou connectez-vous sur une caisse.");
     EXPECT_EQ(compter("avances_salaire"), 1);
     EXPECT_EQ(compter("remboursements_avance"), 0);
-    EXPECT_TRUE(s.creerAvance(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), "", ""));
-    EXPECT_TRUE(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), ""));
+    EXPECT_NO_THROW(s.creerAvance(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), "", ""));
+    EXPECT_NO_THROW(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate(2026, 3, 2), ""));
 }
 
 TEST_F(Avances, RemboursementDansLaToleranceDuSolde) {
     sql("INSERT INTO avances_salaire (employe_id, montant, type) VALUES (1, 1000, 'comptable')");
     const auto s = service(ali);
-    EXPECT_FALSE(s.creerRemboursement(kEmploye, Montant::centimes(100002), "comptable", QDate(2026, 3, 2), ""));
-    EXPECT_TRUE(s.creerRemboursement(kEmploye, Montant::centimes(100001), "comptable", QDate(2026, 3, 2), ""));
+    EXPECT_THROW(s.creerRemboursement(kEmploye, Montant::centimes(100002), "comptable", QDate(2026, 3, 2), ""),
+                 MouvementAvanceRefuseException);
+    EXPECT_NO_THROW(s.creerRemboursement(kEmploye, Montant::centimes(100001), "comptable", QDate(2026, 3, 2), ""));
     EXPECT_TRUE(s.getAvancesActives(t("2026-01-01"), t("2099-12-31")).isEmpty());
 }
 
@@ -235,9 +236,12 @@ TEST_F(Avances, QuatrePostesRemboursentUneAvance) {
         avance(kEmploye, 30000);
         std::atomic<int> reussis{0};
         enConcurrence(4, [&](DatabaseService& poste, int) {
-            if (AvancesSalaireService(poste, ali)
-                    .creerRemboursement(kEmploye, Montant::unites(20000), "comptable", QDate(2026, 3, 2), ""))
+            try {
+                AvancesSalaireService(poste, ali)
+                    .creerRemboursement(kEmploye, Montant::unites(20000), "comptable", QDate(2026, 3, 2), "");
                 ++reussis;
+            } catch (const MouvementAvanceRefuseException&) {
+            }
         });
         EXPECT_EQ(reussis, 1) << "tour " << tour;
         EXPECT_EQ(compter("remboursements_avance"), 1) << "tour " << tour;
@@ -250,9 +254,9 @@ TEST_F(Avances, QuatrePostesSousUnPlafond) {
     std::atomic<int> reussis{0}, plafond{0};
     enConcurrence(4, [&](DatabaseService& poste, int) {
         try {
-            if (AvancesSalaireService(poste, ali)
-                    .creerAvance(kEmploye, Montant::unites(20000), "comptable", QDate(2026, 3, 2), "", ""))
-                ++reussis;
+            AvancesSalaireService(poste, ali)
+                .creerAvance(kEmploye, Montant::unites(20000), "comptable", QDate(2026, 3, 2), "", "");
+            ++reussis;
         } catch (const PlafondAvanceDepasseException&) {
             ++plafond;
         }
@@ -264,7 +268,7 @@ TEST_F(Avances, QuatrePostesSousUnPlafond) {
 
 TEST_F(Avances, AnnulationsDansLOrdreDesRefus) {
     const auto s = service(ali);
-    ASSERT_TRUE(s.creerAvance(kEmploye, Montant::unites(5000), "caisse", QDate(2026, 3, 2), "", ""));
+    ASSERT_NO_THROW(s.creerAvance(kEmploye, Montant::unites(5000), "caisse", QDate(2026, 3, 2), "", ""));
     const qint64 id = valeur("SELECT MAX(id) FROM avances_salaire").toLongLong();
     EXPECT_EQ(service(awa).annulerAvance(id).message, "Vous ne pouvez annuler que vos propres opérations.");
     EXPECT_EQ(s.annulerAvance(999).message, "Introuvable.");
@@ -313,10 +317,10 @@ TEST_F(Avances, LaSessionDeCaisseLesCompteEtLArretLesGarde) {
     sql("INSERT INTO avances_salaire (employe_id, montant, type, caisse_id, created_at) VALUES "
         "(1, 9000, 'caisse', 3, NOW() - INTERVAL 2 DAY)");  // before the closing
     const auto s = service(ali);
-    ASSERT_TRUE(s.creerAvance(kEmploye, Montant::unites(20000), "caisse", QDate::currentDate(), "", ""));
-    ASSERT_TRUE(s.creerAvance(kEmploye, Montant::unites(5000), "comptable", QDate::currentDate(), "", ""));
-    ASSERT_TRUE(s.creerRemboursement(kEmploye, Montant::unites(3000), "caisse", QDate::currentDate(), ""));
-    ASSERT_TRUE(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate::currentDate(), ""));
+    ASSERT_NO_THROW(s.creerAvance(kEmploye, Montant::unites(20000), "caisse", QDate::currentDate(), "", ""));
+    ASSERT_NO_THROW(s.creerAvance(kEmploye, Montant::unites(5000), "comptable", QDate::currentDate(), "", ""));
+    ASSERT_NO_THROW(s.creerRemboursement(kEmploye, Montant::unites(3000), "caisse", QDate::currentDate(), ""));
+    ASSERT_NO_THROW(s.creerRemboursement(kEmploye, Montant::unites(1000), "comptable", QDate::currentDate(), ""));
     sql("INSERT INTO avances_salaire (employe_id, montant, type, caisse_id) VALUES (2, 700, 'caisse', 4)");
 
     auto caisse = [&](const SessionUtilisateur& qui) { return CaisseService(db(), qui); };

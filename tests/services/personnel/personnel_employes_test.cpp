@@ -32,9 +32,8 @@ TEST_F(Employes, CreationLectureEtRangImporte) {
     sql("UPDATE employes SET salaire_base = NULL, primes = NULL, indemnites = NULL, evaluer_ca_total = NULL, "
         "actif = NULL WHERE nom = 'ZOUNGRANA'");
     const auto s = service(ali);
-    const auto id = s.creerEmploye(saisie(" DIALLO "));
-    ASSERT_TRUE(id.has_value());
-    EXPECT_EQ(valeur("SELECT cree_par FROM employes WHERE id = :i", {{"i", *id}}), "20");
+    const qint64 id = s.creerEmploye(saisie(" DIALLO "));
+    EXPECT_EQ(valeur("SELECT cree_par FROM employes WHERE id = :i", {{"i", id}}), "20");
 
     const QList<Employe> liste = s.getEmployes();
     ASSERT_EQ(liste.size(), 4);
@@ -54,7 +53,7 @@ TEST_F(Employes, CreationLectureEtRangImporte) {
     EXPECT_FALSE(importe.utilisateur_id.has_value());
     EXPECT_FALSE(importe.date_embauche.has_value());
 
-    ASSERT_TRUE(s.desactiverEmploye(*id, false));
+    ASSERT_NO_THROW(s.desactiverEmploye(id, false));
     EXPECT_EQ(s.getEmployes().size(), 3);
     EXPECT_EQ(s.getEmployes(false).size(), 4);
     EXPECT_EQ(s.getEmployes(false)[1].nom, "DIALLO");
@@ -66,11 +65,11 @@ TEST_F(Employes, CreationLectureEtRangImporte) {
 
 TEST_F(Employes, NomVideRienNEstEcrit) {
     const auto s = service(ali);
-    EXPECT_FALSE(s.creerEmploye(saisie("   ")).has_value());
-    EXPECT_FALSE(s.modifierEmploye(kEmploye, saisie("   ")));
+    EXPECT_THROW(s.creerEmploye(saisie("   ")), ErreurMetier);
+    EXPECT_THROW(s.modifierEmploye(kEmploye, saisie("   ")), ErreurMetier);
     EXPECT_EQ(compter("employes"), 2);
     EXPECT_EQ(valeur("SELECT nom FROM employes WHERE id = 1"), "SOW");
-    EXPECT_TRUE(s.modifierEmploye(kEmploye, saisie("SOW-DIOP")));
+    EXPECT_NO_THROW(s.modifierEmploye(kEmploye, saisie("SOW-DIOP")));
     EXPECT_EQ(valeur("SELECT CONCAT(nom, '/', salaire_base) FROM employes WHERE id = 1"), "SOW-DIOP/90000.00");
 }
 
@@ -78,21 +77,21 @@ TEST_F(Employes, LignesRemplaceesEtTotalEgalALeurSomme) {
     sql("INSERT INTO types_primes (id, nom) VALUES (1, 'Assiduité'), (2, 'Rendement')");
     sql("INSERT INTO types_indemnites (id, nom) VALUES (1, 'Transport')");
     const auto s = service(ali);
-    ASSERT_TRUE(
+    ASSERT_NO_THROW(
         s.definirPrimesEmploye(kEmploye, {{2, Montant::unites(5000)}, {1, Montant()}, {1, Montant::unites(2500)}}));
     EXPECT_EQ(compter("employe_primes", "employe_id = 1"), 2);
     EXPECT_EQ(valeur("SELECT primes FROM employes WHERE id = 1"), "7500.00");
     const auto lignes = s.getPrimesEmploye(kEmploye);  // by the type's name
     ASSERT_EQ(lignes.size(), 2);
     EXPECT_EQ(lignes[0], (EmployeMontantLigne{1, Montant::unites(2500)}));
-    ASSERT_TRUE(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
+    ASSERT_NO_THROW(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
     EXPECT_EQ(valeur("SELECT indemnites FROM employes WHERE id = 1"), "3000.00");
-    ASSERT_TRUE(s.definirPrimesEmploye(kEmploye, {}));
+    ASSERT_NO_THROW(s.definirPrimesEmploye(kEmploye, {}));
     EXPECT_EQ(compter("employe_primes"), 0);
     EXPECT_EQ(valeur("SELECT primes FROM employes WHERE id = 1"), "0.00");
     EXPECT_EQ(s.getIndemnitesEmploye(kEmploye).size(), 1);
     // An unknown employee: nothing written.
-    EXPECT_FALSE(s.definirPrimesEmploye(99, {{1, Montant::unites(100)}}));
+    EXPECT_THROW(s.definirPrimesEmploye(99, {{1, Montant::unites(100)}}), ErreurMetier);
     EXPECT_EQ(compter("employe_primes"), 0);
 }
 
@@ -102,8 +101,8 @@ TEST_F(Employes, TypeInconnuRefuseSansRienChanger) {
     sql("INSERT INTO types_primes (id, nom) VALUES (1, 'Assiduité')");
     sql("INSERT INTO types_indemnites (id, nom) VALUES (1, 'Transport')");
     const auto s = service(ali);
-    ASSERT_TRUE(s.definirPrimesEmploye(kEmploye, {{1, Montant::unites(2500)}}));
-    ASSERT_TRUE(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
+    ASSERT_NO_THROW(s.definirPrimesEmploye(kEmploye, {{1, Montant::unites(2500)}}));
+    ASSERT_NO_THROW(s.definirIndemnitesEmploye(kEmploye, {{1, Montant::unites(3000)}}));
     const auto refus = [](const std::function<void()>& f) {
         try {
             f();
@@ -126,9 +125,9 @@ TEST_F(Employes, TypeInconnuRefuseSansRienChanger) {
 
     // The job title's default lines, read the same way, are held to the same rule.
     const ParametresSalairesService p(db(), ali);
-    ASSERT_TRUE(p.creerPoste("Barman"));
+    ASSERT_NO_THROW(p.creerPoste("Barman"));
     const qint64 poste = p.getPostes()[0].id;
-    ASSERT_TRUE(p.definirPrimesPoste(poste, {{1, Montant::unites(4000)}}));
+    ASSERT_NO_THROW(p.definirPrimesPoste(poste, {{1, Montant::unites(4000)}}));
     EXPECT_EQ(refus([&] {
                   p.definirPrimesPoste(poste, {{8, Montant::unites(1)}});
               }),
@@ -142,7 +141,7 @@ TEST_F(Employes, LectureDesLignesQuiEchoueEstUneErreur) {
     EXPECT_THROW(service(ali).getPrimesEmploye(kEmploye), ErreurMetier);
     // The failed replacement keeps the old total.
     sql("UPDATE employes SET primes = 1234 WHERE id = 1");
-    EXPECT_FALSE(service(ali).definirPrimesEmploye(kEmploye, {{1, Montant::unites(100)}}));
+    EXPECT_THROW(service(ali).definirPrimesEmploye(kEmploye, {{1, Montant::unites(100)}}), DbErreur);
     EXPECT_EQ(valeur("SELECT primes FROM employes WHERE id = 1"), "1234.00");
 }
 
@@ -241,8 +240,8 @@ TEST_F(ParametresSalaires, LigneDeReglagesAbsentePuisPremiere) {
     EXPECT_EQ(vide.plafond_avance_pct, Montant::unites(50));
     EXPECT_FALSE(vide.jour_paie_defaut.has_value());
     EXPECT_FALSE(vide.jour_paie_actif);
-    ASSERT_TRUE(service().sauvegarderParametres(true, 28, Montant::unites(40)));
-    ASSERT_TRUE(service().sauvegarderParametres(true, 27, Montant::unites(35)));
+    ASSERT_NO_THROW(service().sauvegarderParametres(true, 28, Montant::unites(40)));
+    ASSERT_NO_THROW(service().sauvegarderParametres(true, 27, Montant::unites(35)));
     EXPECT_EQ(compter("parametres_salaires"), 1);
     sql("INSERT INTO parametres_salaires (plafond_avance_pct) VALUES (90)");
     const ParametresSalaire p = service().getParametres();
@@ -255,10 +254,10 @@ TEST_F(ParametresSalaires, LigneDeReglagesAbsentePuisPremiere) {
 
 TEST_F(ParametresSalaires, TypesPrimesTauxSeulementPourLAnciennete) {
     const auto s = service();
-    ASSERT_TRUE(
+    ASSERT_NO_THROW(
         s.creerTypePrime(" Ancienneté ", " par an ", "anciennete", Montant::unites(2000), QString("annee"), Montant()));
-    ASSERT_TRUE(s.creerTypePrime("Objectif", "", "paliers", Montant::unites(7), QString("mois"), Montant()));
-    EXPECT_FALSE(s.creerTypePrime("  ", "", "fixe", {}, {}, Montant()));
+    ASSERT_NO_THROW(s.creerTypePrime("Objectif", "", "paliers", Montant::unites(7), QString("mois"), Montant()));
+    EXPECT_THROW(s.creerTypePrime("  ", "", "fixe", {}, {}, Montant()), ErreurMetier);
     const auto types = s.getTypesPrimes();
     ASSERT_EQ(types.size(), 2);
     EXPECT_EQ(types[0].nom, "Ancienneté");
@@ -268,19 +267,19 @@ TEST_F(ParametresSalaires, TypesPrimesTauxSeulementPourLAnciennete) {
     EXPECT_TRUE(types[1].estPaliers());
     EXPECT_FALSE(types[1].taux_anciennete.has_value());
     EXPECT_FALSE(types[1].unite_anciennete.has_value());
-    ASSERT_TRUE(s.modifierTypePrime(types[0].id, "Ancienneté", "", "fixe", Montant::unites(2000), QString("annee"),
-                                    Montant::unites(500)));
+    ASSERT_NO_THROW(s.modifierTypePrime(types[0].id, "Ancienneté", "", "fixe", Montant::unites(2000), QString("annee"),
+                                        Montant::unites(500)));
     EXPECT_EQ(valeur("SELECT CONCAT(mode_calcul, COALESCE(taux_anciennete, '-'), COALESCE(unite_anciennete, '-')) "
                      "FROM types_primes WHERE id = :i",
                      {{"i", types[0].id}}),
               "fixe--");
-    ASSERT_TRUE(s.desactiverType(TableTypes::primes, types[0].id, false));
+    ASSERT_NO_THROW(s.desactiverType(TableTypes::primes, types[0].id, false));
     EXPECT_EQ(s.getTypesPrimes().size(), 1);
-    ASSERT_TRUE(s.desactiverType(TableTypes::primes, types[0].id, true));
+    ASSERT_NO_THROW(s.desactiverType(TableTypes::primes, types[0].id, true));
     EXPECT_EQ(s.getTypesPrimes().size(), 2);
     // Allowance and sanction types are fixed, without rate.
-    ASSERT_TRUE(s.creerTypeIndemnite("Transport", Montant::unites(5000)));
-    ASSERT_TRUE(s.creerTypeSanction("Retard", " 3 retards ", Montant()));
+    ASSERT_NO_THROW(s.creerTypeIndemnite("Transport", Montant::unites(5000)));
+    ASSERT_NO_THROW(s.creerTypeSanction("Retard", " 3 retards ", Montant()));
     const auto indemnites = s.getTypesIndemnites(false);
     ASSERT_EQ(indemnites.size(), 1);
     EXPECT_TRUE(indemnites[0].estFixe());
@@ -290,25 +289,25 @@ TEST_F(ParametresSalaires, TypesPrimesTauxSeulementPourLAnciennete) {
 
 TEST_F(ParametresSalaires, PaliersEtLignesDePoste) {
     const auto s = service();
-    ASSERT_TRUE(
+    ASSERT_NO_THROW(
         s.definirPaliers(5, {{Montant::unites(300), Montant::unites(20)}, {Montant::unites(100), Montant::unites(5)}}));
     const auto paliers = s.getPaliers(5);
     ASSERT_EQ(paliers.size(), 2);
     EXPECT_EQ(paliers[0].seuil_min, Montant::unites(100));
-    ASSERT_TRUE(s.creerPoste("  Barman "));
-    EXPECT_FALSE(s.creerPoste(" "));
+    ASSERT_NO_THROW(s.creerPoste("  Barman "));
+    EXPECT_THROW(s.creerPoste(" "), ErreurMetier);
     const qint64 poste = s.getPostes()[0].id;
     EXPECT_EQ(s.getPostes()[0].nom, "Barman");
-    EXPECT_FALSE(s.renommerPoste(poste, "  "));
+    EXPECT_THROW(s.renommerPoste(poste, "  "), ErreurMetier);
     sql("INSERT INTO types_primes (id, nom) VALUES (1, 'Assiduité')");
-    ASSERT_TRUE(s.definirPrimesPoste(poste, {{1, Montant::unites(4000)}, {1, Montant()}}));
+    ASSERT_NO_THROW(s.definirPrimesPoste(poste, {{1, Montant::unites(4000)}, {1, Montant()}}));
     EXPECT_EQ(s.getPrimesPoste(poste).size(), 1);
-    ASSERT_TRUE(s.desactiverPoste(poste, false));
+    ASSERT_NO_THROW(s.desactiverPoste(poste, false));
     EXPECT_TRUE(s.getPostes().isEmpty());
     EXPECT_EQ(s.getPostes(false).size(), 1);
     // The employee dialog may create a job title with the employee rights alone.
     const SessionPersonnel dialogue{20, {1307}};
-    EXPECT_TRUE(ParametresSalairesService(db(), dialogue).creerPoste("Livreur"));
+    EXPECT_NO_THROW(ParametresSalairesService(db(), dialogue).creerPoste("Livreur"));
 }
 
 // ---------------------------------------------------------------- bonuses

@@ -34,7 +34,7 @@ TEST_F(Salaires, DeductionsPuisAnnulationToutRevient) {
     NouveauPaiement p = paiement(100000, 30000, {s1, s2, autre});
     p.primes = Montant::unites(10000);
     p.indemnites = Montant::unites(5000);
-    ASSERT_TRUE(service(ali).creerPaiement(p));
+    ASSERT_NO_THROW(service(ali).creerPaiement(p));
 
     const DbLigne l = sql("SELECT * FROM salaires_paiements").lignes.first();
     EXPECT_EQ(l.texte("montant_brut"), "115000.00");
@@ -91,7 +91,10 @@ TEST_P(LimitesPaiement, ALaLimiteExacte) {
                           .dernierId);
     NouveauPaiement p = paiement(100000, 0, ids);
     p.deductionAvance = Montant::centimes(c.deductionCentimes);
-    EXPECT_EQ(service(ali).creerPaiement(p), c.accepte);
+    if (c.accepte)
+        EXPECT_NO_THROW(service(ali).creerPaiement(p));
+    else
+        EXPECT_THROW(service(ali).creerPaiement(p), PaiementRefuseException);
     EXPECT_EQ(compter("salaires_paiements"), c.accepte ? 1 : 0);
     EXPECT_EQ(compter("remboursements_avance"), c.accepte ? 1 : 0);
     EXPECT_EQ(compter("sanctions_employes", "salaire_paiement_id IS NOT NULL"), c.accepte && !ids.isEmpty() ? 1 : 0);
@@ -106,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Cas, LimitesPaiement,
 
 TEST_F(Salaires, RefusAvantToutEcrit) {
     verrouillerCaisse();
-    // A gross of 0 answers false before the lock is even asked.
-    EXPECT_FALSE(service(ali).creerPaiement(paiement(0)));
+    // A gross of 0 is refused before the lock is even asked.
+    EXPECT_THROW(service(ali).creerPaiement(paiement(0)), PaiementRefuseException);
     EXPECT_THROW(service(ali).creerPaiement(paiement(1000)), CaisseVerrouilleeException);
     EXPECT_THROW(service(sansDroit).creerPaiement(paiement(1000)), DroitRefuseException);
     NouveauPaiement mode = paiement(1000);
@@ -115,11 +118,11 @@ TEST_F(Salaires, RefusAvantToutEcrit) {
     EXPECT_THROW(service(ali).creerPaiement(mode), ErreurMetier);
     NouveauPaiement negatif = paiement(1000);
     negatif.deductionAvance = Montant::unites(-1);
-    EXPECT_FALSE(service(ali).creerPaiement(negatif));
+    EXPECT_THROW(service(ali).creerPaiement(negatif), PaiementRefuseException);
     EXPECT_EQ(compter("salaires_paiements"), 0);
     // A user without a register pays without a lock test.
     const SessionPersonnel sansCaisse{20, tousDroitsPersonnel()};
-    EXPECT_TRUE(service(sansCaisse).creerPaiement(paiement(1000)));
+    EXPECT_NO_THROW(service(sansCaisse).creerPaiement(paiement(1000)));
     EXPECT_EQ(valeur("SELECT caisse_id FROM salaires_paiements"), "");
 }
 
@@ -128,10 +131,10 @@ TEST_F(Salaires, ModificationSeulementSansDeduction) {
     avance(kEmploye, 100);
     NouveauPaiement p = paiement(50000);
     p.deductionAvance = Montant::centimes(1);
-    ASSERT_TRUE(service(sansCaisse).creerPaiement(p));
+    ASSERT_NO_THROW(service(sansCaisse).creerPaiement(p));
     const qint64 petit = dernierPaiement();
     p.deductionAvance = Montant::centimes(2);
-    ASSERT_TRUE(service(sansCaisse).creerPaiement(p));
+    ASSERT_NO_THROW(service(sansCaisse).creerPaiement(p));
     const qint64 grand = dernierPaiement();
 
     ModificationPaiement m{
@@ -159,7 +162,7 @@ TEST_F(Salaires, ModificationSeulementSansDeduction) {
 }
 
 TEST_F(Salaires, UnArretDeCaisseCouvreLePaiement) {
-    ASSERT_TRUE(service(ali).creerPaiement(paiement(1000)));
+    ASSERT_NO_THROW(service(ali).creerPaiement(paiement(1000)));
     const qint64 id = dernierPaiement();
     sql("INSERT INTO caisses_arrets (caisse_id, created_at, statut) VALUES (3, NOW() + INTERVAL 1 MINUTE, 'actif')");
     EXPECT_EQ(service(admin).annulerPaiement(id).message,
@@ -184,7 +187,11 @@ TEST_F(Salaires, DeuxPostesDeduisentLeMemeSolde) {
         const qint64 s = sanction(kEmploye, 4000);
         std::atomic<int> reussis{0};
         enConcurrence(2, [&](DatabaseService& poste, int) {
-            if (SalairesService(poste, ali).creerPaiement(paiement(100000, 30000, {s}))) ++reussis;
+            try {
+                SalairesService(poste, ali).creerPaiement(paiement(100000, 30000, {s}));
+                ++reussis;
+            } catch (const PaiementRefuseException&) {
+            }
         });
         EXPECT_EQ(reussis, 1) << "tour " << tour;
         EXPECT_EQ(solde(), "0.00") << "tour " << tour;
@@ -203,8 +210,8 @@ protected:
 TEST_F(Sanctions, CreationAvertissementEtMontantNegatif) {
     const auto s = service(ali);
     sql("INSERT INTO types_sanctions (id, nom) VALUES (4, 'Retard')");
-    EXPECT_TRUE(s.creerSanction(kEmploye, 4, Montant(), QDate(2026, 3, 5), "   "));
-    EXPECT_FALSE(s.creerSanction(kEmploye, 4, Montant::unites(-1), QDate(2026, 3, 5), "x"));
+    EXPECT_NO_THROW(s.creerSanction(kEmploye, 4, Montant(), QDate(2026, 3, 5), "   "));
+    EXPECT_THROW(s.creerSanction(kEmploye, 4, Montant::unites(-1), QDate(2026, 3, 5), "x"), ErreurMetier);
     EXPECT_THROW(service(sansDroit).creerSanction(kEmploye, 4, Montant::unites(1), QDate(2026, 3, 5), ""),
                  DroitRefuseException);
     EXPECT_EQ(compter("sanctions_employes"), 1);
@@ -237,7 +244,7 @@ TEST_F(Sanctions, ModifierEtAnnulerDansLOrdreDesRefus) {
               "3500.00 2026-03-06 absence");
 
     // Deducted: refused to everyone until its payment is cancelled.
-    ASSERT_TRUE(SalairesService(db(), ali).creerPaiement(
+    ASSERT_NO_THROW(SalairesService(db(), ali).creerPaiement(
         {kEmploye, "2026-03", Montant::unites(50000), {}, {}, {}, {id}, "especes", QDate(2026, 3, 31), ""}));
     EXPECT_EQ(service(admin).annulerSanction(id).message, SanctionsService::kTexteDeduite);
     EXPECT_EQ(service(admin).modifierSanction(id, std::nullopt, Montant(), QDate(2026, 3, 5), "").message,
@@ -269,18 +276,20 @@ TEST_F(Sanctions, AnnulationContrePaiementDeduction) {
         enConcurrence(2, [&](DatabaseService& poste, int i) {
             if (i == 0)
                 annulee = SanctionsService(poste, ali).annulerSanction(id).succes;
-            else
-                paye = SalairesService(poste, ali)
-                           .creerPaiement({kEmploye,
-                                           "2026-03",
-                                           Montant::unites(50000),
-                                           {},
-                                           {},
-                                           {},
-                                           {id},
-                                           "especes",
-                                           QDate(2026, 3, 31),
-                                           ""});
+            else {
+                SalairesService(poste, ali)
+                    .creerPaiement({kEmploye,
+                                    "2026-03",
+                                    Montant::unites(50000),
+                                    {},
+                                    {},
+                                    {},
+                                    {id},
+                                    "especes",
+                                    QDate(2026, 3, 31),
+                                    ""});
+                paye = true;
+            }
         });
         ASSERT_TRUE(paye) << "tour " << tour;
         const QString deduit = valeur("SELECT deduction_sanction FROM salaires_paiements");
