@@ -11,7 +11,6 @@
 #include "core/widgets/icones.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
-#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
@@ -813,13 +812,8 @@ void JournalRetourScreen::_reimprimerTicket() {
                 }
                 const RetourTicketData& t = *e->first;
                 const TicketPrinterConfig& c = e->second;
-                if (choix == u"apercu") {
-                    retour_ticket_pdf::apercuRetourTicket(this, t, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                          c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                    return;
-                }
-                imprimerOuRelayer(this, db_, session_, imprimante_,
-                                  {QStringLiteral("retour"), r.id, r.clientNom, r.montantTotal}, t);
+                retour_ticket_pdf::montrerOuImprimer(this, db_, session_, imprimante_, choix, t, c,
+                                                     {QStringLiteral("retour"), r.id, r.clientNom, r.montantTotal});
             });
     });
 }

@@ -13,7 +13,6 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pages_partagees.h"
-#include "screens/shared/widgets/relais_impression.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -818,13 +817,8 @@ void RetourProduitScreen::_dialogImpressionRetour(qint64 groupeId, const RetourT
                 RetourTicketData t = donnees;
                 t.config = r->first;
                 const TicketPrinterConfig& c = r->second;
-                if (choix == u"apercu") {
-                    retour_ticket_pdf::apercuRetourTicket(this, t, c.formatPapier, c.piedTicket, c.pdfPolice,
-                                                          c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille);
-                    return;
-                }
-                imprimerOuRelayer(this, db_, session_, imprimante_,
-                                  {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()}, t);
+                retour_ticket_pdf::montrerOuImprimer(this, db_, session_, imprimante_, choix, t, c,
+                                                     {QStringLiteral("retour"), t.id, t.clientNom, t.montantTotal()});
             });
     });
 }

@@ -1,6 +1,8 @@
 #include "screens/shared/widgets/apercu_tickets.h"
 
 #include "core/widgets/apercu_pdf.h"
+#include "screens/shared/widgets/relais_impression.h"
+#include "services/impression/ticket_printer_config.h"
 #include "services/caisse/arret_caisse_ticket_pdf.h"
 #include "services/commandes/bon_commande_vente_pdf.h"
 #include "services/vente/recu_vente_pdf.h"
@@ -89,6 +91,17 @@ ApercuPdf* apercuRetourTicket(QWidget* contexte, const RetourTicketData& retour,
         [=] { return genererRetourTicketPdf(retour, formatPapier, pied, police, margeHautMm, margeMm, taille); },
         QStringLiteral("Retour_RET-%1.pdf").arg(retour.id), QStringLiteral("Ticket de retour — RET-%1").arg(retour.id),
         optionsRetours(), std::move(fini));
+}
+
+void montrerOuImprimer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const QString& choix, const RetourTicketData& retour,
+                       const TicketPrinterConfig& c, const DocumentRelais& document) {
+    if (choix == u"apercu") {
+        apercuRetourTicket(contexte, retour, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm, c.pdfMargeMm,
+                           c.pdfTaille);
+        return;
+    }
+    imprimerOuRelayer(contexte, db, session, imprimante, document, retour);
 }
 
 }  // namespace retour_ticket_pdf

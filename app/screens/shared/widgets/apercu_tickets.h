@@ -18,7 +18,12 @@
 
 class ApercuPdf;
 class Avoir;
+class DatabaseService;
+class ImprimanteTicket;
 class QWidget;
+class SessionUtilisateur;
+struct DocumentRelais;
+struct TicketPrinterConfig;
 
 ApercuPdf* apercuVenteTicket(QWidget* contexte, const RecuVenteData& recu, const QString& formatPapier,
                              const QString& pied, const QString& police, double margeHautMm, double margeMm,
@@ -47,6 +52,11 @@ namespace retour_ticket_pdf {
 ApercuPdf* apercuRetourTicket(QWidget* contexte, const RetourTicketData& retour, const QString& formatPapier,
                               const QString& pied, const QString& police, double margeHautMm, double margeMm,
                               double taille, std::function<void()> fini = {});
+// What the cashier chose after a return: "apercu" shows the ticket, anything else prints it here or on the
+// post that prints for this one.
+void montrerOuImprimer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const QString& choix, const RetourTicketData& retour,
+                       const TicketPrinterConfig& c, const DocumentRelais& document);
 }  // namespace retour_ticket_pdf
 
 namespace avoir_ticket_pdf {
