@@ -402,10 +402,11 @@ TEST(RecuEscPosCas, SansPaiementNiCaissierDesTirets) {
     EXPECT_EQ(l->texte(), u"Caissier : -");
 }
 
-TEST(RecuEscPosCas, UnProduitAuNomNonImprimableFaitEchouerLeTicket) {
+TEST(RecuEscPosCas, UnProduitAuNomHorsDeLaTableDuTicketSImprimeAvecUnPointDInterrogation) {
     RecuVenteData r = venteSimple();
     r.lignes = {ligne(QStringLiteral("Pression 🍺"), 1, 200)};
-    EXPECT_THROW(ticketsescpos::construireVente(r, {}), ErreurMetier);
+    const Ticket e = decoder(ticketsescpos::construireVente(r, {}));
+    EXPECT_TRUE(e.contient(QStringLiteral("Pression ?")));
     r.lignes = {ligne(QStringLiteral("Œufs durs"), 1, 200)};
     const Ticket t = decoder(ticketsescpos::construireVente(r, {}));
     EXPECT_TRUE(t.contient(QStringLiteral("Œufs durs")));
