@@ -110,7 +110,8 @@ CREATE TABLE IF NOT EXISTS codes_paiement_mobile (
 
 -- Every account that signs in. Logins are not unique: the sign-in takes the first active one, and a
 -- retired account may keep the login of its successor. The lock end keeps microseconds so that the
--- minutes announced right after a lock read 15, not 16.
+-- minutes announced right after a lock read 15, not 16. doit_changer_mdp: the account chooses a new
+-- password at its next sign-in (the accounts of the legacy import).
 CREATE TABLE IF NOT EXISTS utilisateurs (
   id INT NOT NULL AUTO_INCREMENT,
   nom VARCHAR(100) COLLATE utf8mb4_uca1400_ai_ci NULL,
@@ -124,6 +125,7 @@ CREATE TABLE IF NOT EXISTS utilisateurs (
   derniere_connexion DATETIME NULL,
   tentatives_echouees INT NULL DEFAULT 0,
   verrouille_jusqu_a DATETIME(6) NULL,
+  doit_changer_mdp TINYINT(1) NOT NULL DEFAULT 0,
   PRIMARY KEY (id),
   KEY idx_utilisateurs_login (login, actif),
   KEY idx_utilisateurs_role_nom (role, nom, prenom),

@@ -1,2 +1,2 @@
 DELETE FROM db_version;
-INSERT INTO db_version (version) VALUES (88);
+INSERT INTO db_version (version) VALUES (89);

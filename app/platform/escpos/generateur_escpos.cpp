@@ -1,7 +1,5 @@
 #include "platform/escpos/generateur_escpos.h"
 
-#include "platform/erreurs.h"
-
 #include <algorithm>
 
 namespace escpos {
@@ -28,12 +26,21 @@ QStringList decouper(const QString& texte, int n) {
     return r;
 }
 
-// A control character is a command to the printer (ESC p opens the drawer, GS V cuts): a space, taken
-// as one before folding. The C1 range stays for `encoder` to refuse, as the table has none.
-QString sansControles(QString t) {
-    for (QChar& c : t)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
-    return t;
+// A control character is a command to the printer (ESC p opens the drawer, GS V cuts): a space; a
+// character the table lacks: one "?". Both taken before folding, so the widths count what prints.
+QString sansControles(const QString& t) {
+    QString r;
+    r.reserve(t.size());
+    for (const char32_t u : t.toUcs4()) {
+        if (u < 0x20 || u == 0x7f)
+            r += QLatin1Char(' ');
+        else if (u == U'\u2019' || u == U'\u00b4' || u == U'\u00bb' || u == U'\u2022' ||
+                 GenerateurEscPos::octetCp1252(u))
+            r += QString::fromUcs4(&u, 1);
+        else
+            r += QLatin1Char('?');
+    }
+    return r;
 }
 
 QString aligner(const QString& t, int n, Alignement a) {
@@ -84,7 +91,7 @@ char GenerateurEscPos::octetCp1252(char32_t u) {
 QByteArray GenerateurEscPos::encoder(const QString& texte) {
     QByteArray r;
     r.reserve(texte.size());
-    // Whole code points, so that a character beyond U+FFFF is named as itself, not as half of it.
+    // Whole code points, so that a character beyond U+FFFF is one "?", not two.
     for (char32_t u : texte.toUcs4()) {
         // A control byte in a text would be a command to the printer: it prints as a space.
         if (u < 0x20 || u == 0x7f)
@@ -95,11 +102,13 @@ QByteArray GenerateurEscPos::encoder(const QString& texte) {
             u = U'"';
         else if (u == U'\u2022')
             u = U'.';
+        // A character the table lacks (an emoji in a name) prints as "?", as on the customer display:
+        // the receipt still prints.
         const char o = octetCp1252(u);
-        if (o == 0 && u != 0)
-            throw ErreurMetier(QStringLiteral("caractère « %1 » (U+%2) non imprimable sur le ticket")
-                                   .arg(QString::fromUcs4(&u, 1))
-                                   .arg(QString::number(uint(u), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+        if (o == 0 && u != 0) {
+            r.append('?');
+            continue;
+        }
         r.append(o);
     }
     return r;

@@ -1,8 +1,8 @@
 #pragma once
 // Our ESC/POS generator for the receipt printers: reset, code table, bold, alignment, character size,
 // rules, rows on a 12-unit column grid, feed and cut. Texts go out as one CP1252 byte per character,
-// the table the ticket selects; a character outside CP1252 throws ErreurMetier, so a ticket never
-// reaches the paper with a mangled name.
+// the table the ticket selects; a character outside CP1252 prints as "?", so a name the printer cannot
+// hold never stops the ticket, and a control character as a space, so a name never carries a command.
 //
 //     GenerateurEscPos g(GenerateurEscPos::largeurPour(config.formatPapier));
 //     g.initialiser();
@@ -74,8 +74,8 @@ public:
     const QByteArray& octets() const { return sortie_; }
 
     // The text as printer bytes: a control character (U+0000-U+001F, U+007F) becomes a space, ’ and ´
-    // become ', » becomes ", • becomes .; throws ErreurMetier, naming the whole code point, for a
-    // character outside CP1252.
+    // become ', » becomes ", • becomes .; a character outside CP1252 (a whole code point, beyond U+FFFF
+    // too) becomes one "?".
     static QByteArray encoder(const QString& texte);
     // The CP1252 byte of a code point, 0 when the table has none (NUL itself aside).
     static char octetCp1252(char32_t u);

@@ -214,7 +214,10 @@ QWidget* FileImpressionScreen::_ligneJob(const FileImpressionJob& job, QWidget* 
     c.titre = titreJob(job);
     c.sousTitre = job.libelleType() + QStringLiteral(" · ") + Formatters::dateHeure(job.createdAt);
     if (!job.posteOrigine.isEmpty()) c.sousTitre += QStringLiteral(" · ") + job.posteOrigine;
-    if (job.erreur && !job.imprimeAt) c.sousTitre += QStringLiteral(" · échec");
+    if (job.erreur && !job.imprimeAt) {
+        c.sousTitre += QStringLiteral(" · échec");
+        c.raison = *job.erreur;  // on the row, not only in a tooltip a touch screen never shows
+    }
     c.montant = texteMontant(job.montantTotal, StyleMontant::ecran);
     QToolButton* imprimer = nullptr;
     CarteTouchable* carte = creerCarte(c, parent, &imprimer);

@@ -407,13 +407,14 @@ QList<Utilisateur> OngletComptes::reprendreListe(const QString& texteVide, const
 std::function<void(bool)> OngletComptes::activation(qint64 id) {
     return [this, id](bool valeur) {
         QPointer<OngletComptes> garde(this);
-        activer_(id, valeur, [garde, id, valeur](bool ok) {
+        activer_(id, valeur, [garde, id, valeur](bool ok, const QString& refus) {
             if (!garde) return;
             if (ok) {
                 for (Utilisateur& x : *garde->comptes_)
                     if (x.id == id) x.actif = valeur;
             } else {
-                BarreMessage::erreur(garde, QStringLiteral("Erreur lors de l'enregistrement"));
+                BarreMessage::erreur(garde,
+                                     refus.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : refus);
             }
             garde->rafraichir();
         });
@@ -428,9 +429,11 @@ void OngletComptes::demanderSuppression(const Utilisateur& compte, const QString
                QStringLiteral("Supprimer")},
               [garde, id](bool oui) {
                   if (!oui || !garde) return;
-                  garde->supprimer_(id, [garde](bool ok) {
+                  garde->supprimer_(id, [garde](bool ok, const QString& refus) {
                       if (!garde) return;
-                      if (!ok) BarreMessage::erreur(garde, QStringLiteral("Erreur lors de la suppression"));
+                      if (!ok)
+                          BarreMessage::erreur(
+                              garde, refus.isEmpty() ? QStringLiteral("Erreur lors de la suppression") : refus);
                       garde->rafraichir();
                   });
               });

@@ -117,8 +117,11 @@ class OngletComptes : public QWidget {
     Q_OBJECT
 public:
     using Fini = std::function<void(bool)>;
-    using Supprimer = std::function<void(qint64, Fini)>;
-    using Activer = std::function<void(qint64, bool, Fini)>;
+    // A deletion's or an activation's outcome: done, or not with the service's refusal (empty when it gave
+    // none).
+    using FiniRetrait = std::function<void(bool ok, const QString& refus)>;
+    using Supprimer = std::function<void(qint64, FiniRetrait)>;
+    using Activer = std::function<void(qint64, bool, FiniRetrait)>;
 
     // Counters and cards drawn again from the list.
     virtual void rafraichir() = 0;

@@ -174,16 +174,16 @@ void ServeursScreen::charger() {
                         fini({ok, refus});
                     }));
             };
-            auto supprimer = [this, svc](qint64 id, OngletComptes::Fini fini) {
-                pu::executer(
+            auto supprimer = [this, svc](qint64 id, OngletComptes::FiniRetrait fini) {
+                pu::executerAvecRefus(
                     this, [svc, id] { return svc.supprimerUtilisateur(id); },
-                    [this, id, fini](bool ok) {
+                    [this, id, fini](bool ok, const QString& refus) {
                         if (ok) serveurs_.removeIf([id](const Utilisateur& u) { return u.id == id; });
-                        fini(ok);
+                        fini(ok, refus);
                     });
             };
-            auto activer = [this, svc](qint64 id, bool actif, OngletComptes::Fini fini) {
-                pu::executer(
+            auto activer = [this, svc](qint64 id, bool actif, OngletComptes::FiniRetrait fini) {
+                pu::executerAvecRefus(
                     this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
             };
             onglet_ = new ServeursTab(session(), &serveurs_, sauver, supprimer, activer);

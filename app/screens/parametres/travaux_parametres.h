@@ -20,6 +20,13 @@ void executer(QObject* garde, Travail travail, std::function<void(bool)> fini) {
     tache::lancer(garde, std::move(travail), [fini = std::move(fini)](const auto& res) { fini(res.ok()); });
 }
 
+// As executer, `fini` told the service's own sentence when it refused (empty otherwise).
+template <class Travail>
+void executerAvecRefus(QObject* garde, Travail travail, std::function<void(bool, const QString&)> fini) {
+    tache::lancer(garde, std::move(travail),
+                  [fini = std::move(fini)](const auto& res) { fini(res.ok(), tache::texteEchec(res, QString())); });
+}
+
 // `relu` receives what `relire` read, before `fini`; it is not called when the write failed, so the
 // page keeps what it showed. `fini` is told the service's own sentence when it refused (empty otherwise).
 template <class Ecrire, class Relire, class Relu>

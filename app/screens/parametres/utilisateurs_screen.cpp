@@ -237,16 +237,16 @@ UtilisateursTab::Operations UtilisateursScreen::operationsOnglet(const Parametre
                 fini({ok, refus});
             }));
     };
-    ops.supprimer = [this, svc](qint64 id, Fini fini) {
-        pu::executer(
+    ops.supprimer = [this, svc](qint64 id, UtilisateursTab::FiniRetrait fini) {
+        pu::executerAvecRefus(
             this, [svc, id] { return svc.supprimerUtilisateur(id); },
-            [this, id, fini](bool ok) {
+            [this, id, fini](bool ok, const QString& refus) {
                 if (ok) comptes_.removeIf([id](const Utilisateur& u) { return u.id == id; });
-                fini(ok);
+                fini(ok, refus);
             });
     };
-    ops.activer = [this, svc](qint64 id, bool actif, Fini fini) {
-        pu::executer(
+    ops.activer = [this, svc](qint64 id, bool actif, UtilisateursTab::FiniRetrait fini) {
+        pu::executerAvecRefus(
             this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
     };
     ops.chargerServeurs = [this, svc](std::function<void(QList<Utilisateur>)> fini) {

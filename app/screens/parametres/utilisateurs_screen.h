@@ -26,8 +26,8 @@ class UtilisateursTab : public OngletComptes {
 public:
     struct Operations {
         std::function<void(const Utilisateur&, const std::optional<QString>&, comptes::FiniEnregistrement)> sauver;
-        std::function<void(qint64, Fini)> supprimer;
-        std::function<void(qint64, bool, Fini)> activer;
+        std::function<void(qint64, FiniRetrait)> supprimer;
+        std::function<void(qint64, bool, FiniRetrait)> activer;
         std::function<void(std::function<void(QList<Utilisateur>)>)> chargerServeurs;
         std::function<void(const Utilisateur&, RoleUtilisateur, std::optional<qint64>, const QList<int>&, Fini)>
             convertir;

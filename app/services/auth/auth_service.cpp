@@ -265,7 +265,8 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
         // never depend on this post's clock; SYSDATE, as in messageVerrouActif.
         const DbResultat r = db_.query(
             QStringLiteral("SELECT u.id, u.login, u.nom, u.prenom, u.role, u.mot_de_passe, u.permissions, u.caisse_id, "
-                           "u.tentatives_echouees, u.verrouille_jusqu_a, c.nom AS caisse_nom, b.nom AS boutique_nom, "
+                           "u.tentatives_echouees, u.verrouille_jusqu_a, u.doit_changer_mdp, c.nom AS caisse_nom, "
+                           "b.nom AS boutique_nom, "
                            "TIMESTAMPDIFF(MICROSECOND, SYSDATE(6), u.verrouille_jusqu_a) AS verrou_restant_us "
                            "FROM utilisateurs u "
                            "LEFT JOIN caisses c ON c.id = u.caisse_id "
@@ -309,8 +310,10 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             s.caisseId = lecture::entierOpt(l.valeur(QStringLiteral("caisse_id")));
             s.caisseNom = l.valeur(QStringLiteral("caisse_nom"));
             s.permissions = lirePermissions(l.texte(QStringLiteral("permissions")));
-            // The default password of new accounts is known to the whole shop, as the initial one.
-            s.doitChangerMdp = hash == hashPlaceholder() || estMotDePasseDefaut(motDePasse);
+            // The default password of new accounts is known to the whole shop, as the initial one; an
+            // imported account's password to whoever made the file.
+            s.doitChangerMdp = hash == hashPlaceholder() || estMotDePasseDefaut(motDePasse) ||
+                               l.drapeau(QStringLiteral("doit_changer_mdp"));
             remplacerSession(s);
             enregistrer(s, sceau(s, l.texte(QStringLiteral("login")), hash));
             notifier();
@@ -374,7 +377,7 @@ AuthService::Verification AuthService::verifierSession() {
     DbResultat r;
     try {
         r = db_.query(QStringLiteral("SELECT u.id, u.login, u.nom, u.prenom, u.role, u.mot_de_passe, u.permissions, "
-                                     "u.caisse_id, u.actif, c.nom AS caisse_nom, "
+                                     "u.caisse_id, u.actif, u.doit_changer_mdp, c.nom AS caisse_nom, "
                                      "(SELECT b.nom FROM boutiques b ORDER BY b.id LIMIT 1) AS boutique_nom "
                                      "FROM utilisateurs u LEFT JOIN caisses c ON c.id = u.caisse_id "
                                      "WHERE u.id = :id LIMIT 1"),
@@ -405,7 +408,8 @@ AuthService::Verification AuthService::verifierSession() {
     n.caisseId = lecture::entierOpt(l->valeur(QStringLiteral("caisse_id")));
     n.caisseNom = l->valeur(QStringLiteral("caisse_nom"));
     n.permissions = lirePermissions(l->texte(QStringLiteral("permissions")));
-    n.doitChangerMdp = hash == hashPlaceholder() || (s.doitChangerMdp && hashDuMotDePasseDefaut(hash));
+    n.doitChangerMdp = hash == hashPlaceholder() || (s.doitChangerMdp && hashDuMotDePasseDefaut(hash)) ||
+                       l->drapeau(QStringLiteral("doit_changer_mdp"));
     remplacerSession(n);
     enregistrer(n, sceau(n, login, hash));
     notifier();
@@ -539,7 +543,7 @@ ResultatAuth AuthService::changerMotDePasse(const QString& actuel, const QString
             return {false, QStringLiteral("Mot de passe actuel incorrect")};
         const auto hash = bcrypt::hacher(nouveau);
         if (!hash) return {false, QStringLiteral("Erreur : le mot de passe n'a pas pu être chiffré")};
-        db_.query(QStringLiteral("UPDATE utilisateurs SET mot_de_passe = :hash WHERE id = :id"),
+        db_.query(QStringLiteral("UPDATE utilisateurs SET mot_de_passe = :hash, doit_changer_mdp = 0 WHERE id = :id"),
                   {{"hash", *hash}, {"id", *s.userId}});
         preferences::ecrire(authd::kSceau, sceau(s, l.texte(QStringLiteral("login")), *hash));
         if (s.doitChangerMdp) {
@@ -568,8 +572,9 @@ ResultatAuth AuthService::forcerChangementMdp(const QString& nouveau) {
     try {
         const auto hash = bcrypt::hacher(nouveau);
         if (!hash) return {false, QStringLiteral("Erreur : le mot de passe n'a pas pu être chiffré")};
-        const DbResultat r = db_.query(QStringLiteral("UPDATE utilisateurs SET mot_de_passe = :hash WHERE id = :id"),
-                                       {{"hash", *hash}, {"id", *s.userId}});
+        const DbResultat r = db_.query(
+            QStringLiteral("UPDATE utilisateurs SET mot_de_passe = :hash, doit_changer_mdp = 0 WHERE id = :id"),
+            {{"hash", *hash}, {"id", *s.userId}});
         if (r.lignesAffectees == 0) return {false, QStringLiteral("Utilisateur introuvable")};
         const DbResultat lu =
             db_.query(QStringLiteral("SELECT login FROM utilisateurs WHERE id = :id"), {{"id", *s.userId}});

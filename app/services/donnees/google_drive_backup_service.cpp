@@ -83,32 +83,53 @@ QByteArray compresserGzip(const QByteArray& donnees) {
     return sortie;
 }
 
-QByteArray decompresserGzip(const QByteArray& donnees, qint64 tailleMax) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) throw ErreurMetier(QStringLiteral("Décompression impossible"));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees.constData()));
-    z.avail_in = uInt(donnees.size());
-    QByteArray sortie;
-    char tampon[65536];
-    int r = Z_OK;
-    while (r == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(tampon);
-        z.avail_out = sizeof tampon;
-        r = inflate(&z, Z_NO_FLUSH);
-        if (r == Z_OK || r == Z_STREAM_END) {
-            const qsizetype n = qsizetype(sizeof tampon - z.avail_out);
-            // A few kilobytes may inflate to gigabytes: what comes out is counted, never trusted.
-            if (sortie.size() + n > tailleMax) {
-                inflateEnd(&z);
-                throw ErreurMetier(QStringLiteral("sauvegarde trop volumineuse une fois décompressée (plus de %1)")
-                                       .arg(taille(tailleMax)));
-            }
-            sortie.append(tampon, n);
-        }
-        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) r = Z_DATA_ERROR;  // truncated
+InflateurGzip::InflateurGzip(qint64 tailleMax) : tailleMax_(tailleMax), z_(std::make_unique<z_stream>()) {
+    *z_ = z_stream{};
+    if (inflateInit2(z_.get(), 15 + 16) != Z_OK) {
+        z_.reset();
+        throw ErreurMetier(QStringLiteral("Décompression impossible"));
     }
-    inflateEnd(&z);
-    if (r != Z_STREAM_END) throw ErreurMetier(QStringLiteral("données gzip invalides"));
+}
+
+InflateurGzip::~InflateurGzip() {
+    if (z_) inflateEnd(z_.get());
+}
+
+void InflateurGzip::ajouter(const char* donnees, qsizetype n, const Sortie& sortie) {
+    if (fini_ || n <= 0) return;  // what follows the end of the stream is not read
+    z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(donnees));
+    z_->avail_in = uInt(n);
+    char tampon[65536];
+    for (;;) {
+        z_->next_out = reinterpret_cast<Bytef*>(tampon);
+        z_->avail_out = sizeof tampon;
+        const int r = inflate(z_.get(), Z_NO_FLUSH);
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
+            throw ErreurMetier(QStringLiteral("données gzip invalides"));
+        const qsizetype produits = qsizetype(sizeof tampon - z_->avail_out);
+        // A few kilobytes may inflate to gigabytes: what comes out is counted, never trusted.
+        if (total_ + produits > tailleMax_)
+            throw ErreurMetier(QStringLiteral("sauvegarde trop volumineuse une fois décompressée (plus de %1)")
+                                   .arg(taille(tailleMax_)));
+        total_ += produits;
+        if (produits > 0) sortie(tampon, produits);
+        if (r == Z_STREAM_END) {
+            fini_ = true;
+            return;
+        }
+        if (r == Z_BUF_ERROR || (z_->avail_in == 0 && z_->avail_out != 0)) return;
+    }
+}
+
+void InflateurGzip::terminer() const {
+    if (!fini_) throw ErreurMetier(QStringLiteral("données gzip invalides"));  // truncated
+}
+
+QByteArray decompresserGzip(const QByteArray& donnees, qint64 tailleMax) {
+    InflateurGzip gz(tailleMax);
+    QByteArray sortie;
+    gz.ajouter(donnees.constData(), donnees.size(), [&](const char* d, qsizetype n) { sortie.append(d, n); });
+    gz.terminer();
     return sortie;
 }
 
@@ -898,6 +919,95 @@ bool GoogleDriveBackupService::mettreAJourLesDonneesDepuisCompte(const QString& 
     return resultat;
 }
 
+// The copy comes down into `chemin` (created 0600) and is inflated as it arrives: neither the reply
+// nor the inflated copy is held whole in memory, and a reply past the size limit is stopped at once.
+// Answers the failure's text, nothing when the whole copy is written.
+std::optional<QString> GoogleDriveBackupService::_telechargerCopie(const QString& acces, const QString& id,
+                                                                   const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QStringLiteral("écriture impossible : ") + f.errorString();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const qint64 limite = config_.tailleSauvegardeMax;
+    const QString tropGrande =
+        QStringLiteral("sauvegarde en ligne trop volumineuse (plus de %1), téléchargement arrêté").arg(taille(limite));
+    InflateurGzip gz(limite);
+    std::optional<QString> echec;
+    QByteArray corpsErreur;
+    qint64 recus = 0;
+
+    // The loop first: a worker thread gets its event dispatcher with it, before any socket exists.
+    QEventLoop boucle;
+    QNetworkAccessManager nam;
+    QNetworkRequest r(_api(QStringLiteral("files/") + QString::fromLatin1(QUrl::toPercentEncoding(id)), {}, true));
+    r.setTransferTimeout(config_.delaiRequeteMs);
+    r.setRawHeader("Authorization", "Bearer " + acces.toUtf8());
+    QNetworkReply* rep = nam.get(r);
+    rep->setReadBufferSize(256 * 1024);
+    const auto statutOk = [rep] {
+        const int st = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return st >= 200 && st < 300;
+    };
+    const auto arreter = [&](const QString& raison) {
+        if (!echec) echec = raison;
+        rep->abort();
+    };
+    QObject::connect(rep, &QNetworkReply::metaDataChanged, &boucle, [&] {
+        const QVariant annonce = rep->header(QNetworkRequest::ContentLengthHeader);
+        if (statutOk() && annonce.isValid() && annonce.toLongLong() > limite) arreter(tropGrande);
+    });
+    QObject::connect(rep, &QNetworkReply::readyRead, &boucle, [&] {
+        while (!echec && rep->bytesAvailable() > 0) {
+            const QByteArray morceau = rep->read(64 * 1024);
+            if (!statutOk()) {
+                // The drive's refusal: its first bytes are enough to say why.
+                if (corpsErreur.size() < 65536) corpsErreur += morceau.left(65536 - corpsErreur.size());
+                continue;
+            }
+            recus += morceau.size();
+            if (recus > limite) return arreter(tropGrande);
+            try {
+                gz.ajouter(morceau.constData(), morceau.size(), [&](const char* d, qsizetype n) {
+                    if (f.write(d, n) != n)
+                        throw ErreurMetier(QStringLiteral("écriture impossible : ") + f.errorString());
+                });
+            } catch (const std::exception& e) {
+                return arreter(texteErreur(e));
+            }
+        }
+    });
+    QObject::connect(rep, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
+    {
+        QMutexLocker l(&etat_);
+        // A job whose client was closed sends nothing more.
+        if (!clientMiseAJour_) {
+            l.unlock();
+            rep->abort();
+        } else {
+            requeteMiseAJour_ = rep;
+        }
+    }
+    if (!rep->isFinished()) boucle.exec();
+    {
+        QMutexLocker l(&etat_);
+        if (requeteMiseAJour_ == rep) requeteMiseAJour_ = nullptr;
+    }
+    const int statut = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString reseau = rep->error() != QNetworkReply::NoError && statut == 0 ? rep->errorString() : QString();
+    delete rep;
+    if (echec) return echec;
+    if (!reseau.isEmpty()) return reseau;
+    if (statut < 200 || statut >= 300) return texteReponse(statut, corpsErreur, {});
+    try {
+        gz.terminer();
+    } catch (const std::exception& e) {
+        return texteErreur(e);
+    }
+    if (!f.flush()) return QStringLiteral("écriture impossible : ") + f.errorString();
+    f.close();
+    return std::nullopt;
+}
+
 bool GoogleDriveBackupService::_executerMiseAJour(const QString& acces) {
     {
         QMutexLocker l(&etat_);
@@ -910,30 +1020,23 @@ bool GoogleDriveBackupService::_executerMiseAJour(const QString& acces) {
             _definirErreur(QStringLiteral("Aucune sauvegarde trouvée sur ce compte Google Drive."));
             return false;
         }
-        const Reponse r = _requete(
-            "GET", _api(QStringLiteral("files/") + QString::fromLatin1(QUrl::toPercentEncoding(*id)), {}, true), {}, {},
-            acces, Canal::miseAJour);
+        // The downloaded copy: a private folder of this run, the file readable by this user only.
+        QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/tolvane-drive-XXXXXX"));
+        if (!dossier.isValid()) throw ErreurMetier(QStringLiteral("dossier temporaire impossible à créer"));
+        const QString chemin = dossier.filePath(QStringLiteral("tolvane_drive_telechargement.sql"));
+        const std::optional<QString> echec = _telechargerCopie(acces, *id, chemin);
         {
             QMutexLocker l(&etat_);
             clientMiseAJour_ = false;
         }
         if (annulationMiseAJourDemandee_) {
+            QFile::remove(chemin);
             _definirErreur(QStringLiteral("Mise à jour annulée."));
             return false;
         }
-        if (!r.ok()) throw ErreurMetier(r.erreur);
-        const QByteArray sql = decompresserGzip(r.corps, config_.tailleSauvegardeMax);
-        // The downloaded copy: a private folder of this run, the file readable by this user only.
-        QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/tolvane-drive-XXXXXX"));
-        if (!dossier.isValid()) throw ErreurMetier(QStringLiteral("dossier temporaire impossible à créer"));
-        const QString chemin = dossier.filePath(QStringLiteral("tolvane_drive_telechargement.sql"));
-        {
-            QFile f(chemin);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                throw ErreurMetier(QStringLiteral("écriture impossible : ") + f.errorString());
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            if (f.write(sql) != sql.size() || !f.flush())
-                throw ErreurMetier(QStringLiteral("écriture impossible : ") + f.errorString());
+        if (echec) {
+            QFile::remove(chemin);
+            throw ErreurMetier(*echec);
         }
         // A copy cut short is never loaded.
         if (!SauvegardeService::dumpEstComplet(chemin)) {

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tolvane {
@@ -33,6 +34,7 @@ class QTcpServer;
 class QTimer;
 class SauvegardeService;
 class SessionUtilisateur;
+struct z_stream_s;
 
 struct ConfigDrive {
     QString clientId;
@@ -58,6 +60,26 @@ struct CompteDriveRestauration {
 // throws ErreurMetier on data that are not gzip or that inflate beyond `tailleMax` bytes.
 QByteArray compresserGzip(const QByteArray& donnees);
 QByteArray decompresserGzip(const QByteArray& donnees, qint64 tailleMax = 2048LL * 1024 * 1024);
+
+// The same inverse as a stream: each piece of gzip given is inflated at once into `sortie`, so neither
+// side is ever held whole. Throws ErreurMetier past `tailleMax` inflated bytes or on bytes that are not
+// gzip; `terminer` throws when the stream stopped before its end.
+class InflateurGzip {
+public:
+    using Sortie = std::function<void(const char*, qsizetype)>;
+    explicit InflateurGzip(qint64 tailleMax);
+    ~InflateurGzip();
+    InflateurGzip(const InflateurGzip&) = delete;
+    InflateurGzip& operator=(const InflateurGzip&) = delete;
+    void ajouter(const char* donnees, qsizetype n, const Sortie& sortie);
+    void terminer() const;
+
+private:
+    qint64 tailleMax_;
+    qint64 total_ = 0;
+    bool fini_ = false;
+    std::unique_ptr<z_stream_s> z_;
+};
 
 class GoogleDriveBackupService : public QObject {
     Q_OBJECT
@@ -148,6 +170,7 @@ private:
     void _televerser(const QString& acces, const QByteArray& gz);
     std::optional<QString> _emailDuCompte(const QString& acces, Canal canal);
     bool _executerMiseAJour(const QString& acces);
+    std::optional<QString> _telechargerCopie(const QString& acces, const QString& id, const QString& chemin);
     QJsonArray _lireRegistreComptes();
     void _ecrireRegistreComptes(const QJsonArray& comptes);
     Reponse _requete(const QByteArray& methode, const QUrl& url, const QByteArray& corps, const QByteArray& type,

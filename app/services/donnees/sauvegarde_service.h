@@ -67,7 +67,7 @@ private:
 class SauvegardeService : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kVersionSchema = 88;
+    static constexpr int kVersionSchema = 89;
     static constexpr int kManuellesGardees = 10;
 
     // The session is the signed-in user's, read at each call: a manual backup, a deletion and the

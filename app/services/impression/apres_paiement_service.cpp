@@ -16,8 +16,8 @@ bool ApresPaiementService::relaie(const TicketPrinterConfig& c, const QString& t
                                                                       : c.reporterTicketsSurPc;
 }
 
-void ApresPaiementService::relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& d) {
-    FileImpressionService(db, session).enfiler(d.type, d.folioId, d.clientNom, d.montant);
+qint64 ApresPaiementService::relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& d) {
+    return FileImpressionService(db, session).enfiler(d.type, d.folioId, d.clientNom, d.montant);
 }
 
 ApresPaiementService::Issue ApresPaiementService::imprimerOuRelayer(const DocumentRelais& document,
@@ -36,8 +36,7 @@ ApresPaiementService::Issue ApresPaiementService::_imprimerOuRelayer(const Docum
     }
     if (relaie(c, document.type)) {
         try {
-            relayer(db_, session_, document);
-            return {true, std::nullopt};
+            return {true, std::nullopt, relayer(db_, session_, document)};
         } catch (const std::exception& e) {
             journal::erreur("ApresPaiementService.imprimerOuRelayer", e);
         }

@@ -48,6 +48,8 @@ public:
     struct Issue {
         bool relaye = false;
         ResultatImpression erreur{};
+        // The job a relay put into the queue.
+        std::optional<qint64> travail{};
         bool ok() const { return !erreur; }
     };
 
@@ -72,7 +74,8 @@ public:
     Issue imprimerOuRelayer(const DocumentRelais& document, const DocumentTicket& ticket);
     // The document put into the shared print queue in the signed-in user's name; throws when the queue
     // did not take it (DroitRefuseException when nobody is signed in). The one road of every relay.
-    static void relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& document);
+    // The new job's id.
+    static qint64 relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& document);
 
 private:
     // The ticket is built only when it prints here (a relay needs none of what it reads).

@@ -66,6 +66,17 @@ QList<FileImpressionJob> FileImpressionService::getAImprimerAuto(const QStringLi
     return lire("getAImprimerAuto", types, false, true);
 }
 
+std::optional<FileImpressionJob> FileImpressionService::lireJob(qint64 id) {
+    const DbResultat r = db_.query(
+        QStringLiteral(
+            "SELECT fi.id, fi.type_document, fi.folio_id, fi.poste_origine, fi.created_at, fi.imprime_at, "
+            "fi.erreur, fi.echecs_document, COALESCE(fi.client_nom_cache, 'Client de passage') AS client_nom, "
+            "fi.montant_cache AS montant_total FROM file_impression fi WHERE fi.id = :id"),
+        {{QStringLiteral("id"), id}});
+    if (r.vide()) return std::nullopt;
+    return FileImpressionJob::fromJson(r.lignes.first());
+}
+
 void FileImpressionService::marquerImprime(qint64 id) {
     try {
         db_.query(QStringLiteral("UPDATE file_impression SET imprime_at = NOW(), erreur = NULL, echecs_document = 0 "

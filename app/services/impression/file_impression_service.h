@@ -31,6 +31,8 @@ public:
     QList<FileImpressionJob> getImprimees(const QStringList& types);
     // Pending jobs the automatic printer still takes: those failed for good are left to the user.
     QList<FileImpressionJob> getAImprimerAuto(const QStringList& types);
+    // One job as it stands, printed or not; none when it is gone. Throws the database's failure.
+    std::optional<FileImpressionJob> lireJob(qint64 id);
     void marquerImprime(qint64 id);
     // Keeps the first 250 characters; the job stays pending.
     void marquerErreur(qint64 id, const QString& message);

@@ -57,6 +57,15 @@ QString duree(std::chrono::milliseconds d) {
     return s % 60 == 0 ? QStringLiteral("%1 min").arg(s / 60) : QStringLiteral("%1 s").arg(s);
 }
 
+// "512 Mo", "64 Ko".
+QString taille(qint64 octets) {
+    if (octets >= 1024 * 1024) return QStringLiteral("%1 Mo").arg(octets / (1024 * 1024));
+    return QStringLiteral("%1 Ko").arg(std::max<qint64>(1, octets / 1024));
+}
+
+// The reader's error text is only ever shown: a screenful is plenty.
+constexpr qint64 kErreursLecteurMax = 1024 * 1024;
+
 const QString kVerrouImport = QStringLiteral("CONCAT('tolvane_import_orvik.', DATABASE())");
 
 // The lock goes with the connection too, but the server notices a closed connection a moment later:
@@ -179,26 +188,38 @@ ResultatAnalyse OrvikImportService::analyser(const QString& chemin) {
         p.waitForBytesWritten(-1);
         p.closeWriteChannel();
         // Read while it runs: a large document must not fill the pipe. A file that keeps the reader
-        // busy past the limit is given up, the reader stopped.
+        // busy past the time limit, or makes it write more than the size limit, is given up, the
+        // reader stopped.
         QByteArray sortie, erreurs;
         const QDeadlineTimer limite(_delaiLecteur);
-        while (!p.waitForFinished(int(std::min<qint64>(100, std::max<qint64>(1, limite.remainingTime()))))) {
+        const auto abandonner = [&](const QString& journalise, const QString& raison) {
+            p.kill();
+            p.waitForFinished(-1);
+            journal::ecrire(QStringLiteral("[Orvik] reader stopped ") + journalise);
+            r.erreur = QStringLiteral("Lecture abandonnée : ") + raison +
+                       QStringLiteral(" Le fichier est peut-être endommagé.");
+        };
+        for (;;) {
+            const int attente = int(std::min<qint64>(100, std::max<qint64>(1, limite.remainingTime())));
+            // Woken by each piece of the document, so that what is held stays near the limit.
+            if (!p.waitForReadyRead(attente) && p.state() != QProcess::NotRunning) p.waitForFinished(attente);
             sortie += p.readAllStandardOutput();
             erreurs += p.readAllStandardError();
+            if (sortie.size() > _sortieLecteurMax || erreurs.size() > kErreursLecteurMax) {
+                abandonner(
+                    QStringLiteral("past %1 bytes of output").arg(_sortieLecteurMax),
+                    QStringLiteral("le lecteur de base TOLVANE a rendu plus de %1.")
+                        .arg(taille(sortie.size() > _sortieLecteurMax ? _sortieLecteurMax : kErreursLecteurMax)));
+                return r;
+            }
             if (p.state() == QProcess::NotRunning) break;
             if (limite.hasExpired()) {
-                p.kill();
-                p.waitForFinished(-1);
-                journal::ecrire(QStringLiteral("[Orvik] reader stopped after %1 ms").arg(_delaiLecteur.count()));
-                r.erreur = QStringLiteral(
-                               "Lecture abandonnée : le lecteur de base TOLVANE n'a pas terminé en %1. Le fichier est "
-                               "peut-être endommagé.")
-                               .arg(duree(_delaiLecteur));
+                abandonner(
+                    QStringLiteral("after %1 ms").arg(_delaiLecteur.count()),
+                    QStringLiteral("le lecteur de base TOLVANE n'a pas terminé en %1.").arg(duree(_delaiLecteur)));
                 return r;
             }
         }
-        sortie += p.readAllStandardOutput();
-        erreurs += p.readAllStandardError();
         const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         const QString texteSortie = utf8Strict(sortie, "stdout").trimmed();
         const QString texteErreurs = utf8Strict(erreurs, "stderr").trimmed();

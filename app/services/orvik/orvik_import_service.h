@@ -125,6 +125,8 @@ public:
     ResultatAnalyse analyser(const QString& chemin);
     // The helper's time limit (10 minutes).
     void _definirDelaiLecteur(std::chrono::milliseconds delai) { _delaiLecteur = delai; }
+    // The most the reader's document may weigh (512 MB); a reader that writes more is stopped.
+    void _definirSortieLecteurMax(qint64 octets) { _sortieLecteurMax = octets; }
 
     // Throws DroitRefuseException without the import right; every other failure is the result's erreur.
     OrvikImportResult importer(const QJsonObject& donnees, const OrvikImportOptions& options,
@@ -201,6 +203,7 @@ private:
     const SessionUtilisateur& _session;
     QString _assistant;
     std::chrono::milliseconds _delaiLecteur = std::chrono::minutes(10);
+    qint64 _sortieLecteurMax = 512LL * 1024 * 1024;
     QString _fichierMotDePasse;
 
     // Name caches, emptied at the start of every run.

@@ -7,6 +7,7 @@
 #include "platform/installation.h"
 #include "platform/journal.h"
 #include "services/auth/regle_comptes.h"
+#include "services/commun/droits_session.h"
 #include "services/orvik/orvik_contexte.h"
 #include "services/orvik/orvik_import_service.h"
 
@@ -295,8 +296,8 @@ ImportResult OrvikImportService::phaseServeurs(Contexte& c, const QJsonValue& v)
             const QString code = texteOrvik(l, "CodeServeur");
             const QString login = _loginDisponible(c, _slugLogin(code.isEmpty() ? nom : code));
             c.sql(
-                QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif) "
-                               "VALUES (:nom, '', :login, :mdp, 'serveur', '[]', 1)"),
+                QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, permissions, actif, "
+                               "doit_changer_mdp) VALUES (:nom, '', :login, :mdp, 'serveur', '[]', 1, 1)"),
                 {{"nom", nom}, {"login", login}, {"mdp", hacherOrvik(defaut)}});
             return true;
         });
@@ -320,6 +321,14 @@ ImportResult OrvikImportService::phasePersonnel(Contexte& c, const QJsonValue& v
 }
 
 ImportResult OrvikImportService::phaseUtilisateurs(Contexte& c, const QJsonValue& v, const QJsonValue& niveaux) {
+    // Accounts that sign in with passwords the file chose: only for whoever may create accounts.
+    if (!droits::possede(&_session, Droit::nouvelUtilisateur)) {
+        ImportResult r;
+        r.ignores = int(_toList(v).size());
+        r.remarques << QStringLiteral(
+            "Comptes non importés : il faut aussi le droit « Nouvel utilisateur » pour créer des comptes.");
+        return r;
+    }
     QHash<QString, QString> libelles;
     for (const auto& n : _toList(niveaux)) {
         const QString id = texteOrvik(n, "SecurityID");
@@ -350,8 +359,11 @@ ImportResult OrvikImportService::phaseUtilisateurs(Contexte& c, const QJsonValue
             const QString login = _loginDisponible(c, texteOrvik(l, "UserLogin"));
             QString mdp = texteOrvik(l, "Password");
             if (mdp.isEmpty()) mdp = defaut;
+            // The file's password is known to whoever made the file: its owner chooses a new one at the
+            // first sign-in.
             c.sql(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, caisse_id, "
-                                 "permissions, actif) VALUES (:nom, '', :login, :mdp, :role, :caisse, '[]', 1)"),
+                                 "permissions, actif, doit_changer_mdp) VALUES (:nom, '', :login, :mdp, :role, "
+                                 ":caisse, '[]', 1, 1)"),
                   {{"nom", nom}, {"login", login}, {"mdp", hacherOrvik(mdp)}, {"role", role}, {"caisse", caisse}});
             return true;
         });

@@ -517,16 +517,45 @@ void ParametresService::sauvegarderUtilisateur(const Utilisateur& u, const std::
 void ParametresService::toggleActifUtilisateur(qint64 id, bool actif) const {
     std::optional<QString> garde;
     exigerCompte(garde, ActionCompte::modifier, true);
-    ps_detail::executerSurUneLigne(
-        db_, QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde),
-        {{"actif", actif}, {"id", id}}, ps_detail::kCompteIntrouvable);
+    const QString sql = QStringLiteral("UPDATE utilisateurs SET actif=:actif WHERE id=:id AND %1").arg(*garde);
+    if (actif) {
+        ps_detail::executerSurUneLigne(db_, sql, {{"actif", actif}, {"id", id}}, ps_detail::kCompteIntrouvable);
+        return;
+    }
+    ecrireSurCompteCouvert(
+        id, garde, sql, {{"actif", actif}, {"id", id}},
+        QStringLiteral("Vous ne pouvez pas désactiver un compte qui a des droits que vous n'avez pas."));
 }
 
 void ParametresService::supprimerUtilisateur(qint64 id) const {
     std::optional<QString> garde;
     exigerCompte(garde, ActionCompte::supprimer, true);
-    ps_detail::executerSurUneLigne(db_, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde),
-                                   {{"id", id}}, ps_detail::kCompteIntrouvable);
+    ecrireSurCompteCouvert(
+        id, garde, QStringLiteral("DELETE FROM utilisateurs WHERE id=:id AND %1").arg(*garde), {{"id", id}},
+        QStringLiteral("Vous ne pouvez pas supprimer un compte qui a des droits que vous n'avez pas."));
+}
+
+// Taking an account away from its owner follows the rule of its password: only over rights one holds.
+// The stored role and rights are judged under the row's lock, so the check and the write agree.
+void ParametresService::ecrireSurCompteCouvert(qint64 id, const std::optional<QString>& garde, const QString& sql,
+                                               const SqlParams& params, const QString& refus) const {
+    try {
+        db_.transaction([&](SqlExecuteur& c) {
+            const DbResultat r = c.executer(
+                QStringLiteral("SELECT role, permissions FROM utilisateurs WHERE id=:id AND %1 FOR UPDATE").arg(*garde),
+                {{"id", id}});
+            if (r.lignes.isEmpty()) throw ErreurMetier(ps_detail::kCompteIntrouvable);
+            const DbLigne& l = r.lignes.first();
+            const CompteStocke compte{id, l.texte(QStringLiteral("role")),
+                                      Utilisateur::_parsePermissions(l.valeur(QStringLiteral("permissions")))};
+            if (id != *session_->userId() && !reglecomptes::droitsCouverts(*session_, compte))
+                throw DroitRefuseException(refus);
+            if (c.executer(sql, params).lignesAffectees == 0) throw ErreurMetier(ps_detail::kCompteIntrouvable);
+        });
+    } catch (const std::exception& e) {
+        if (!estRefus(e)) journal::erreur("ParametresService.ecrireSurCompteCouvert", e);
+        throw;
+    }
 }
 
 void ParametresService::convertirUtilisateur(qint64 id, RoleUtilisateur role, std::optional<qint64> caisseId,

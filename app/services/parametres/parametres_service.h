@@ -26,6 +26,7 @@
 // waiters' presence 113 in the signed-in user's own name, the backup's master post 1201.
 
 #include "models/parametres.h"
+#include "platform/db_types.h"
 #include "services/auth/regle_comptes.h"
 #include "services/commun/droits_session.h"
 
@@ -132,6 +133,10 @@ private:
     void exigerCompte(std::optional<QString>& garde, ActionCompte action, bool compteServeur) const;
     void exigerAutorise(const QString& role, const QList<int>& permissions,
                         const std::optional<CompteStocke>& avant) const;
+    // Runs `sql` on the account within the guard, refused with `refus` when the account holds a right
+    // the session lacks (one's own account aside).
+    void ecrireSurCompteCouvert(qint64 id, const std::optional<QString>& garde, const QString& sql,
+                                const SqlParams& params, const QString& refus) const;
 
     const SessionUtilisateur* session_;  // never null
 };

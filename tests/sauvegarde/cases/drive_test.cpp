@@ -7,6 +7,9 @@
 #include "services/parametres/parametres_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 
 #include <future>
@@ -428,6 +431,31 @@ TEST_F(DriveTest, MiseAJourDepuisUnCompte) {
     EXPECT_EQ(drive->derniereErreur(), QStringLiteral("Compte introuvable dans le registre."));
 }
 
+// A temporary folder of the test's own, so that what a download leaves there can be seen.
+class TemporairePropre {
+public:
+    TemporairePropre() : avant_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(dossier_.path())); }
+    ~TemporairePropre() {
+        if (avant_.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", avant_);
+    }
+    QStringList copies() const {
+        QStringList l;
+        for (const QFileInfo& d : QDir(dossier_.path()).entryInfoList({QStringLiteral("tolvane-drive-*")}, QDir::Dirs))
+            for (const QFileInfo& f : QDir(d.absoluteFilePath()).entryInfoList(QDir::Files)) l << f.absoluteFilePath();
+        return l;
+    }
+    bool vide() const {
+        return QDir(dossier_.path()).entryList({QStringLiteral("tolvane-drive-*")}, QDir::Dirs).isEmpty();
+    }
+
+private:
+    QTemporaryDir dossier_;
+    QByteArray avant_;
+};
+
 // A downloaded copy without its completion marker is never loaded; a drive without a copy says so.
 TEST_F(DriveTest, CopieTelechargeeIncompleteOuAbsente) {
     ASSERT_TRUE(surTravailleur([this] { return drive->connecterCompteRestauration(); }).has_value());
@@ -450,6 +478,7 @@ TEST_F(DriveTest, CopieTelechargeeIncompleteOuAbsente) {
 // A few kilobytes that inflate to megabytes: refused at the size limit, before the copy is written or
 // loaded, the shop's data untouched.
 TEST_F(DriveTest, CopieQuiGonflePlusQueLaLimiteRefusee) {
+    TemporairePropre temporaire;
     config.tailleSauvegardeMax = 1024 * 1024;
     drive = creer();
     ASSERT_TRUE(surTravailleur([this] { return drive->connecterCompteRestauration(); }).has_value());
@@ -465,6 +494,93 @@ TEST_F(DriveTest, CopieQuiGonflePlusQueLaLimiteRefusee) {
     EXPECT_EQ(drive->derniereErreur(),
               QStringLiteral("Mise à jour échouée : sauvegarde trop volumineuse une fois décompressée (plus de 1 Mo)"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), avant);
+    EXPECT_TRUE(temporaire.vide());
+}
+
+// The reply is counted as it comes: past the size limit the download stops at once, whether the drive
+// announced its length or not, and nothing is written or loaded; a reply of exactly the limit passes
+// the count (and is judged as a copy, here one without its completion marker).
+struct CasTelechargement {
+    const char* nom;
+    bool annoncer;
+    qint64 depassement;  // bytes beyond the limit
+    bool tropGrande;
+};
+std::ostream& operator<<(std::ostream& o, const CasTelechargement& c) { return o << c.nom; }
+class TelechargementDrive : public DriveTest, public ::testing::WithParamInterface<CasTelechargement> {};
+
+TEST_P(TelechargementDrive, ArreteAuDelaDeLaLimite) {
+    const CasTelechargement& cas = GetParam();
+    TemporairePropre temporaire;
+    const qint64 limite = 1024 * 1024;
+    config.tailleSauvegardeMax = limite;
+    drive = creer();
+    ASSERT_TRUE(surTravailleur([this] { return drive->connecterCompteRestauration(); }).has_value());
+    drive->confirmerAjoutCompteRestauration(QStringLiteral("Maquis"));
+    // A small copy followed by bytes the inflating never reads: only the count can stop them.
+    const qint64 taille = cas.depassement < 0 ? 64 * limite : limite + cas.depassement;
+    faux.fichiers.insert(QStringLiteral("f9"), {});
+    faux.flux.insert(QStringLiteral("f9"),
+                     {compresserGzip("UPDATE boutiques SET nom = 'Piégé' WHERE id = 1;\n"), taille, cas.annoncer});
+    const QString avant = valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1"));
+    EXPECT_FALSE(
+        surTravailleur([&] { return drive->mettreAJourLesDonneesDepuisCompte(QStringLiteral("gerant@maquis.test")); }));
+    const QString tropGrande = QStringLiteral(
+        "Mise à jour échouée : sauvegarde en ligne trop volumineuse (plus de 1 Mo), téléchargement arrêté");
+    if (cas.tropGrande) {
+        EXPECT_EQ(drive->derniereErreur(), tropGrande);
+        EXPECT_LT(faux.envoyesEnFlux, 16 * limite) << "the download went on";
+    } else {
+        EXPECT_EQ(
+            drive->derniereErreur(),
+            QStringLiteral("Mise à jour échouée : la sauvegarde téléchargée est incomplète (pas de marqueur de fin)"));
+    }
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), avant);
+    EXPECT_TRUE(temporaire.vide());
+}
+INSTANTIATE_TEST_SUITE_P(Cas, TelechargementDrive,
+                         ::testing::Values(CasTelechargement{"longueurAnnonceeTropGrande", true, -1, true},
+                                           CasTelechargement{"sansLongueurSansFin", false, -1, true},
+                                           CasTelechargement{"unOctetDeTrop", false, 1, true},
+                                           CasTelechargement{"exactementLaLimite", false, 0, false},
+                                           CasTelechargement{"exactementLaLimiteAnnoncee", true, 0, false}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// The copy is inflated as it comes down, into a file only this user reads: half-way through the
+// download the file already holds the inflated part, and the whole copy then restores.
+TEST_F(DriveTest, LaCopieSeDecompresseEnArrivantDansUnFichierPrive) {
+    TemporairePropre temporaire;
+    maitre();
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Sauvé en ligne' WHERE id = 1"));
+    ASSERT_TRUE(connecter());
+    ASSERT_TRUE(surTravailleur([this] { return drive->sauvegarderMaintenant(); }));
+    ASSERT_TRUE(surTravailleur([this] { return drive->connecterCompteRestauration(); }).has_value());
+    drive->confirmerAjoutCompteRestauration(QStringLiteral("Maquis"));
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Perdu' WHERE id = 1"));
+    const QByteArray gz = faux.fichiers.value(QStringLiteral("f1"));
+    ASSERT_GT(gz.size(), 2048);
+    faux.flux.insert(QStringLiteral("f1"), {gz, gz.size(), true, gz.size() / 2});
+
+    auto fut = std::async(std::launch::async, [this] {
+        return drive->mettreAJourLesDonneesDepuisCompte(QStringLiteral("gerant@maquis.test"));
+    });
+    ASSERT_TRUE(attendre(
+        [&] {
+            const QStringList c = temporaire.copies();
+            return faux.fluxEnPause && c.size() == 1 && QFileInfo(c.first()).size() > 0;
+        },
+        30000));
+    const QFileInfo copie(temporaire.copies().first());
+    const QFileDevice::Permissions autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(copie.permissions() & autres, QFileDevice::Permissions());
+    EXPECT_TRUE(copie.permissions() & QFileDevice::ReadOwner);
+    EXPECT_EQ(QFileInfo(copie.absolutePath()).permissions() & autres, QFileDevice::Permissions());
+    faux.relacher();
+    ASSERT_TRUE(attendre([&] { return fut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    EXPECT_TRUE(fut.get()) << drive->derniereErreur().value_or(QString()).toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), QStringLiteral("Sauvé en ligne"));
+    EXPECT_TRUE(temporaire.copies().isEmpty());
 }
 
 TEST(Gzip, LimiteDeTailleDecompressee) {

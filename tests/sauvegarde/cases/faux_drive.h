@@ -10,10 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <functional>
+#include <memory>
 
 namespace testsupport {
 
@@ -25,6 +29,21 @@ public:
     bool identiteEchoue = false;
     bool retenirEnvois = false;  // uploads get no answer (a slow network)
     QString email = QStringLiteral("gerant@maquis.test");
+    // A file served as a stream: its first bytes `debut`, then zeros up to `taille`, piece by piece as
+    // the client takes them, with or without its length announced; with `pause` set, the stream stops
+    // there until relacher().
+    struct Flux {
+        QByteArray debut;
+        qint64 taille = 0;
+        bool annoncer = true;
+        qint64 pause = -1;
+    };
+    QMap<QString, Flux> flux;
+    qint64 envoyesEnFlux = 0;  // what the streams handed to their sockets
+    bool fluxEnPause = false;
+    void relacher() {
+        for (auto& f : relances_) f();
+    }
 
     // What it saw and holds.
     QString defi;  // the consent address's code_challenge
@@ -116,6 +135,8 @@ private:
         }
         if (chemin.startsWith(u"/drive/v3/files/") && methode == "GET") {
             const QString id = chemin.mid(16);
+            if (flux.contains(id) && q.queryItemValue(QStringLiteral("alt")) == u"media")
+                return servirFlux(s, flux.value(id));
             if (!fichiers.contains(id) || q.queryItemValue(QStringLiteral("alt")) != u"media")
                 return repondre(s, 404, "{}");
             return repondre(s, 200, fichiers.value(id), "application/gzip");
@@ -143,6 +164,39 @@ private:
             return repondre(s, 200, "{}");
         }
         repondre(s, 404, "{}");
+    }
+
+    void servirFlux(QTcpSocket* s, const Flux& f) {
+        QByteArray tete = "HTTP/1.1 200 X\r\nContent-Type: application/gzip\r\nConnection: close\r\n";
+        if (f.annoncer) tete += "Content-Length: " + QByteArray::number(f.taille) + "\r\n";
+        s->write(tete + "\r\n");
+        auto position = std::make_shared<qint64>(0);
+        QPointer<QTcpSocket> garde(s);
+        auto envoyer = [this, garde, f, position] {
+            if (!garde) return;
+            while (*position < f.taille && garde->bytesToWrite() < 256 * 1024 &&
+                   garde->state() == QAbstractSocket::ConnectedState) {
+                if (f.pause >= 0 && *position >= f.pause && !relache_) {
+                    fluxEnPause = true;
+                    return;
+                }
+                qint64 n = std::min<qint64>(f.taille - *position, 64 * 1024);
+                if (f.pause >= 0 && !relache_) n = std::min(n, f.pause - *position);
+                QByteArray morceau(n, '\0');
+                for (qint64 i = *position; i < std::min<qint64>(*position + n, f.debut.size()); ++i)
+                    morceau[i - *position] = f.debut[i];
+                garde->write(morceau);
+                *position += n;
+                envoyesEnFlux += n;
+            }
+            if (*position >= f.taille && garde->state() == QAbstractSocket::ConnectedState) garde->disconnectFromHost();
+        };
+        connect(s, &QTcpSocket::bytesWritten, s, envoyer);
+        relances_ << [this, envoyer] {
+            relache_ = true;
+            envoyer();
+        };
+        envoyer();
     }
 
     bool multipart(const QByteArray& type, const QByteArray& corps, QByteArray& meta, QByteArray& media) {
@@ -174,6 +228,8 @@ private:
 
     QTcpServer serveur_;
     QHash<QTcpSocket*, QByteArray> tampons_;
+    QList<std::function<void()>> relances_;
+    bool relache_ = false;
 };
 
 }  // namespace testsupport

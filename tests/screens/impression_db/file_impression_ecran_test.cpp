@@ -402,6 +402,33 @@ TEST_F(FileImpressionEcran, UnTicketRelayeParUnPosteSansImprimanteSImprimeIciEtL
     EXPECT_TRUE(recu(1));  // printed once
 }
 
+// The post that relayed a receipt is told when the post that prints it fails on the receipt itself
+// (here its sale is gone), with the reason that the queue shows on the job's row.
+TEST_F(FileImpressionEcran, UnTicketQuiNeSeConstruitPasSeDitAuPosteQuiLaDemandeEtSurSaCarte) {
+    FileImpressionScreen* e = ouvrirFile();
+    ASSERT_TRUE(e);
+    const qint64 absente = 999999;
+    std::optional<bool> relaye;
+    enfilerImpressionRelais(e, db(), caissier, QStringLiteral("Binta"), absente, QStringLiteral("ticket_vente"),
+                            Montant::unites(1500), {.termine = [&](bool ok) { relaye = ok; }});
+    ASSERT_TRUE(testsupport::attendre([&] { return relaye.has_value(); }));
+    ASSERT_TRUE(*relaye);
+    EXPECT_TRUE(barre().startsWith(u"Envoyé au PC pour impression")) << barre().toStdString();
+    automate->verifierMaintenant();
+    const QString raison = QStringLiteral("Vente introuvable (folio N°%1)").arg(absente);
+    EXPECT_TRUE(
+        testsupport::attendre([&] { return barre() == QStringLiteral("Ticket non imprimé : ") + raison; }, 20000))
+        << barre().toStdString();
+    const int avant = e->chargementsTermines();
+    Q_EMIT e->liste(FileImpressionScreen::tickets)->tiree();
+    ASSERT_TRUE(rechargee(e, avant));
+    QWidget* c = carte(e, FileImpressionScreen::tickets, false, 0);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(texteDe(c, "sousTitreCarte").endsWith(u" · échec"));
+    EXPECT_EQ(texteDe(c, "raisonCarte"), raison);
+    tache::attendreFin();
+}
+
 // Presses and moves as a finger or the mouse makes them, in global coordinates.
 void glisser(QWidget* cible, int dy) {
     const QPointF depart(cible->width() / 2.0, 10);

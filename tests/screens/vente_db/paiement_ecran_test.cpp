@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -510,15 +511,19 @@ TEST_F(PaiementDb, LeJourChoisiDateLesDocumentsPasLaVente) {
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
 }
 
-// A credit-note ticket that cannot print says why on the till.
+// A credit-note ticket that cannot print (its printer does not answer) says why on the till.
 TEST_F(PaiementDb, UnTicketDAvoirImpossibleDitPourquoiSurLaCaisse) {
-    EcouteurImprimante imprimante;
+    quint16 ferme = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        ferme = s.serverPort();
+    }
     TicketPrinterConfig c;
     c.wifiIp = QStringLiteral("127.0.0.1");
-    c.wifiPort = imprimante.port();
+    c.wifiPort = ferme;
     c.reporterTicketsSurPc = false;
     reglerPoste(c);
-    configurerBoutique(QStringLiteral("nom = 'Cave 🍺'"));
     ASSERT_TRUE(ouvrirAvecPoste());
     ajouter(castel, 17);
     DialogPaiement* d = payer();
@@ -531,7 +536,7 @@ TEST_F(PaiementDb, UnTicketDAvoirImpossibleDitPourquoiSurLaCaisse) {
         BarreMessage* b = BarreMessage::courante(fenetre.get());
         return b && b->texte().startsWith(QStringLiteral("Ticket d'avoir non imprimé : "));
     }));
-    EXPECT_TRUE(BarreMessage::courante(fenetre.get())->texte().contains(QStringLiteral("U+1F37A")));
+    EXPECT_TRUE(BarreMessage::courante(fenetre.get())->texte().contains(QStringLiteral("Connexion WiFi impossible")));
 }
 
 struct CasRefus {

@@ -432,4 +432,73 @@ INSTANTIATE_TEST_SUITE_P(
         CasAcces{"motDePasseDUnComptableParDefaut", "comptable", "[]", CasAcces::Change::motDePasse, false}),
     [](const auto& i) { return std::string(i.param.nom); });
 
+// Deactivating or deleting an account takes it from its owner: the rule of its password holds, an
+// editor does so only for an account whose every right is theirs too.
+struct CasRetrait {
+    const char* nom;
+    QString cibleRole;
+    QString ciblePermissions;
+    enum class Action { desactiver, supprimer } action;
+    bool accepte;
+};
+void PrintTo(const CasRetrait& c, std::ostream* os) { *os << c.nom; }
+
+class RetraitDUnCompte : public ComptesTest, public ::testing::WithParamInterface<CasRetrait> {};
+
+TEST_P(RetraitDUnCompte, SeulementSurDesDroitsQuOnA) {
+    const CasRetrait& c = GetParam();
+    AuthService auth(db());
+    connecterComme(auth, QStringLiteral("gerant"), QStringLiteral("[9,914,915,916,1,101,102]"));
+    const qint64 id = creerCompte({.login = "kofi", .role = c.cibleRole, .permissions = c.ciblePermissions});
+    const auto lire = [&] {
+        return valeur("SELECT CONCAT_WS('/', login, actif) FROM utilisateurs WHERE id = :id", {{"id", id}});
+    };
+    const QString avant = lire();
+    QString refus;
+    bool accepte = false;
+    try {
+        const ParametresService service(db(), auth);
+        if (c.action == CasRetrait::Action::desactiver)
+            service.toggleActifUtilisateur(id, false);
+        else
+            service.supprimerUtilisateur(id);
+        accepte = true;
+    } catch (const DroitRefuseException& e) {
+        refus = e.message();
+    }
+    EXPECT_EQ(accepte, c.accepte) << refus.toStdString();
+    if (c.accepte) {
+        EXPECT_EQ(lire(), c.action == CasRetrait::Action::desactiver ? QStringLiteral("kofi/0") : QString());
+        return;
+    }
+    EXPECT_EQ(refus,
+              c.action == CasRetrait::Action::desactiver
+                  ? QStringLiteral("Vous ne pouvez pas désactiver un compte qui a des droits que vous n'avez pas.")
+                  : QStringLiteral("Vous ne pouvez pas supprimer un compte qui a des droits que vous n'avez pas."));
+    EXPECT_EQ(lire(), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comptes, RetraitDUnCompte,
+    ::testing::Values(
+        CasRetrait{"desactiverUnCompteQuOnCouvre", "caissier", "[1,101]", CasRetrait::Action::desactiver, true},
+        CasRetrait{"supprimerUnCompteQuOnCouvre", "caissier", "[1,101]", CasRetrait::Action::supprimer, true},
+        CasRetrait{"desactiverUnCompteQuiAUnDroitDePlus", "caissier", "[1,101,116]", CasRetrait::Action::desactiver,
+                   false},
+        CasRetrait{"supprimerUnCompteQuiAUnDroitDePlus", "caissier", "[1,101,116]", CasRetrait::Action::supprimer,
+                   false},
+        // The role's defaults count as the account's rights.
+        CasRetrait{"desactiverUnComptableParDefaut", "comptable", "[]", CasRetrait::Action::desactiver, false},
+        CasRetrait{"supprimerUnComptableParDefaut", "comptable", "[]", CasRetrait::Action::supprimer, false}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// Giving an account back its use hands it to nobody: a stronger account is reactivated.
+TEST_F(ComptesTest, UnCompteDesactivePlusFortSeReactive) {
+    AuthService auth(db());
+    connecterComme(auth, QStringLiteral("gerant"), QStringLiteral("[9,914,915,1,101]"));
+    const qint64 id = creerCompte({.login = "kofi", .role = "caissier", .permissions = "[1,101,116]", .actif = false});
+    EXPECT_NO_THROW(ParametresService(db(), auth).toggleActifUtilisateur(id, true));
+    EXPECT_EQ(compter("utilisateurs", "id = :id AND actif = 1", {{"id", id}}), 1);
+}
+
 }  // namespace parametres_droits_test

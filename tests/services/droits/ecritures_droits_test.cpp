@@ -62,6 +62,8 @@ struct Objets {
     qint64 compte = 0;
     qint64 code = 0;
     qint64 compteCaissier = 0;
+    // An account holding no right of its own: whoever may deactivate or delete accounts covers it.
+    qint64 compteSansDroit = 0;
     qint64 employe = 0;
     qint64 fournisseur = 0;
     qint64 avoir = 0;
@@ -140,6 +142,9 @@ protected:
             "(7, 'Agbeko', 'Dodji', 'dodji', 'serveur')");
         o_.compteCaissier =
             qint64(sql("INSERT INTO utilisateurs (nom, login, role) VALUES ('Kofi', 'kofi', 'caissier')").dernierId);
+        o_.compteSansDroit = qint64(
+            sql("INSERT INTO utilisateurs (nom, login, role, permissions) VALUES ('Yao', 'yao', 'caissier', '[13]')")
+                .dernierId);
         o_.produit = qint64(sql("INSERT INTO tarifs (nom, pv_standard, stock_actuel, stock_magasin, actif, "
                                 "disponible_jour) VALUES ('Castel', 500, 10, 10, 1, 1)")
                                 .dernierId);
@@ -533,13 +538,14 @@ const CasEcriture kCas[] = {
          u.permissions = {codeDroit(Droit::nouvelUtilisateur)};
          parametres(c).sauvegarderUtilisateur(u, QStringLiteral("123456"));
      }},
-    // The waiters' right touches only waiter accounts: none is held on the refused road.
+    // The waiters' right touches only waiter accounts: none is held on the refused road. The account
+    // holds no right, so the one right alone covers it.
     {"desactiverCompte",
      {Droit::modifierUtilisateur, Droit::serveurs},
-     [](const Contexte& c) { parametres(c).toggleActifUtilisateur(c.o.compteCaissier, false); }},
+     [](const Contexte& c) { parametres(c).toggleActifUtilisateur(c.o.compteSansDroit, false); }},
     {"supprimerCompte",
      {Droit::supprimerUtilisateur, Droit::serveurs},
-     [](const Contexte& c) { parametres(c).supprimerUtilisateur(c.o.compteCaissier); }},
+     [](const Contexte& c) { parametres(c).supprimerUtilisateur(c.o.compteSansDroit); }},
     // Staff
     {"salarieCreer",
      {Droit::salariesCreer},

@@ -154,6 +154,53 @@ TEST_F(LecteurTest, UnLecteurQuiNeFinitPasEstArreteAuDelai) {
     EXPECT_NE(::kill(lecteur, 0), 0) << "the reader is still running";
 }
 
+// The reader's document is held in memory: one larger than the limit is given up, at the exact
+// byte, with nothing to import.
+TEST_F(LecteurTest, UnDocumentAuDelaDeLaLimiteEstAbandonne) {
+    const QByteArray document = R"({"probleme":false,"familles":["Bières"]})";
+    const qint64 limite = 4096;
+    for (const qint64 taille : {limite, limite + 1}) {
+        helper_.fixer(document + QByteArray(taille - document.size(), ' '), {}, 0);
+        OrvikImportService s(db_, session_, helper_.chemin(), helper_.fichierMotDePasse());
+        s._definirSortieLecteurMax(limite);
+        const auto r = s.analyser(kChemin);
+        if (taille == limite) {
+            ASSERT_TRUE(r.analyse.has_value()) << r.erreur.value_or(QString()).toStdString();
+            EXPECT_EQ(r.analyse->nbFamilles, 1);
+        } else {
+            EXPECT_FALSE(r.analyse.has_value());
+            EXPECT_EQ(r.erreur, QStringLiteral("Lecture abandonnée : le lecteur de base TOLVANE a rendu plus de 4 Ko. "
+                                               "Le fichier est peut-être endommagé."));
+        }
+    }
+}
+
+// A reader that never stops writing (a crafted file) is stopped at the size limit, long before its
+// time limit, and does not run on.
+TEST_F(LecteurTest, UnLecteurQuiEcritSansFinEstArreteALaLimite) {
+    QTemporaryDir dossier;
+    const QString script = dossier.filePath(QStringLiteral("tolvane-orvik"));
+    const QString pid = dossier.filePath(QStringLiteral("pid"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pid) + "'\ncat > /dev/null\nexec yes '{\"a\":1}'\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    OrvikImportService s(db_, session_, script, helper_.fichierMotDePasse());
+    s._definirSortieLecteurMax(8 * 1024 * 1024);
+    s._definirDelaiLecteur(std::chrono::minutes(5));
+    const auto r = s.analyser(kChemin);
+    EXPECT_FALSE(r.analyse.has_value());
+    EXPECT_EQ(r.erreur, QStringLiteral("Lecture abandonnée : le lecteur de base TOLVANE a rendu plus de 8 Mo. Le "
+                                       "fichier est peut-être endommagé."));
+    QFile f(pid);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t lecteur = pid_t(f.readAll().trimmed().toInt());
+    ASSERT_GT(lecteur, 0);
+    EXPECT_NE(::kill(lecteur, 0), 0) << "the reader is still running";
+}
+
 TEST_F(LecteurTest, LeMotDePasseVoyageSurLEntreeSeulement) {
     OrvikImportService::enregistrerMotDePasse(QStringLiteral("c2VjcmV0IMOpdMOp"), helper_.fichierMotDePasse());
     EXPECT_EQ(QFileInfo(helper_.fichierMotDePasse()).permissions() &

@@ -80,10 +80,12 @@ const char* kBoutique = R"({
  "deconsignations":[{"IdOperation":"13","DateOperation":"3/9/2021","HeureOperation":"12/30/1899 08:00:00","Operateur":"Ali"}]
 })";
 
-// Who imports: the shop's administrator holding every right, or a manager with the role's defaults.
+// Who imports: the shop's administrator holding every right, or a manager with the role's defaults;
+// `plus` and `moins` add rights to them or take some away.
 class SessionImporteur : public SessionDeTest {
 public:
-    explicit SessionImporteur(QString role) : SessionDeTest(1, droitsDe(role)), role_(std::move(role)) {}
+    explicit SessionImporteur(QString role, const QSet<int>& plus = {}, const QSet<int>& moins = {})
+        : SessionDeTest(1, (droitsDe(role) + plus) - moins), role_(std::move(role)) {}
     QString role() const override { return role_; }
     bool estAdmin() const override { return role_ == u"admin"; }
     bool estGerantOuAdmin() const override { return true; }
@@ -365,7 +367,9 @@ TEST_F(OrvikPhasesTest, SansMotDePasseParDefautAucunCompteSansMotDePasseNEstCree
     EXPECT_EQ(compter("utilisateurs", "login = 'gerant'"), 1);  // its own password
 }
 
-TEST_F(OrvikPhasesTest, UnCompteImporteAvecLeMotDePasseParDefautDoitLeChanger) {
+// Whoever made the file knows the passwords it gives: every imported account, its own password or the
+// default one, chooses a new one at its first sign-in, and only once.
+TEST_F(OrvikPhasesTest, ToutCompteImporteDoitChangerSonMotDePasse) {
     importer();
     AuthService auth(db());
     const ResultatAuth r = auth.connecter(QStringLiteral("caisse"), installation::motDePasseDefaut());
@@ -373,7 +377,33 @@ TEST_F(OrvikPhasesTest, UnCompteImporteAvecLeMotDePasseParDefautDoitLeChanger) {
     EXPECT_TRUE(auth.doitChangerMotDePasse());
     AuthService auth2(db());
     ASSERT_TRUE(auth2.connecter(QStringLiteral("gerant"), QStringLiteral("secret1")).success);
+    EXPECT_TRUE(auth2.doitChangerMotDePasse());
+    // A session saved before the change and read again keeps the demand.
+    EXPECT_EQ(auth2.verifierSession(), AuthService::Verification::confirmee);
+    EXPECT_TRUE(auth2.doitChangerMotDePasse());
+    ASSERT_TRUE(auth2.forcerChangementMdp(QStringLiteral("choisi-par-moi")).success);
     EXPECT_FALSE(auth2.doitChangerMotDePasse());
+    AuthService auth3(db());
+    ASSERT_TRUE(auth3.connecter(QStringLiteral("gerant"), QStringLiteral("choisi-par-moi")).success);
+    EXPECT_FALSE(auth3.doitChangerMotDePasse());
+    // The accounts of the users page are not concerned.
+    EXPECT_EQ(compter("utilisateurs", "doit_changer_mdp = 1 AND nom = 'Administrateur'"), 0);
+}
+
+// The import right alone does not create sign-in accounts: without the right to create users the
+// phase writes none, says so, and the other phases run.
+TEST_F(OrvikPhasesTest, SansLeDroitDeCreerDesComptesLesUtilisateursNeSontPasImportes) {
+    const auto r = importerPar(SessionImporteur(QStringLiteral("admin"), {}, {codeDroit(Droit::nouvelUtilisateur)}));
+    EXPECT_EQ(compter("utilisateurs", "nom IN ('Patron', 'Gérant Principal', 'Caisse Une')"), 0);
+    const ImportResult u = phase(r, "Utilisateurs");
+    EXPECT_EQ(u.inseres, 0);
+    EXPECT_EQ(u.ignores, 4);
+    EXPECT_TRUE(u.erreurs.isEmpty());
+    EXPECT_EQ(u.remarques,
+              QStringList{QStringLiteral(
+                  "Comptes non importés : il faut aussi le droit « Nouvel utilisateur » pour créer des comptes.")});
+    EXPECT_GT(phase(r, "Catégories").inseres, 0);
+    EXPECT_EQ(phase(r, "Serveurs").inseres, 3);
 }
 
 // The file's accounts go through the users page's rule: a manager importing it cannot make an
@@ -381,7 +411,8 @@ TEST_F(OrvikPhasesTest, UnCompteImporteAvecLeMotDePasseParDefautDoitLeChanger) {
 TEST_F(OrvikPhasesTest, UnGerantNeCreePasDAdministrateur) {
     OrvikImportOptions seuls = OrvikImportOptions::tous(false);
     seuls.utilisateurs = true;
-    const auto r = importerPar(SessionImporteur(QStringLiteral("gerant")), seuls);
+    const auto r =
+        importerPar(SessionImporteur(QStringLiteral("gerant"), {codeDroit(Droit::nouvelUtilisateur)}), seuls);
     EXPECT_EQ(valeur("SELECT CONCAT(role, '/', login) FROM utilisateurs WHERE nom = 'Patron'"),
               QStringLiteral("gerant/admin2"));
     EXPECT_EQ(valeur("SELECT role FROM utilisateurs WHERE login = 'gerant'"), QStringLiteral("gerant"));
@@ -398,13 +429,14 @@ TEST_F(OrvikPhasesTest, UnGerantNeCreePasDAdministrateur) {
     EXPECT_EQ(u.inseres, 4);
 }
 
-// An importer who may give no role at all (the import right alone) creates no account: each is an
-// error of the report, and the rest of the run goes on.
+// An importer who may give no role at all (the import right and the right to create accounts alone)
+// creates no account: each is an error of the report, and the rest of the run goes on.
 TEST_F(OrvikPhasesTest, SansRoleADonnerAucunCompteNEstCree) {
     OrvikImportOptions seuls = OrvikImportOptions::tous(false);
     seuls.utilisateurs = true;
     seuls.categories = true;
-    const auto r = importerPar(SessionDeTest(1, {codeDroit(Droit::importTolvane)}), seuls);
+    const auto r =
+        importerPar(SessionDeTest(1, {codeDroit(Droit::importTolvane), codeDroit(Droit::nouvelUtilisateur)}), seuls);
     EXPECT_EQ(compter("utilisateurs", "nom IN ('Patron', 'Gérant Principal', 'Caisse Une', 'Koffi')"), 0);
     const ImportResult u = phase(r, "Utilisateurs");
     EXPECT_EQ(u.inseres, 0);

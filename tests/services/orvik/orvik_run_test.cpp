@@ -34,7 +34,8 @@ const char* kMaitre = R"({
 
 class OrvikRunTest : public BaseDeDonneesTest {
 protected:
-    SessionDeTest session_{1, {codeDroit(Droit::importTolvane)}};
+    // The users phase also needs the right to create accounts: with both, every phase runs.
+    SessionDeTest session_{1, {codeDroit(Droit::importTolvane), codeDroit(Droit::nouvelUtilisateur)}};
     OrvikImportService service_{db(), session_, QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent")};
 
     static QStringList libelles(const OrvikImportResult& r) {

@@ -15,6 +15,7 @@
 #include "services/impression/file_impression_service.h"
 #include "services/impression/impression_auto_service.h"
 #include "services/impression/imprimante_ticket.h"
+#include "services/impression/ticket_printer_service.h"
 #include "services/commandes/vente_en_attente_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
@@ -65,6 +66,20 @@ public:
 private:
     QMutex m_;
     QList<std::pair<QString, QByteArray>> travaux_;
+};
+
+// The post's printer, for which a ticket naming "Impossible" cannot be built: the failure that a
+// ticket of its own makes, told apart from a printer that does not answer.
+class ImprimanteSansLeTicket final : public testsupport::ImprimanteDeleguee {
+public:
+    using ImprimanteDeleguee::ImprimanteDeleguee;
+    ResultatImpression imprimer(const DocumentTicket& ticket) override {
+        if (ticket.escpos(config()).contains("Impossible")) {
+            ObservateurTicket::signalerTicketEnCause();
+            return QStringLiteral("Erreur impression : ticket impossible à construire");
+        }
+        return ImprimanteDeleguee::imprimer(ticket);
+    }
 };
 
 std::unique_ptr<DatabaseService> nouveauPoste() {
@@ -157,6 +172,7 @@ protected:
     // The post's printer over the stored settings (the loopback printer), and a post without one.
     ImprimantePoste imprimantePoste_;
     ImprimantePoste sansImprimante_{TicketPrinterConfig{.wifiIp = QString()}};
+    ImprimanteSansLeTicket sansLeTicket_{imprimantePoste_};
     SystemeImpressionEnregistreur systeme_;
     SessionDeTest session_{1, {101, 110, 119}};
     std::unique_ptr<DatabaseService> posteA_, posteB_;
@@ -327,7 +343,7 @@ public:
 TEST_P(ImpressionAutoTicketImpossible, LeTravailSuivantSImprimeAuTroisiemePassage) {
     const qint64 bloque = GetParam().travail(*this);
     const qint64 suivant = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente());
-    auto b = automate(*posteB_);
+    auto b = automate(*posteB_, &sansLeTicket_);
     for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
         EXPECT_FALSE(imprime(suivant)) << "passage " << i;
         b->verifierMaintenant();
@@ -346,18 +362,19 @@ TEST_P(ImpressionAutoTicketImpossible, LeTravailSuivantSImprimeAuTroisiemePassag
 
 INSTANTIATE_TEST_SUITE_P(Causes, ImpressionAutoTicketImpossible,
                          ::testing::Values(CasTicketImpossible{
-                             "LigneAvecEmoji", false,
+                             "LigneQuiNeSeConstruitPas", false,
                              [](ImpressionAuto& t) {
                                  auto& s = static_cast<ImpressionAutoTicketImpossible&>(t);
                                  return s.enfiler(s.poste(), QStringLiteral("ticket_vente"),
-                                                  s.vente(s.produit(QStringLiteral("Pression 🍺"))));
+                                                  s.vente(s.produit(QStringLiteral("Impossible 33cl"))));
                              },
-                             "U+1F37A"}),
+                             "ticket impossible à construire"}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(ImpressionAuto, UnTicketImpossibleNeCompteQueSesPassagesIdentiquesALaSuite) {
-    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente(produit(QStringLiteral("Pression 🍺"))));
-    auto b = automate(*posteB_);
+    const qint64 job =
+        enfiler(*posteB_, QStringLiteral("ticket_vente"), vente(produit(QStringLiteral("Impossible 33cl"))));
+    auto b = automate(*posteB_, &sansLeTicket_);
     b->verifierMaintenant();
     // Another reason in between: the count starts again.
     sql(QStringLiteral("UPDATE file_impression SET erreur = 'autre' WHERE id = :id"), {{QStringLiteral("id"), job}});
@@ -366,6 +383,17 @@ TEST_F(ImpressionAuto, UnTicketImpossibleNeCompteQueSesPassagesIdentiquesALaSuit
     EXPECT_EQ(valeur(QStringLiteral("SELECT echecs_document FROM file_impression WHERE id = :id"),
                      {{QStringLiteral("id"), job}}),
               u"2");
+}
+
+// A product whose name the printer's table cannot hold whole: its queued receipt prints, the emoji
+// as "?", and the job is done.
+TEST_F(ImpressionAuto, UnTicketAvecUnEmojiSImprimeAvecUnPointDInterrogation) {
+    const qint64 job = enfiler(*posteB_, QStringLiteral("ticket_vente"), vente(produit(QStringLiteral("Bière 🍺"))));
+    auto b = automate(*posteB_);
+    b->verifierMaintenant();
+    EXPECT_TRUE(imprime(job)) << erreurDe(job).toStdString();
+    ASSERT_TRUE(recu(1));
+    EXPECT_TRUE(testescpos::decoder(imprimante_.travaux().at(0)).chercher(QStringLiteral("Biere ?")));
 }
 
 TEST_F(ImpressionAuto, UneImprimanteMuetteNEchoueJamaisUnTravailPourDeBon) {
@@ -400,11 +428,11 @@ TEST_F(ImpressionAuto, UneErreurPassageDeLaBaseNeCompteePasCommeUnDocumentManqua
 }
 
 TEST_F(ImpressionAuto, UnBonServeurImpossibleLaissePasserLesSuivantsAuTroisiemePassage) {
-    const qint64 bloque = commandeServeur(produit(QStringLiteral("Pression 🍺")));
+    const qint64 bloque = commandeServeur(produit(QStringLiteral("Impossible 33cl")));
     const qint64 suivant = commandeServeur();
     const QString lu =
         QStringLiteral("SELECT COUNT(*) FROM folios WHERE id = :id AND commande_imprimee_auto_at IS NOT NULL");
-    auto b = automate(*posteB_);
+    auto b = automate(*posteB_, &sansLeTicket_);
     for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax; ++i) {
         EXPECT_EQ(valeur(lu, {{QStringLiteral("id"), suivant}}), u"0") << "passage " << i;
         b->verifierMaintenant();

@@ -131,11 +131,25 @@ INSTANTIATE_TEST_SUITE_P(
         CasAiguillage{
             "SansBluetooth", {.typeConnexion = QStringLiteral("bluetooth")}, "Aucun appareil Bluetooth sélectionné"},
         CasAiguillage{
-            "SansImprimanteUsb", {.typeConnexion = QStringLiteral("usb")}, "Aucune imprimante USB sélectionnée"},
-        CasAiguillage{"CaractereNonImprimable",
-                      {.wifiIp = QStringLiteral("127.0.0.1"), .piedTicket = QStringLiteral("Bon appétit, à bientôt 🍺")},
-                      "Erreur impression : caractère « 🍺 » (U+1F37A) non imprimable sur le ticket"}),
+            "SansImprimanteUsb", {.typeConnexion = QStringLiteral("usb")}, "Aucune imprimante USB sélectionnée"}),
     [](const auto& i) { return std::string(i.param.nom); });
+
+// A name or a footer holding a character the printer's table lacks: the receipt prints, the character
+// as "?", the rest as it is.
+TEST_F(TicketsRoutes, UnEmojiSImprimeEnPointDInterrogation) {
+    EcouteurImprimante imprimante;
+    ImprimantePoste poste(TicketPrinterConfig{.wifiIp = QStringLiteral("127.0.0.1"),
+                                              .wifiPort = imprimante.port(),
+                                              .piedTicket = QStringLiteral("Bon appétit, à bientôt 🍺")});
+    RecuVenteData v = venteSimple();
+    v.lignes[0].produit.nom = QStringLiteral("Bière 🍺");
+    const ResultatImpression r = enFond([&] { return poste.imprimer(v); });
+    EXPECT_FALSE(r) << r.value_or(QString()).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return imprimante.travaux().size() == 1; }));
+    const testescpos::Ticket t = testescpos::decoder(imprimante.travaux().at(0));
+    EXPECT_TRUE(t.chercher(QStringLiteral("Biere ?"))) << imprimante.travaux().at(0).toStdString();
+    EXPECT_TRUE(t.chercher(QStringLiteral("Bon appetit, a bientot ?")));
+}
 
 TEST_F(TicketsUsb, LeRecuPartEnPdfRouleauSurLaFileNommee) {
     EcouteurImprimante imprimante;

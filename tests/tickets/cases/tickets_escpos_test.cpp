@@ -162,30 +162,30 @@ INSTANTIATE_TEST_SUITE_P(Caracteres, EncodageCp1252,
                                            CasCp1252{"Divers", "Š™‰ŸžŽ", QByteArray("\x8a\x99\x89\x9f\x9e\x8e")}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
+// A character the table lacks prints as one "?" (a whole code point, beyond U+FFFF too), in a text as
+// in a column whose width it keeps: a name never stops the ticket.
 struct CasNonImprimable {
     const char* nom;
     QString texte;
-    const char* code;
+    QByteArray octets;
 };
 class HorsCp1252 : public ::testing::TestWithParam<CasNonImprimable> {};
-TEST_P(HorsCp1252, EchoueEnNommantLeCaractereSansRienEcrire) {
-    escpos::GenerateurEscPos g(48);
-    g.initialiser();
-    const QByteArray avant = g.octets();
-    try {
-        g.texte(GetParam().texte);
-        ADD_FAILURE() << "accepté";
-    } catch (const ErreurMetier& e) {
-        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().code))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QStringLiteral("U+D8"))) << e.message().toStdString();
-    }
-    EXPECT_EQ(g.octets(), avant);
+TEST_P(HorsCp1252, SImprimeEnPointDInterrogation) {
+    EXPECT_EQ(escpos::GenerateurEscPos::encoder(GetParam().texte), GetParam().octets);
+    escpos::GenerateurEscPos g(32), attendu(32);
+    g.texte(GetParam().texte);
+    g.ligneColonnes({{GetParam().texte, 6}, {QStringLiteral("2"), 6, escpos::Alignement::droite}});
+    const QString imprime = QString::fromLatin1(GetParam().octets);
+    attendu.texte(imprime);
+    attendu.ligneColonnes({{imprime, 6}, {QStringLiteral("2"), 6, escpos::Alignement::droite}});
+    EXPECT_EQ(g.octets().toHex(' '), attendu.octets().toHex(' '));
 }
 INSTANTIATE_TEST_SUITE_P(Caracteres, HorsCp1252,
-                         ::testing::Values(CasNonImprimable{"Emoji", QStringLiteral("Pression 🍺"), "(U+1F37A)"},
-                                           CasNonImprimable{"EmojiSeul", QStringLiteral("🍺"), "« 🍺 » (U+1F37A)"},
-                                           CasNonImprimable{"TrouDeLaTable", QStringLiteral("a\u0081b"), "(U+0081)"},
-                                           CasNonImprimable{"Cyrillique", QStringLiteral("Водка"), "(U+0412)"}),
+                         ::testing::Values(CasNonImprimable{"Emoji", QStringLiteral("Pression 🍺"), "Pression ?"},
+                                           CasNonImprimable{"EmojiSeul", QStringLiteral("🍺"), "?"},
+                                           CasNonImprimable{"TrouDeLaTable", QStringLiteral("a\u0081b"), "a?b"},
+                                           CasNonImprimable{"Cyrillique", QStringLiteral("Водка"), "?????"},
+                                           CasNonImprimable{"AvecUnControle", QStringLiteral("🍺\x1b🍺"), "? ?"}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 // --- receipts -----------------------------------------------------------------------------------
@@ -402,10 +402,11 @@ TEST(RecuEscPosCas, SansPaiementNiCaissierDesTirets) {
     EXPECT_EQ(l->texte(), u"Caissier : -");
 }
 
-TEST(RecuEscPosCas, UnProduitAuNomNonImprimableFaitEchouerLeTicket) {
+TEST(RecuEscPosCas, UnProduitAuNomHorsDeLaTableDuTicketSImprimeAvecUnPointDInterrogation) {
     RecuVenteData r = venteSimple();
     r.lignes = {ligne(QStringLiteral("Pression 🍺"), 1, 200)};
-    EXPECT_THROW(ticketsescpos::construireVente(r, {}), ErreurMetier);
+    const Ticket e = decoder(ticketsescpos::construireVente(r, {}));
+    EXPECT_TRUE(e.contient(QStringLiteral("Pression ?")));
     r.lignes = {ligne(QStringLiteral("Œufs durs"), 1, 200)};
     const Ticket t = decoder(ticketsescpos::construireVente(r, {}));
     EXPECT_TRUE(t.contient(QStringLiteral("Œufs durs")));

@@ -121,6 +121,16 @@ CarteTouchable* creerCarte(const ContenuCarte& c, QWidget* parent, QToolButton**
     sous->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     textes->addWidget(titre);
     textes->addWidget(sous);
+    if (!c.raison.isEmpty()) {
+        auto* raison = new QLabel(c.raison, carte);
+        raison->setObjectName(QStringLiteral("raisonCarte"));
+        raison->setWordWrap(true);
+        apparence::texte(raison, 12);
+        apparence::ton(raison, apparence::Ton::erreur);
+        raison->setMinimumWidth(0);
+        raison->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        textes->addWidget(raison);
+    }
     h->addLayout(textes, 1);
 
     auto* montant = new QLabel(c.montant, carte);

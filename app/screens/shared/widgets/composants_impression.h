@@ -108,6 +108,8 @@ struct ContenuCarte {
     RoleCouleur couleurStatut = RoleCouleur::succes;
     QString titre;
     QString sousTitre;
+    // Why a job failed, on a line of its own; none when empty.
+    QString raison;
     QString montant;
     QString infobulleImpression;
 };

@@ -3,18 +3,47 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
 #include "services/commun/session_utilisateur.h"
+#include "services/impression/file_impression_service.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 
-void direRelais(QWidget* ecran, bool ok) {
+// A relayed ticket is followed for a minute: when the post that prints it fails on the ticket itself
+// (its document gone, or a ticket that cannot be built), the post that asked says so with the reason
+// the queue shows. A printer that does not answer is the printing post's business.
+constexpr int kSuiviMs = 1500;
+constexpr int kSuiviTours = 40;
+
+void suivreTravail(QPointer<QWidget> ecran, DatabaseService* db, const SessionUtilisateur* session, qint64 travail,
+                   int tour) {
+    if (!ecran || tour >= kSuiviTours) return;
+    QTimer::singleShot(kSuiviMs, ecran, [=] {
+        tache::lancer(
+            ecran, [db, session, travail] { return FileImpressionService(*db, *session).lireJob(travail); },
+            [=](tache::Issue<std::optional<FileImpressionJob>> r) {
+                if (r.ok() && (!*r || (*r)->imprimeAt)) return;  // printed, or taken off the queue
+                if (r.ok() && (*r)->echecsDocument > 0 && (*r)->erreur) {
+                    if (ecran && ecran->isVisible())
+                        BarreMessage::erreur(ecran, QStringLiteral("Ticket non imprimé : ") + *(*r)->erreur);
+                    return;
+                }
+                suivreTravail(ecran, db, session, travail, tour + 1);  // still waiting, or a passing failure
+            });
+    });
+}
+
+void direRelais(QWidget* ecran, DatabaseService& db, const SessionUtilisateur& session, bool ok,
+                std::optional<qint64> travail) {
     if (!ecran || !ecran->isVisible()) return;
-    if (ok)
-        BarreMessage::succes(ecran, QStringLiteral("Envoyé au PC pour impression (Gestion de Vente → Impression)."));
-    else
+    if (!ok) {
         BarreMessage::erreur(ecran, ApresPaiementService::kRelaisImpossible);
+        return;
+    }
+    BarreMessage::succes(ecran, QStringLiteral("Envoyé au PC pour impression (Gestion de Vente → Impression)."));
+    if (travail) suivreTravail(ecran, &db, &session, *travail, 0);
 }
 
 }  // namespace
@@ -26,9 +55,9 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
     const DocumentRelais document{typeDocument, folioId, clientNom, montant};
     tache::lancer(
         nullptr, [&db, &session, document] { return ApresPaiementService::relayer(db, session, document); },
-        [ecran, options](tache::Issue<std::monostate> r) {
+        [ecran, &db, &session, options](tache::Issue<qint64> r) {
             const bool ok = r.ok();
-            if (!options.silencieux) direRelais(ecran, ok);
+            if (!options.silencieux) direRelais(ecran, db, session, ok, r.valeur);
             if (options.termine) options.termine(ok);
         });
 }
@@ -42,10 +71,10 @@ void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtil
         [&db, &session, &imprimante, document, ticket = std::move(ticket)] {
             return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, ticket);
         },
-        [ecran, options](tache::Issue<ApresPaiementService::Issue> r) {
+        [ecran, &db, &session, options](tache::Issue<ApresPaiementService::Issue> r) {
             const ApresPaiementService::Issue issue = r.ok() ? *r : ApresPaiementService::Issue{false, r.erreur};
             if (issue.relaye) {
-                if (!options.silencieux) direRelais(ecran, issue.ok());
+                if (!options.silencieux) direRelais(ecran, db, session, issue.ok(), issue.travail);
             } else if (issue.erreur) {
                 if (options.erreurImpression)
                     options.erreurImpression(*issue.erreur);

@@ -2,7 +2,9 @@
 // Hands a document to the shared print queue instead of printing it here (the post relays its
 // printing), or prints it here, as the post's settings say. The work runs off the user-interface
 // thread; unless silent, and while `contexte` is still shown, a green or red bar says how a relay
-// went. A failed relay is not followed by a local print.
+// went, and a red one later when the post that prints a relayed document fails on the document itself
+// (gone, or a ticket that cannot be built), with its reason. A failed relay is not followed by a local
+// print.
 //
 //   imprimerOuRelayer(this, db, auth, imprimante, {QStringLiteral("ticket_vente"), recu.id, recu.clientNom,
 //                     recu.totalRegler}, recu);
