@@ -1,6 +1,7 @@
 #include "services/donnees/import_service.h"
 
 #include "core/utils/bornes_saisie.h"
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "platform/xlsx/classeur_xlsx.h"
 #include "services/commun/database_service.h"
@@ -13,7 +14,14 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -220,10 +228,20 @@ std::optional<LigneImport> ligneImport(const ImportService::Cible& cible, const 
     return l;
 }
 
+// A record's error: its line and its text.
+using ErreurLigne = std::pair<int, QString>;
+
+// What the writes of one import counted: inserted, skipped and refused records.
+struct BilanEcriture {
+    int inseres = 0;
+    int ignores = 0;
+    QList<ErreurLigne> erreurs;
+};
+
 // Writes the rows of one target and counts in the result what was inserted, skipped or refused.
 class EcritureImport {
 public:
-    EcritureImport(DatabaseService& db, const ImportService::Cible& cible, QString operation, ImportResult& r)
+    EcritureImport(DatabaseService& db, const ImportService::Cible& cible, QString operation, BilanEcriture& r)
         : db_(db), cible_(cible), operation_(std::move(operation)), r_(r) {
         QStringList colonnes;
         for (const Champ& c : cible.champs) colonnes << QString::fromLatin1(c.colonne);
@@ -321,9 +339,7 @@ private:
         }
     }
 
-    void refus(const LigneImport& l, const std::exception& e) {
-        r_.erreurs << QStringLiteral("Ligne %1 : %2").arg(l.numero).arg(texteErreur(e));
-    }
+    void refus(const LigneImport& l, const std::exception& e) { r_.erreurs.append({l.numero, texteErreur(e)}); }
 
     // The parameters' names of the n-th row of a batch ("r<n>_id", then one per field), made once.
     const QStringList& nomsDuRang(qsizetype n) {
@@ -359,10 +375,66 @@ private:
     DatabaseService& db_;
     const ImportService::Cible& cible_;
     const QString operation_;
-    ImportResult& r_;
+    BilanEcriture& r_;
     QString colonnes_;  // the target's columns, in the order of its fields
     QList<QStringList> noms_;
     std::pair<qsizetype, QString> pleine_{0, {}};
+};
+
+// The batches written one after the other on the pool while the next one is made ready: the server
+// takes a batch in about the time the file's next records take to be read. Whoever needs a batch
+// written first writes it: the pool, or the import when the pool has not reached it yet, so that a
+// full pool never leaves the import waiting on queued work.
+class EcrituresEnFond {
+public:
+    explicit EcrituresEnFond(EcritureImport& e) : e_(e) {}
+    EcrituresEnFond(const EcrituresEnFond&) = delete;
+    EcrituresEnFond& operator=(const EcrituresEnFond&) = delete;
+    // Nothing started here outlives the import.
+    ~EcrituresEnFond() {
+        if (courant_) courant_->attendre();
+    }
+
+    // After the batch before it, which is then written whole.
+    void ecrire(QList<LigneImport> lot) {
+        finir();
+        courant_ = std::make_shared<Lot>(e_, std::move(lot));
+        executeur::lancer("ImportService.lot", [l = courant_] { l->mener(); });
+    }
+    // The last batch written; a failure that escaped its write is thrown here.
+    void finir() {
+        if (!courant_) return;
+        const std::shared_ptr<Lot> l = std::move(courant_);
+        l->attendre();
+        if (l->erreur) std::rethrow_exception(l->erreur);
+    }
+
+private:
+    struct Lot {
+        Lot(EcritureImport& e, QList<LigneImport> l) : ecriture(e), lignes(std::move(l)), fait(promesse.get_future()) {}
+        void mener() {
+            if (pris.test_and_set()) return;
+            try {
+                ecriture.lot(lignes);
+            } catch (...) {
+                erreur = std::current_exception();
+            }
+            promesse.set_value();
+        }
+        void attendre() {
+            mener();
+            fait.wait();
+        }
+        EcritureImport& ecriture;
+        QList<LigneImport> lignes;
+        std::atomic_flag pris = ATOMIC_FLAG_INIT;
+        std::promise<void> promesse;
+        std::future<void> fait;
+        std::exception_ptr erreur;
+    };
+
+    EcritureImport& e_;
+    std::shared_ptr<Lot> courant_;
 };
 
 }  // namespace
@@ -484,30 +556,46 @@ ImportResult ImportService::importer(const Cible& cible, const QString& chemin) 
         return r;
     }
 
+    // The records' own refusals and the writes' ones, each in file order, told in file order at the end.
     ImportResult r;
-    EcritureImport ecriture(db_, cible, operation, r);
+    QList<ErreurLigne> refusees;
+    BilanEcriture ecrit;
+    EcritureImport ecriture(db_, cible, operation, ecrit);
     const Colonnes colonnes(cible, table.entetes);
-    QList<LigneImport> lot;
-    lot.reserve(kTailleLot);
-    for (qsizetype i = 0; i < table.lignes.size(); ++i) {
-        std::optional<LigneImport> l;
-        try {
-            l = ligneImport(cible, colonnes, table.lignes.at(i), int(i) + 2);
-        } catch (const ErreurMetier& e) {
-            r.erreurs << QStringLiteral("Ligne %1 : %2").arg(int(i) + 2).arg(e.message());
-            continue;
+    {
+        EcrituresEnFond enFond(ecriture);
+        QList<LigneImport> lot;
+        lot.reserve(kTailleLot);
+        for (qsizetype i = 0; i < table.lignes.size(); ++i) {
+            std::optional<LigneImport> l;
+            try {
+                l = ligneImport(cible, colonnes, table.lignes.at(i), int(i) + 2);
+            } catch (const ErreurMetier& e) {
+                refusees.append({int(i) + 2, e.message()});
+                continue;
+            }
+            if (!l) {
+                ++r.ignores;
+                continue;
+            }
+            lot << std::move(*l);
+            if (lot.size() >= kTailleLot) {
+                enFond.ecrire(std::move(lot));
+                lot = {};
+                lot.reserve(kTailleLot);
+            }
         }
-        if (!l) {
-            ++r.ignores;
-            continue;
-        }
-        lot << std::move(*l);
-        if (lot.size() >= kTailleLot) {
-            ecriture.lot(lot);
-            lot.clear();
-        }
+        if (!lot.isEmpty()) enFond.ecrire(std::move(lot));
+        enFond.finir();
     }
-    ecriture.lot(lot);
+    r.inseres = ecrit.inseres;
+    r.ignores += ecrit.ignores;
+    QList<ErreurLigne> erreurs;
+    erreurs.reserve(refusees.size() + ecrit.erreurs.size());
+    std::merge(refusees.cbegin(), refusees.cend(), ecrit.erreurs.cbegin(), ecrit.erreurs.cend(),
+               std::back_inserter(erreurs),
+               [](const ErreurLigne& a, const ErreurLigne& b) { return a.first < b.first; });
+    for (const ErreurLigne& e : erreurs) r.erreurs << QStringLiteral("Ligne %1 : %2").arg(e.first).arg(e.second);
     return r;
 }
 
