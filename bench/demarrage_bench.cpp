@@ -5,19 +5,16 @@
 //                           the page says "Aucune caisse assignée")
 //   ConnexionVersCaisse     the same for a cashier (account "banc_caisse", register "Banc") on to the till
 //                           drawn, its products read
+//                           Both at most 150 ms: what a cashier takes for the screen answering the tap.
 //   BibliothequesAuDemarrage  shared objects mapped before the sign-in frame (LD_DEBUG=files), and how
 //                           many of them are sound and video libraries or image-format plug-ins
 //   FenetreNue              what the machine itself costs, measured the same way: a bare Qt program (this
 //                           one, with --fenetre-nue) from its start to the first frame of a 480 × 600
 //                           window holding one label, then from growing it to the screen's free area to
 //                           that frame drawn (the sign-in's change of window)
-// Needs an X server (DISPLAY; offscreen otherwise) and a Secret Service for the post's database password:
-//   unshare -n bash -c 'ip link set lo up && export TOLVANE_RACINE=$(mktemp -d) &&
-//     scripts/db start && eval "$(scripts/db env)" &&
-//     xvfb-run -a -s "-screen 0 1366x768x24" dbus-run-session -- sh -c "eval \$(printf x |
-//     gnome-keyring-daemon -d --unlock -c secrets); export GNOME_KEYRING_CONTROL; build/bench/demarrage_bench";
-//     scripts/db stop'
-// (a line break inside the double quotes only where the shell reads on: after a pipe or a semicolon).
+// Needs an X server (DISPLAY; offscreen otherwise) and a Secret Service for the post's database password;
+// scripts/bench starts both beside a server of its own, in a network namespace of its own:
+//   unshare -n sh -c 'ip link set lo up && scripts/bench demarrage_bench --benchmark_repetitions=3'
 // Times are the program's own figures ("[BENCH] <name> <ms> ms" on its log), the median over the runs;
 // TOLVANE_BENCH_JOURNAL=1 prints each run's log.
 

@@ -1,10 +1,13 @@
 // The CSV export of 100 000 sales (folios with their clients) and the import of a file of 100 000
-// product records into an empty catalogue. Each run is timed alone; the median is reported.
+// product records into an empty catalogue, beside the floor of that import: the same rows sent as
+// ready-made statements of 500 rows through the bare client. Each run is timed alone; the median is
+// reported.
 //
 // Runs against the server of scripts/db (eval "$(scripts/db env …)"): it empties the client, sale and
 // product tables.
 
 #include "support/banc_db.h"
+#include "support/connexion_brute.h"
 #include "support/session_banc.h"
 
 #include "core/utils/horloge.h"
@@ -93,10 +96,43 @@ void BM_ImportProduits100k(benchmark::State& state) {
         [&] { bench::vider(*root, {"tarifs"}); });
 }
 
+// The same 100 000 rows as the import writes them, in statements of 500 rows made beforehand: what the
+// server and the link alone cost.
+void BM_ImportProduits100kBrut(benchmark::State& state) {
+    bench::ConnexionBrute brute;
+    if (!brute.ouverte()) {
+        state.SkipWithError(brute.erreur().c_str());
+        return;
+    }
+    std::vector<std::string> lots;
+    for (int debut = 1; debut <= kLignes; debut += 500) {
+        std::string sql =
+            "INSERT INTO tarifs (id, nom, reference, categorie, unite, prix_achat, stock_actuel, stock_minimum, "
+            "pv_standard, pv_special3, actif) VALUES ";
+        for (int i = debut; i < debut + 500 && i <= kLignes; ++i) {
+            if (i > debut) sql += ", ";
+            const std::string n = std::to_string(i);
+            sql += "(" + n + ", 'Produit \"" + n + "\"', 'R" + n + "', 'Bières', 'bouteille', '" +
+                   std::to_string(500 + i % 700) + ".50', '" + std::to_string(i % 90) + "', '6', '1500', '1400', 1)";
+        }
+        lots.push_back(std::move(sql));
+    }
+    auto root = bench::connexionRoot();
+    chronometrer(
+        state,
+        [&] {
+            for (const std::string& sql : lots)
+                if (mysql_real_query(brute.get(), sql.data(), sql.size()) != 0)
+                    throw std::runtime_error(mysql_error(brute.get()));
+        },
+        [&] { bench::vider(*root, {"tarifs"}); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_ExportVentes100k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportProduits100k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProduits100kBrut)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     bench::Environnement env(argc, argv);

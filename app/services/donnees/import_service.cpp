@@ -1,6 +1,7 @@
 #include "services/donnees/import_service.h"
 
 #include "core/utils/bornes_saisie.h"
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "platform/xlsx/classeur_xlsx.h"
 #include "services/commun/database_service.h"
@@ -13,7 +14,14 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -75,6 +83,48 @@ ImportService::Enregistrement enregistrementLu(const QStringList& entetes, const
     return e;
 }
 
+// A file as read: its headers (trimmed) and each record's fields by position, in file order. The
+// import reads its fields through the headers' positions rather than a map per record.
+struct TableLue {
+    QStringList entetes;
+    QList<QStringList> lignes;
+};
+
+TableLue lireTableCsv(const QByteArray& contenu) {
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = decodeur.decode(contenu);
+    if (decodeur.hasError())
+        throw ErreurMetier(QStringLiteral("le fichier n'est pas en UTF-8 (enregistrez-le au format « CSV UTF-8 »)."));
+    if (texte.startsWith(QChar(0xFEFF))) texte.remove(0, 1);
+    const QList<QStringView> lignes = lignesLogiques(texte);
+    TableLue t;
+    if (lignes.size() < 2) return t;
+    t.entetes = ImportService::splitLigne(lignes.first());
+    for (QString& e : t.entetes) e = e.trimmed();
+    t.lignes.reserve(lignes.size() - 1);
+    for (qsizetype i = 1; i < lignes.size(); ++i) {
+        const QStringView l = lignes.at(i).trimmed();
+        if (l.isEmpty()) continue;
+        t.lignes << ImportService::splitLigne(l);
+    }
+    return t;
+}
+
+QList<ImportService::Enregistrement> enregistrements(const TableLue& t) {
+    QList<ImportService::Enregistrement> resultat;
+    resultat.reserve(t.lignes.size());
+    for (const QStringList& l : t.lignes) resultat << enregistrementLu(t.entetes, l);
+    return resultat;
+}
+
+// A cell's value: trimmed, without the apostrophe the export puts before a text a spreadsheet would
+// run; empty when nothing is left.
+QString valeurCellule(const QString& brut) {
+    const QString t = brut.trimmed();
+    if (t.startsWith(QLatin1Char('\'')) && ExportService::luCommeFormule(QStringView(t).mid(1))) return t.mid(1);
+    return t;
+}
+
 }  // namespace
 
 struct ImportService::Cible {
@@ -117,33 +167,81 @@ struct LigneImport {
     QList<SqlValeur> valeurs;
 };
 
+// Where the fields of a target stand in a file: for each field, the positions of its headers in
+// their order of preference (a header found twice counts at its last position); -1 for a header the
+// file lacks.
+class Colonnes {
+public:
+    Colonnes(const ImportService::Cible& cible, const QStringList& entetes) {
+        QHash<QString, qsizetype> position;
+        for (qsizetype j = 0; j < entetes.size(); ++j) position.insert(entetes.at(j), j);
+        auto positions = [&](const QStringList& noms) {
+            QList<qsizetype> l;
+            for (const QString& n : noms) l << position.value(n, -1);
+            return l;
+        };
+        id_ = positions({QStringLiteral("ID"), QStringLiteral("id")});
+        for (const Champ& c : cible.champs) champs_ << positions(c.entetes);
+    }
+    // As ImportService::col: the first of the headers with a non-empty cell.
+    static QString col(const QStringList& ligne, const QList<qsizetype>& positions) {
+        for (qsizetype j : positions) {
+            if (j < 0) continue;
+            if (j >= ligne.size()) continue;
+            QString t = valeurCellule(ligne.at(j));
+            if (!t.isEmpty()) return t;
+        }
+        return {};
+    }
+    const QList<qsizetype>& id() const { return id_; }
+    const QList<qsizetype>& champ(qsizetype k) const { return champs_.at(k); }
+
+private:
+    QList<qsizetype> id_;
+    QList<QList<qsizetype>> champs_;
+};
+
 // The record's row, or nothing for a record without a name (skipped). Throws ErreurMetier for a name
 // holding a control character, which the receipt printer would take for a command.
-std::optional<LigneImport> ligneImport(const ImportService::Cible& cible, const ImportService::Enregistrement& e,
-                                       int numero) {
-    if (ImportService::col(e, cible.champs.first().entetes).isEmpty()) return std::nullopt;
-    for (const Champ& c : cible.champs)
-        if (c.nom)
-            if (const auto refus = bornes::refusControle(c.entetes.first(), ImportService::col(e, c.entetes)))
+std::optional<LigneImport> ligneImport(const ImportService::Cible& cible, const Colonnes& colonnes,
+                                       const QStringList& ligne, int numero) {
+    QStringList textes;
+    textes.reserve(cible.champs.size());
+    for (qsizetype k = 0; k < cible.champs.size(); ++k) textes << Colonnes::col(ligne, colonnes.champ(k));
+    if (textes.first().isEmpty()) return std::nullopt;
+    for (qsizetype k = 0; k < cible.champs.size(); ++k)
+        if (cible.champs.at(k).nom)
+            if (const auto refus = bornes::refusControle(cible.champs.at(k).entetes.first(), textes.at(k)))
                 throw ErreurMetier(*refus);
-    LigneImport l{
-        numero, ImportService::parseId(ImportService::col(e, {QStringLiteral("ID"), QStringLiteral("id")})), {}};
-    for (const Champ& c : cible.champs) {
-        if (c.nombre) {
-            l.valeurs << SqlValeur(ImportService::num(ImportService::col(e, c.entetes)));
-            continue;
-        }
-        const QString t =
-            c.defaut.isEmpty() ? ImportService::col(e, c.entetes) : ImportService::colOr(e, c.entetes, c.defaut);
-        l.valeurs << (c.nulSiVide ? nulSiVide(t) : SqlValeur(t));
+    LigneImport l{numero, ImportService::parseId(Colonnes::col(ligne, colonnes.id())), {}};
+    l.valeurs.reserve(cible.champs.size());
+    for (qsizetype k = 0; k < cible.champs.size(); ++k) {
+        const Champ& c = cible.champs.at(k);
+        const QString& t = textes.at(k);
+        if (c.nombre)
+            l.valeurs << SqlValeur(ImportService::num(t));
+        else if (!c.defaut.isEmpty() && t.isEmpty())
+            l.valeurs << SqlValeur(c.defaut);
+        else
+            l.valeurs << (c.nulSiVide ? nulSiVide(t) : SqlValeur(t));
     }
     return l;
 }
 
+// A record's error: its line and its text.
+using ErreurLigne = std::pair<int, QString>;
+
+// What the writes of one import counted: inserted, skipped and refused records.
+struct BilanEcriture {
+    int inseres = 0;
+    int ignores = 0;
+    QList<ErreurLigne> erreurs;
+};
+
 // Writes the rows of one target and counts in the result what was inserted, skipped or refused.
 class EcritureImport {
 public:
-    EcritureImport(DatabaseService& db, const ImportService::Cible& cible, QString operation, ImportResult& r)
+    EcritureImport(DatabaseService& db, const ImportService::Cible& cible, QString operation, BilanEcriture& r)
         : db_(db), cible_(cible), operation_(std::move(operation)), r_(r) {
         QStringList colonnes;
         for (const Champ& c : cible.champs) colonnes << QString::fromLatin1(c.colonne);
@@ -158,32 +256,21 @@ public:
         try {
             QSet<qint64> presents = idsPresents(lot);
             SqlParams p;
-            QStringList tuples;
+            p.reserve(lot.size() * (cible_.champs.size() + 1));
+            qsizetype n = 0;
             int ignores = 0;
-            for (qsizetype i = 0; i < lot.size(); ++i) {
-                const LigneImport& l = lot.at(i);
+            for (const LigneImport& l : lot) {
                 if (l.id && presents.contains(*l.id)) {
                     ++ignores;
                     continue;
                 }
                 if (l.id) presents.insert(*l.id);  // a second record with the same id is skipped too
-                QStringList noms;
-                const QString prefixe = QStringLiteral("r%1_").arg(i);
-                p.insert(prefixe + QStringLiteral("id"), l.id ? SqlValeur(*l.id) : SqlValeur());
-                noms << QLatin1Char(':') + prefixe + QStringLiteral("id");
-                for (qsizetype k = 0; k < cible_.champs.size(); ++k) {
-                    const QString n = prefixe + QLatin1String(cible_.champs.at(k).parametre);
-                    p.insert(n, l.valeurs.at(k));
-                    noms << QLatin1Char(':') + n;
-                }
-                tuples << QLatin1Char('(') + noms.join(QStringLiteral(", ")) + QStringLiteral(", 1)");
+                const QStringList& noms = nomsDuRang(n++);
+                p.insert(noms.first(), l.id ? SqlValeur(*l.id) : SqlValeur());
+                for (qsizetype k = 0; k < cible_.champs.size(); ++k) p.insert(noms.at(k + 1), l.valeurs.at(k));
             }
             quint64 ecrits = 0;
-            if (!tuples.isEmpty())
-                ecrits = db_.query(QStringLiteral("INSERT INTO %1 (id, %2, actif) VALUES %3")
-                                       .arg(cible_.table, colonnes_, tuples.join(QStringLiteral(", "))),
-                                   p)
-                             .lignesAffectees;
+            if (n > 0) ecrits = db_.query(insertion(n), p).lignesAffectees;
             r_.inseres += int(ecrits);
             r_.ignores += ignores;
         } catch (const DbErreur& e) {
@@ -252,15 +339,102 @@ private:
         }
     }
 
-    void refus(const LigneImport& l, const std::exception& e) {
-        r_.erreurs << QStringLiteral("Ligne %1 : %2").arg(l.numero).arg(texteErreur(e));
+    void refus(const LigneImport& l, const std::exception& e) { r_.erreurs.append({l.numero, texteErreur(e)}); }
+
+    // The parameters' names of the n-th row of a batch ("r<n>_id", then one per field), made once.
+    const QStringList& nomsDuRang(qsizetype n) {
+        while (noms_.size() <= n) {
+            const QString prefixe = QStringLiteral("r%1_").arg(noms_.size());
+            QStringList noms{prefixe + QStringLiteral("id")};
+            for (const Champ& c : cible_.champs) noms << prefixe + QLatin1String(c.parametre);
+            noms_ << noms;
+        }
+        return noms_.at(n);
+    }
+
+    // The statement of a batch of n rows; a full batch's is made once.
+    QString insertion(qsizetype n) {
+        if (n == pleine_.first && !pleine_.second.isEmpty()) return pleine_.second;
+        QString tuples;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i > 0) tuples += QStringLiteral(", ");
+            tuples += QLatin1Char('(');
+            const QStringList& noms = nomsDuRang(i);
+            for (const QString& nom : noms) {
+                tuples += QLatin1Char(':');
+                tuples += nom;
+                tuples += QStringLiteral(", ");
+            }
+            tuples += QStringLiteral("1)");
+        }
+        QString sql = QStringLiteral("INSERT INTO %1 (id, %2, actif) VALUES %3").arg(cible_.table, colonnes_, tuples);
+        if (n >= pleine_.first) pleine_ = {n, sql};
+        return sql;
     }
 
     DatabaseService& db_;
     const ImportService::Cible& cible_;
     const QString operation_;
-    ImportResult& r_;
+    BilanEcriture& r_;
     QString colonnes_;  // the target's columns, in the order of its fields
+    QList<QStringList> noms_;
+    std::pair<qsizetype, QString> pleine_{0, {}};
+};
+
+// The batches written one after the other on the pool while the next one is made ready: the server
+// takes a batch in about the time the file's next records take to be read. Whoever needs a batch
+// written first writes it: the pool, or the import when the pool has not reached it yet, so that a
+// full pool never leaves the import waiting on queued work.
+class EcrituresEnFond {
+public:
+    explicit EcrituresEnFond(EcritureImport& e) : e_(e) {}
+    EcrituresEnFond(const EcrituresEnFond&) = delete;
+    EcrituresEnFond& operator=(const EcrituresEnFond&) = delete;
+    // Nothing started here outlives the import.
+    ~EcrituresEnFond() {
+        if (courant_) courant_->attendre();
+    }
+
+    // After the batch before it, which is then written whole.
+    void ecrire(QList<LigneImport> lot) {
+        finir();
+        courant_ = std::make_shared<Lot>(e_, std::move(lot));
+        executeur::lancer("ImportService.lot", [l = courant_] { l->mener(); });
+    }
+    // The last batch written; a failure that escaped its write is thrown here.
+    void finir() {
+        if (!courant_) return;
+        const std::shared_ptr<Lot> l = std::move(courant_);
+        l->attendre();
+        if (l->erreur) std::rethrow_exception(l->erreur);
+    }
+
+private:
+    struct Lot {
+        Lot(EcritureImport& e, QList<LigneImport> l) : ecriture(e), lignes(std::move(l)), fait(promesse.get_future()) {}
+        void mener() {
+            if (pris.test_and_set()) return;
+            try {
+                ecriture.lot(lignes);
+            } catch (...) {
+                erreur = std::current_exception();
+            }
+            promesse.set_value();
+        }
+        void attendre() {
+            mener();
+            fait.wait();
+        }
+        EcritureImport& ecriture;
+        QList<LigneImport> lignes;
+        std::atomic_flag pris = ATOMIC_FLAG_INIT;
+        std::promise<void> promesse;
+        std::future<void> fait;
+        std::exception_ptr erreur;
+    };
+
+    EcritureImport& e_;
+    std::shared_ptr<Lot> courant_;
 };
 
 }  // namespace
@@ -292,31 +466,18 @@ QStringList ImportService::splitLigne(QStringView ligne) {
 }
 
 QList<ImportService::Enregistrement> ImportService::lireCsv(const QByteArray& contenu) {
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texte = decodeur.decode(contenu);
-    if (decodeur.hasError())
-        throw ErreurMetier(QStringLiteral("le fichier n'est pas en UTF-8 (enregistrez-le au format « CSV UTF-8 »)."));
-    if (texte.startsWith(QChar(0xFEFF))) texte.remove(0, 1);
-    const QList<QStringView> lignes = lignesLogiques(texte);
-    QList<Enregistrement> resultat;
-    if (lignes.size() < 2) return resultat;
-    QStringList entetes = splitLigne(lignes.first());
-    for (QString& e : entetes) e = e.trimmed();
-    for (qsizetype i = 1; i < lignes.size(); ++i) {
-        const QStringView l = lignes.at(i).trimmed();
-        if (l.isEmpty()) continue;
-        resultat << enregistrementLu(entetes, splitLigne(l));
-    }
-    return resultat;
+    return enregistrements(lireTableCsv(contenu));
 }
 
-QList<ImportService::Enregistrement> ImportService::lireFichier(const QString& chemin) {
+namespace {
+
+TableLue lireTable(const QString& chemin) {
     if (chemin.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
         const QList<xlsx::LigneClasseur> lignes = xlsx::lirePremiereFeuille(chemin);
-        QList<Enregistrement> resultat;
-        if (lignes.isEmpty()) return resultat;
-        QStringList entetes = lignes.first().cellules;
-        for (QString& e : entetes) e = e.trimmed();
+        TableLue t;
+        if (lignes.isEmpty()) return t;
+        t.entetes = lignes.first().cellules;
+        for (QString& e : t.entetes) e = e.trimmed();
         for (qsizetype i = 1; i < lignes.size(); ++i) {
             QStringList cellules = lignes.at(i).cellules;
             bool vide = true;
@@ -324,25 +485,28 @@ QList<ImportService::Enregistrement> ImportService::lireFichier(const QString& c
                 c = c.trimmed();
                 if (!c.isEmpty()) vide = false;
             }
-            if (!vide) resultat << enregistrementLu(entetes, cellules);
+            if (!vide) t.lignes << cellules;
         }
-        return resultat;
+        return t;
     }
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly)) throw ErreurMetier(f.errorString());
     if (f.size() > kTailleCsvMax) throw ErreurMetier(QStringLiteral("le fichier est trop volumineux."));
-    return lireCsv(f.readAll());
+    return lireTableCsv(f.readAll());
+}
+
+}  // namespace
+
+QList<ImportService::Enregistrement> ImportService::lireFichier(const QString& chemin) {
+    return enregistrements(lireTable(chemin));
 }
 
 QString ImportService::col(const Enregistrement& e, const QStringList& entetes) {
     for (const QString& h : entetes) {
         const auto it = e.constFind(h);
         if (it == e.constEnd()) continue;
-        const QString t = it->trimmed();
-        if (t.isEmpty()) continue;
-        // The apostrophe the export puts before a text a spreadsheet would run is not part of it.
-        if (t.startsWith(QLatin1Char('\'')) && ExportService::luCommeFormule(QStringView(t).mid(1))) return t.mid(1);
-        return t;
+        QString t = valeurCellule(*it);
+        if (!t.isEmpty()) return t;
     }
     return {};
 }
@@ -382,9 +546,9 @@ std::optional<qint64> ImportService::parseId(const QString& texte) {
 ImportResult ImportService::importer(const Cible& cible, const QString& chemin) {
     droits::exiger(session_, Droit::importCsv, QStringLiteral("d'importer des données"));
     const QString operation = QStringLiteral("ImportService.") + QLatin1String(cible.operation);
-    QList<Enregistrement> enregistrements;
+    TableLue table;
     try {
-        enregistrements = lireFichier(chemin);
+        table = lireTable(chemin);
     } catch (const std::exception& e) {
         journal::erreur(operation, e);
         ImportResult r;
@@ -392,28 +556,46 @@ ImportResult ImportService::importer(const Cible& cible, const QString& chemin) 
         return r;
     }
 
+    // The records' own refusals and the writes' ones, each in file order, told in file order at the end.
     ImportResult r;
-    EcritureImport ecriture(db_, cible, operation, r);
-    QList<LigneImport> lot;
-    for (qsizetype i = 0; i < enregistrements.size(); ++i) {
-        std::optional<LigneImport> l;
-        try {
-            l = ligneImport(cible, enregistrements.at(i), int(i) + 2);
-        } catch (const ErreurMetier& e) {
-            r.erreurs << QStringLiteral("Ligne %1 : %2").arg(int(i) + 2).arg(e.message());
-            continue;
+    QList<ErreurLigne> refusees;
+    BilanEcriture ecrit;
+    EcritureImport ecriture(db_, cible, operation, ecrit);
+    const Colonnes colonnes(cible, table.entetes);
+    {
+        EcrituresEnFond enFond(ecriture);
+        QList<LigneImport> lot;
+        lot.reserve(kTailleLot);
+        for (qsizetype i = 0; i < table.lignes.size(); ++i) {
+            std::optional<LigneImport> l;
+            try {
+                l = ligneImport(cible, colonnes, table.lignes.at(i), int(i) + 2);
+            } catch (const ErreurMetier& e) {
+                refusees.append({int(i) + 2, e.message()});
+                continue;
+            }
+            if (!l) {
+                ++r.ignores;
+                continue;
+            }
+            lot << std::move(*l);
+            if (lot.size() >= kTailleLot) {
+                enFond.ecrire(std::move(lot));
+                lot = {};
+                lot.reserve(kTailleLot);
+            }
         }
-        if (!l) {
-            ++r.ignores;
-            continue;
-        }
-        lot << *l;
-        if (lot.size() >= kTailleLot) {
-            ecriture.lot(lot);
-            lot.clear();
-        }
+        if (!lot.isEmpty()) enFond.ecrire(std::move(lot));
+        enFond.finir();
     }
-    ecriture.lot(lot);
+    r.inseres = ecrit.inseres;
+    r.ignores += ecrit.ignores;
+    QList<ErreurLigne> erreurs;
+    erreurs.reserve(refusees.size() + ecrit.erreurs.size());
+    std::merge(refusees.cbegin(), refusees.cend(), ecrit.erreurs.cbegin(), ecrit.erreurs.cend(),
+               std::back_inserter(erreurs),
+               [](const ErreurLigne& a, const ErreurLigne& b) { return a.first < b.first; });
+    for (const ErreurLigne& e : erreurs) r.erreurs << QStringLiteral("Ligne %1 : %2").arg(e.first).arg(e.second);
     return r;
 }
 

@@ -132,6 +132,24 @@ TEST_F(Import, ChaqueErreurNommeeParSaLigneSansRienTronquer) {
     EXPECT_EQ(compter(QStringLiteral("clients"), QStringLiteral("nom LIKE 'xxx%'")), 0);
 }
 
+// The records the server refuses and those refused before any write are told together, in the order of
+// the file, across batches.
+TEST_F(Import, LesErreursDesDeuxSortesDansLOrdreDuFichier) {
+    const QByteArray trop = QByteArray(200, 'x');  // clients.nom holds 190
+    QByteArray csv = "Nom;Prénom\n" + trop + ";A\nFlag\x1b;B\n";
+    for (int i = 0; i < ImportService::kTailleLot; ++i) csv += "Client " + QByteArray::number(i) + ";C\n";
+    csv += trop + ";D\nFlag\x1d;E\n";
+    const ImportResult r = importeur().importerClients(ecrire(QStringLiteral("ordre.csv"), csv));
+    EXPECT_EQ(r.inseres, ImportService::kTailleLot);
+    ASSERT_EQ(r.erreurs.size(), 4) << r.erreurs.join(u'\n').toStdString();
+    const int fin = ImportService::kTailleLot + 4;
+    EXPECT_TRUE(r.erreurs.at(0).startsWith(QStringLiteral("Ligne 2 : "))) << r.erreurs.at(0).toStdString();
+    EXPECT_EQ(r.erreurs.at(1), QStringLiteral("Ligne 3 : Nom : caractère de contrôle interdit (U+001B)."));
+    EXPECT_TRUE(r.erreurs.at(2).startsWith(QStringLiteral("Ligne %1 : ").arg(fin))) << r.erreurs.at(2).toStdString();
+    EXPECT_EQ(r.erreurs.at(3),
+              QStringLiteral("Ligne %1 : Nom : caractère de contrôle interdit (U+001D).").arg(fin + 1));
+}
+
 TEST_F(Import, GrosFichierUneErreurAuMilieu) {
     QByteArray csv = "ID;Nom;Référence\n";
     const int n = ImportService::kTailleLot * 2 + 37;
