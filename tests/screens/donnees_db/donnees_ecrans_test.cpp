@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,8 +38,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
-
-#include <QtTest/QTest>
 
 #include <functional>
 
@@ -296,9 +295,13 @@ public:
         ASSERT_TRUE(b) << nom;
         b->click();
     }
+    // A tap on a chip, handed to it straight: the chip may lie outside the scrolled view.
     void taper(QWidget* w) {
         ASSERT_TRUE(w);
-        QTest::mouseClick(w, Qt::LeftButton);
+        const QPointF centre = QRectF(w->rect()).center();
+        QMouseEvent relache(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &relache);
     }
     bool confirmer(QWidget& f, const QString& bouton) {
         testsupport::attendreRepos();
@@ -369,6 +372,7 @@ TEST_P(SansDroit, LaPageMontreLeRefusEtContinue) {
     })) << (BarreMessage::courante(fenetre.window()) ? BarreMessage::courante(fenetre.window())->texte().toStdString()
                                                      : std::string("aucune barre"));
     testsupport::attendreRepos();
+    ASSERT_TRUE(BarreMessage::courante(fenetre.window()));
     EXPECT_EQ(BarreMessage::courante(fenetre.window())->genre(), BarreMessage::Genre::erreur);
     EXPECT_EQ(service->listeSauvegardes().size(), 1);
     EXPECT_EQ(service->intervalle(), frequence);
@@ -379,6 +383,7 @@ TEST_P(SansDroit, LaPageMontreLeRefusEtContinue) {
     auto* interrupteur = e->findChild<QCheckBox*>(QStringLiteral("apresArretCaisse"));
     ASSERT_TRUE(interrupteur);
     EXPECT_EQ(interrupteur->isChecked(), apres);
+    testsupport::capturer(fenetre, QStringLiteral("sauvegarde_refus_") + QString::fromUtf8(GetParam().nom));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ecritures, SansDroit, ::testing::ValuesIn(kSansDroit),
