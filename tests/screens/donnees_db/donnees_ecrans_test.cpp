@@ -10,7 +10,6 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/donnees/sauvegarde_etat.h"
 #include "screens/donnees/restauration_screen.h"
-#include "screens/donnees/composants_donnees.h"
 #include "screens/donnees/sauvegarde_screen.h"
 #include "screens/donnees/section_google_drive.h"
 #include "secure_storage/secure_storage_plugin.h"
@@ -29,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -283,10 +283,11 @@ protected:
     }
 
 public:
-    // The first chip not chosen, of the backup card or of the cloud section.
-    donnees::ChoixIntervalle* autreFrequence(SauvegardeScreen* e, bool enLigne) {
+    // The first chip not chosen, of the backup card or of the cloud section (found by name: the chip
+    // has no meta-object of its own).
+    QWidget* autreFrequence(SauvegardeScreen* e, bool enLigne) {
         auto* section = e->findChild<donnees::SectionGoogleDrive*>();
-        for (auto* puce : e->findChildren<donnees::ChoixIntervalle*>())
+        for (auto* puce : e->findChildren<QFrame*>(QStringLiteral("choixIntervalle")))
             if (section->isAncestorOf(puce) == enLigne && !puce->property("selectionne").toBool()) return puce;
         return nullptr;
     }
