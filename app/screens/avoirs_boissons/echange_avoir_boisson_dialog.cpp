@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -299,21 +298,15 @@ void confirmerEchange(const std::shared_ptr<VueEchange>& v) {
     v->annuler->setEnabled(false);
     const QList<LigneConsignation> pris = v->etat.lignesRecuesService();
     const qint64 id = v->etat.consignation.id;
-    auto aRelire = std::make_shared<std::atomic<bool>>(false);
     DatabaseService* base = v->base;
     const SessionUtilisateur* s = v->session;
     const Horloge* h = v->horloge;
     tache::lancer(
         d,
-        [base, s, h, id, pris, quantites, reglement, enAvoir, aRelire] {
-            try {
-                return AvoirsBoissonsService(*base, *s, *h).echangerLignes(id, pris, quantites, reglement, enAvoir);
-            } catch (const EchangeARelireException&) {
-                *aRelire = true;
-                throw;
-            }
+        [base, s, h, id, pris, quantites, reglement, enAvoir] {
+            return AvoirsBoissonsService(*base, *s, *h).echangerLignes(id, pris, quantites, reglement, enAvoir);
         },
-        [v, d, reglement, aRelire](tache::Issue<std::optional<ResultatEchangeBoisson>> r) {
+        [v, d, reglement](tache::Issue<std::optional<ResultatEchangeBoisson>> r) {
             v->enregistrement = false;
             v->confirmer->setText(QStringLiteral("Confirmer l'échange"));
             v->annuler->setEnabled(true);
@@ -324,10 +317,11 @@ void confirmerEchange(const std::shared_ptr<VueEchange>& v) {
                 return;
             }
             // The consignation moved under another post: the service says what to check again.
-            if (r.refus && *aRelire) return alerteConsignation(d, QStringLiteral("Consignation modifiée"), r.erreur);
-            // The register lock is a refusal in the service's own words.
-            if (r.refus) return alerteConsignation(d, QStringLiteral("Caisse verrouillée"), r.erreur);
-            alerteConsignation(d, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'échange"));
+            if (!r.ok() && r.echec.est<EchangeARelireException>())
+                return alerteConsignation(d, QStringLiteral("Consignation modifiée"), r.echec.phrase);
+            // A refusal (the register's lock, a right) in the service's own words, under its own title.
+            alerteConsignation(d, r.ok() ? QStringLiteral("Erreur") : tache::titreEchec(r),
+                               tache::texteEchec(r, QStringLiteral("Erreur lors de l'échange")));
         });
 }
 

@@ -446,9 +446,10 @@ void DialogCorrectionStock::_demanderDoubleMotDePasse(const Utilisateur& entrant
                 QString texte = sortantBon ? QStringLiteral("Mot de passe du caissier entrant incorrect")
                                            : QStringLiteral("Mot de passe du caissier sortant incorrect");
                 // A locked account says so: typing again would not help.
-                const QString detail = r.ok() ? (sortantBon ? r->second.message : r->first.message) : r.erreur;
-                if (detail.startsWith(QStringLiteral("Compte")) || detail.startsWith(QStringLiteral("Trop")))
-                    texte += QStringLiteral(" — ") + detail;
+                if (r.ok()) {
+                    const ResultatAuth& refuse = sortantBon ? r->second : r->first;
+                    if (refuse.compteVerrouille) texte += QStringLiteral(" — ") + refuse.message;
+                }
                 erreur->setText(texte);
                 erreur->show();
             });

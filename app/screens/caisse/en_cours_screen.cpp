@@ -737,7 +737,7 @@ void EnCoursScreen::_imprimerArretA4A5(const _ArretSnapshot& s, const ConfigCave
                 tache::lancer(ecran, construire, [ecran, nom](tache::Issue<QByteArray> pdf) {
                     if (!ecran) return;
                     if (!pdf.ok()) {
-                        BarreMessage::erreur(ecran, pdf.erreur);
+                        BarreMessage::echec(ecran, pdf, QStringLiteral("Le PDF n'a pas pu être généré."));
                         return;
                     }
                     imprimerPdfAvecDialogue(ecran, *pdf, nom);

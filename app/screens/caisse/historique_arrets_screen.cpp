@@ -574,7 +574,7 @@ void HistoriqueArretsScreen::_confirmerAnnulation(const ArretHistorique& a) {
         tache::lancer(
             g, [s, id]() mutable { return s.annulerArret(id); },
             [g](tache::Issue<ResultatCaisse> r) {
-                if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur.")))
+                if (const auto echec = tache::echecResultat(r, QStringLiteral("L'arrêt n'a pas pu être annulé.")))
                     return (void)BarreMessage::erreur(g, *echec);
                 BarreMessage::afficher(g, QStringLiteral("Arrêt annulé."), BarreMessage::Genre::succes, 4000);
                 g->_charger();
@@ -660,7 +660,9 @@ void HistoriqueArretsScreen::_imprimerArretHistoriqueA4A5(const ArretHistorique&
                         return;
                     }
                     tache::lancer(this, construire, [this, nom](tache::Issue<QByteArray> pdf) {
-                        if (!pdf.ok()) return void(BarreMessage::erreur(this, pdf.erreur));
+                        if (!pdf.ok())
+                            return void(
+                                BarreMessage::echec(this, pdf, QStringLiteral("Le PDF n'a pas pu être généré.")));
                         imprimerPdfAvecDialogue(this, *pdf, nom);
                     });
                 });

@@ -14,7 +14,6 @@
 #include "screens/shared/panier/panier_model.h"
 #include "screens/shared/panier/vente_delegues.h"
 #include "services/commun/database_service.h"
-#include "services/commun/echec_enregistrement.h"
 #include "services/commandes/vente_en_attente_service.h"
 #include "services/vente/vente_service.h"
 
@@ -420,34 +419,17 @@ void CommandeServeurScreen::_envoyerCommande() {
     rafraichirPanier();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    struct Envoi {
-        std::optional<qint64> id;
-        QString echec;  // why nothing was written
-    };
     tache::lancer(
-        this,
-        [db, session, v] {
-            Envoi e;
-            try {
-                e.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(v);
-                if (!e.id) e.echec = QStringLiteral("Erreur lors de l'envoi de la commande");
-            } catch (const std::exception& x) {
-                // A stock shortfall names its product, a refused right says why, a lost server says so.
-                e.echec = enregistrement::texteEchec(x, QStringLiteral("Erreur lors de l'envoi de la commande"),
-                                                     QStringLiteral("la commande n'est pas enregistrée"));
-            }
-            return e;
-        },
-        [this, envoyees = v.lignes](tache::Issue<Envoi> r) {
+        this, [db, session, v] { return VenteEnAttenteService(*db, *session).creerVenteEnAttente(v); },
+        [this, envoyees = v.lignes](const tache::Issue<std::optional<qint64>>& r) {
             envoi_ = false;
             ++envoisTermines_;
-            const QString echec =
-                r.ok() ? r->echec : tache::texteEchec(r, QStringLiteral("Erreur lors de l'envoi de la commande"));
-            if (!echec.isEmpty()) {
-                BarreMessage::erreur(this, echec);
+            if (!r.ok() || !*r) {
+                // A stock shortfall names its product, a refused right says why, a lost server says so.
+                BarreMessage::echec(this, r, QStringLiteral("Erreur lors de l'envoi de la commande"),
+                                    QStringLiteral("la commande n'est pas enregistrée"));
             } else {
-                BarreMessage::succes(this,
-                                     QStringLiteral("Commande F%1 envoyée — en attente d'impression").arg(*r->id));
+                BarreMessage::succes(this, QStringLiteral("Commande F%1 envoyée — en attente d'impression").arg(**r));
                 retirerEnvoyees(envoyees);
                 _chargerProduits();
             }

@@ -210,31 +210,22 @@ void DialogDepense::_sauvegarder() {
                   beneficiaire = beneficiaire_->text().trimmed(), type = etat_.type, mode = etat_.mode,
                   reference = reference_->text().trimmed();
     const Montant montant = SaisieDepenseEtat::montant(montant_->text());
-    // The lock refusal travels apart: it has its own dialog.
     tache::lancer(
         this,
-        [=]() mutable -> std::optional<QString> {
-            try {
-                DepensesService s = service;
-                s.saveDepense(date, description, categorie, beneficiaire, type, montant, mode, reference);
-                return std::nullopt;
-            } catch (const CaisseVerrouilleeException& e) {
-                return e.message();
-            }
+        [=]() mutable {
+            DepensesService s = service;
+            s.saveDepense(date, description, categorie, beneficiaire, type, montant, mode, reference);
         },
-        [this](tache::Issue<std::optional<QString>> r) {
+        [this](const tache::Issue<std::monostate>& r) {
             enCours_ = false;
             actualiserBoutons();
-            if (r.ok() && !*r) {
+            if (r.ok()) {
                 emit enregistree();
                 fermer(1);
                 return;
             }
-            if (r.ok())
-                _dialogAvertissement(**r, QStringLiteral("Caisse verrouillée"));
-            else
-                _dialogAvertissement(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")),
-                                     QStringLiteral("Erreur"));
+            _dialogAvertissement(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")),
+                                 tache::titreEchec(r));
         });
 }
 

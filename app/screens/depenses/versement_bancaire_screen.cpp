@@ -362,7 +362,7 @@ void FormVersement::_sauvegarder() {
             if (!d) return;
             enCours_ = false;
             actualiser();
-            if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur")))
+            if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur lors de l'enregistrement")))
                 return _dialogAvertissement(*echec);
             emit enregistre();
             dialogue_->fermer(1);
@@ -656,7 +656,8 @@ void VersementBancaireScreen::_confirmerSupprimer(const VersementBancaire& v) {
                       this, [s, id]() mutable { return s.supprimerVersement(id); },
                       [this](tache::Issue<ResultatVersement> r) {
                           // A failure is said in the red bar; the list is read again either way.
-                          if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur")))
+                          if (const auto echec =
+                                  tache::echecResultat(r, QStringLiteral("Le versement n'a pas pu être supprimé.")))
                               BarreMessage::erreur(this, *echec);
                           _charger();
                       });

@@ -183,18 +183,24 @@ QWidget* SauvegardeScreen::carteAutomatique() {
     // narrow window.
     auto* grille = new RangeeFluide(nullptr, 5);
     const QString actuel = service_ ? service_->intervalle() : QString();
-    SauvegardeService* s = service_;
     for (const auto& [libelle, cle] : donnees::choixIntervalles()) {
         auto* puce = new donnees::ChoixIntervalle(
-            libelle, cle == actuel,
-            [s, cle = cle] {
-                if (s) s->definirIntervalle(cle);
-            },
-            cadre);
+            libelle, cle == actuel, [this, cle = cle] { definirIntervalle(cle); }, cadre);
         grille->addWidget(puce);
     }
     v->addLayout(grille);
     return cadre;
+}
+
+// A right taken away while the page is open is refused by the service, off the UI thread like any write.
+void SauvegardeScreen::definirIntervalle(const QString& cle) {
+    SauvegardeService* s = service_;
+    if (!s) return;
+    tache::lancer(
+        this, [s, cle] { s->definirIntervalle(cle); },
+        [this](const tache::Issue<std::monostate>& r) {
+            if (!r.ok()) BarreMessage::echec(this, r, QStringLiteral("La fréquence n'a pas pu être changée"));
+        });
 }
 
 QWidget* SauvegardeScreen::carteFichiers() {
@@ -324,7 +330,9 @@ void SauvegardeScreen::supprimerSelection() {
                           // Stops at the first file that cannot be deleted; the next load shows what went.
                           for (const QString& c : choisis) s->supprimer(c);
                       },
-                      [this](tache::Issue<std::monostate>) {
+                      [this](const tache::Issue<std::monostate>& r) {
+                          if (!r.ok())
+                              BarreMessage::echec(this, r, QStringLiteral("La sélection n'a pas pu être supprimée."));
                           selection_.vider();
                           charger();
                       });
@@ -341,7 +349,10 @@ void SauvegardeScreen::toutSupprimer() {
                   SauvegardeService* s = service_;
                   tache::lancer(
                       this, [s] { s->supprimerTout(); },
-                      [this](tache::Issue<std::monostate>) {
+                      [this](const tache::Issue<std::monostate>& r) {
+                          if (!r.ok())
+                              BarreMessage::echec(this, r,
+                                                  QStringLiteral("Les sauvegardes n'ont pas pu être supprimées."));
                           selection_.vider();
                           charger();
                       });

@@ -41,6 +41,7 @@ private:
     void reconstruire();
     QWidget* carteManuelle();
     QWidget* carteAutomatique();
+    void definirIntervalle(const QString& cle);
     QWidget* carteFichiers();
     QStringList chemins() const;
     bool serveur() const;

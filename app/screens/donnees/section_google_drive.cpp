@@ -94,7 +94,11 @@ void SectionGoogleDrive::construireCompte(bool expire) {
     GoogleDriveBackupService* d = &drive_;
     connect(deco, &QPushButton::clicked, this, [this, d] {
         tache::lancer(
-            this, [d] { d->deconnecter(); }, [this](tache::Issue<std::monostate>) { lirePosteMaitre(); });
+            this, [d] { d->deconnecter(); },
+            [this](const tache::Issue<std::monostate>& r) {
+                if (!r.ok()) BarreMessage::echec(this, r, QStringLiteral("Le compte n'a pas pu être déconnecté"));
+                lirePosteMaitre();
+            });
     });
     compte->addWidget(deco);
     corps_->addLayout(compte);
@@ -144,7 +148,6 @@ void SectionGoogleDrive::construirePosteMaitre() {
 }
 
 void SectionGoogleDrive::construireFrequence() {
-    GoogleDriveBackupService* d = &drive_;
     auto* freq = new QLabel(QStringLiteral("Fréquence"), this);
     apparence::texte(freq, 13, 600);
     corps_->addWidget(freq);
@@ -154,16 +157,19 @@ void SectionGoogleDrive::construireFrequence() {
     int i = 0;
     const QString actuel = drive_.intervalle();
     for (const auto& [libelle, cle] : choixIntervalles()) {
-        grille->addWidget(new ChoixIntervalle(
-                              libelle, cle == actuel, [d, cle = cle] { d->definirIntervalle(cle); }, this),
-                          i / 6, i % 6);
+        grille->addWidget(
+            new ChoixIntervalle(
+                libelle, cle == actuel,
+                [this, cle = cle] { regler([cle](GoogleDriveBackupService& d) { d.definirIntervalle(cle); }); }, this),
+            i / 6, i % 6);
         ++i;
     }
     corps_->addLayout(grille);
     auto* apres = new QCheckBox(QStringLiteral("Après chaque arrêt de caisse"), this);
     apres->setObjectName(QStringLiteral("apresArretCaisse"));
     apres->setChecked(drive_.apresArretCaisse());
-    connect(apres, &QCheckBox::toggled, this, [d](bool oui) { d->definirApresArretCaisse(oui); });
+    connect(apres, &QCheckBox::toggled, this,
+            [this](bool oui) { regler([oui](GoogleDriveBackupService& d) { d.definirApresArretCaisse(oui); }); });
     corps_->addWidget(apres);
 }
 
@@ -213,6 +219,19 @@ void SectionGoogleDrive::connecter() {
         });
 }
 
+// A setting is a write like any other: off the UI thread, its refusal (a right taken away while the page is
+// open) in the red bar, and the page shown again as it stands.
+void SectionGoogleDrive::regler(std::function<void(GoogleDriveBackupService&)> changer) {
+    GoogleDriveBackupService* d = &drive_;
+    tache::lancer(
+        this, [d, changer] { changer(*d); },
+        [this](const tache::Issue<std::monostate>& r) {
+            if (r.ok()) return;
+            reconstruire();
+            BarreMessage::echec(this, r, QStringLiteral("Le réglage n'a pas pu être enregistré"));
+        });
+}
+
 void SectionGoogleDrive::designer() {
     designationEnCours_ = true;
     reconstruire();
@@ -223,7 +242,8 @@ void SectionGoogleDrive::designer() {
             designationEnCours_ = false;
             if (r.ok()) return lirePosteMaitre();
             reconstruire();
-            BarreMessage::afficher(this, QStringLiteral("Échec de la désignation du poste maître"),
+            BarreMessage::afficher(this,
+                                   tache::texteEchec(r, QStringLiteral("Échec de la désignation du poste maître")),
                                    BarreMessage::Genre::erreur, 4000);
         });
 }

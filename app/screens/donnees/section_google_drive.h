@@ -5,6 +5,7 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <optional>
 
 class GoogleDriveBackupService;
@@ -31,6 +32,7 @@ private:
     void construirePosteMaitre();
     void construireFrequence();
     void construireEnvoi();
+    void regler(std::function<void(GoogleDriveBackupService&)> changer);
 
     GoogleDriveBackupService& drive_;
     QVBoxLayout* corps_ = nullptr;

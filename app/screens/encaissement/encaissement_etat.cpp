@@ -25,14 +25,6 @@ const QString kCredit = QStringLiteral("credit");
 // A cashing the database did not take, for a reason that is not ours to tell.
 const QString kEchecEncaissement = QStringLiteral("Erreur lors de l'enregistrement : la vente n'est pas enregistrée.");
 
-// What the cashing gave, read on the worker.
-struct IssueCaisse {
-    ResultatEncaissement resultat;
-    QString verrou;             // the register is being closed
-    QString echec;              // refused or failed: why, nothing cashed
-    bool dejaTraitees = false;  // a colleague cashed or cancelled one of the sales: nothing cashed
-};
-
 }  // namespace
 
 EncaissementEtat::EncaissementEtat(DatabaseService* db, const SessionUtilisateur* session, ImprimanteTicket& imprimante,
@@ -398,36 +390,28 @@ void EncaissementEtat::encaisser(std::function<void()> fermer, std::function<voi
     // The credit note goes with the cashing on the worker: it is made even when the screen closes
     // meanwhile.
     auto travail = [db, session, h = &horloge_, g] {
-        IssueCaisse r;
-        try {
-            r.resultat = CaisseEncaissementService(*db, *session).encaisser(g, *h);
-        } catch (const CaisseVerrouilleeException& e) {
-            r.verrou = e.message();
-        } catch (const VentesDejaTraiteesException&) {
-            r.dejaTraitees = true;
-        } catch (const std::exception& e) {
-            r.echec = enregistrement::texteEchec(e, kEchecEncaissement);
-        }
-        return r;
+        return CaisseEncaissementService(*db, *session).encaisser(g, *h);
     };
-    tache::lancer(this, travail, [this, fermer, finir, recu](tache::Issue<IssueCaisse> r) mutable {
+    tache::lancer(this, travail, [this, fermer, finir, recu](tache::Issue<ResultatEncaissement> r) mutable {
         auto echec = [&](const QString& texte, const QString& titre) {
             encaissementEnCours_ = false;
             changer(Portee::totaux);
             Q_EMIT avertissement(texte, titre);
             finir();
         };
-        if (!r.ok()) return echec(kEchecEncaissement, QStringLiteral("Erreur"));
-        if (!r->verrou.isEmpty()) return echec(r->verrou, QStringLiteral("Caisse verrouillée"));
-        if (!r->echec.isEmpty()) return echec(r->echec, QStringLiteral("Erreur"));
-        const ResultatEncaissement& i = r->resultat;
-        if (r->dejaTraitees || !i.id) {
+        // A colleague cashed or cancelled one of the sales: nothing cashed, the list is read again.
+        const bool dejaTraitees = !r.ok() && r.echec.est<VentesDejaTraiteesException>();
+        if (!r.ok() && !dejaTraitees)
+            return echec(tache::texteEchec(r, kEchecEncaissement, enregistrement::kVenteNonEnregistree),
+                         tache::titreEchec(r));
+        if (dejaTraitees || !r->id) {
             echec(QStringLiteral("Erreur lors de l'encaissement — une des commandes vient peut-être d'être traitée "
                                  "par un collègue."),
                   QStringLiteral("Erreur"));
             charger(true);
             return;
         }
+        const ResultatEncaissement& i = *r;
         if (fermer) fermer();
         ApresPaiementService::Paiement apres{.origine = ApresPaiementService::Origine::encaissement,
                                              .paye = recu.paye,

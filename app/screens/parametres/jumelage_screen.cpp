@@ -310,7 +310,7 @@ void JumelageTab::charger() {
                 enAttente_ = r->enAttente;
                 historique_ = r->historique;
                 erreurChargement_.reset();
-            } else if (r.erreur.contains(QStringLiteral("1146"))) {
+            } else if (r.echec.code == DbErreur::kTableAbsente) {
                 erreurChargement_ = QStringLiteral(
                     "La base de données n'est pas encore à jour pour les demandes d'accès : installez la dernière "
                     "version sur le "

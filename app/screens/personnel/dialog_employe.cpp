@@ -40,8 +40,8 @@ struct CataloguesEmploye {
 };
 
 struct IssueEnregistrement {
-    qint64 id = 0;                 // the employee written
-    std::optional<QString> echec;  // why his lines were not written; none when both kinds were
+    qint64 id = 0;               // the employee written
+    std::optional<Echec> echec;  // why his lines were not written; none when both kinds were
 };
 
 const QString kErreurEnregistrement = QStringLiteral("Erreur lors de l'enregistrement");
@@ -394,18 +394,19 @@ void DialogEmploye::_ajouterPoste() {
             this,
             [p, nom] {
                 // The list is read again whether or not the job title was written.
-                std::optional<QString> echec;
+                std::optional<Echec> echec;
                 try {
                     p.creerPoste(nom);
-                } catch (const std::exception& e) {
-                    echec = personnel::texteEchec(e, kPosteNonCree);
+                } catch (...) {
+                    echec = Echec::courante();
                 }
                 return std::pair{echec, p.getPostes()};
             },
-            [this, nom](tache::Issue<std::pair<std::optional<QString>, QList<Poste>>> r) {
+            [this, nom](tache::Issue<std::pair<std::optional<Echec>, QList<Poste>>> r) {
                 if (r.ok()) postes_ = r->second;
                 if (!r.ok() || r->first)
-                    BarreMessage::erreur(this, r.ok() ? *r->first : tache::texteEchec(r, kPosteNonCree));
+                    BarreMessage::erreur(this,
+                                         r.ok() ? r->first->texte(kPosteNonCree) : tache::texteEchec(r, kPosteNonCree));
                 poste_ = nom;
                 montrerPostes();
             });
@@ -474,8 +475,8 @@ void DialogEmploye::_sauvegarder() {
             try {
                 s.definirIndemnitesEmploye(r.id, li);
                 s.definirPrimesEmploye(r.id, lp);
-            } catch (const std::exception& x) {
-                r.echec = personnel::texteEchec(x, kErreurEnregistrement);
+            } catch (...) {
+                r.echec = Echec::courante();
             }
             return r;
         },
@@ -487,7 +488,8 @@ void DialogEmploye::_sauvegarder() {
                 emit enregistre();
                 return;
             }
-            personnelui::avertir(this, QStringLiteral("Erreur"),
-                                 r.ok() ? *r->echec : tache::texteEchec(r, kErreurEnregistrement));
+            personnelui::avertir(
+                this, QStringLiteral("Erreur"),
+                r.ok() ? r->echec->texte(kErreurEnregistrement) : tache::texteEchec(r, kErreurEnregistrement));
         });
 }

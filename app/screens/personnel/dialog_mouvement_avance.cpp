@@ -7,7 +7,6 @@
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "services/caisse/caisse_service.h"
-#include "services/commun/echec_enregistrement.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -101,30 +100,16 @@ void DialogMouvementAvance::_sauvegarder() {
     const QString texte = texte_->text().trimmed();
     const Textes t = textes_;
     tache::lancer(
-        this,
-        [ecrire, s, employe, montant, type, date, texte, t] {
-            personnelui::IssueEcriture i;
-            try {
-                ecrire(s, employe, montant, type, date, texte);
-                i.ok = true;
-            } catch (const MouvementAvanceRefuseException&) {
-                i = {false, QStringLiteral("Erreur"), t.refus};
-            } catch (const CaisseVerrouilleeException& e) {
-                i = {false, QStringLiteral("Caisse verrouillée"), e.message()};
-            } catch (const PlafondAvanceDepasseException& e) {
-                i = {false, QStringLiteral("Plafond dépassé"), e.message()};
-            } catch (const std::exception& e) {
-                i = {false, QStringLiteral("Erreur"),
-                     enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"), t.perdu)};
-            }
-            return i;
-        },
-        [this](const tache::Issue<personnelui::IssueEcriture>& r) {
-            personnelui::suiteEcriture(
-                this, r, [this] { emit enregistre(); },
-                [this] {
-                    enregistrement_ = false;
-                    actualiser();
-                });
+        this, [ecrire, s, employe, montant, type, date, texte] { ecrire(s, employe, montant, type, date, texte); },
+        [this, t](const tache::Issue<std::monostate>& r) {
+            if (r.ok()) return void(emit enregistre());
+            enregistrement_ = false;
+            actualiser();
+            // A write the service declined has the dialog's own sentence.
+            personnelui::avertir(
+                this, tache::titreEchec(r),
+                r.echec.est<MouvementAvanceRefuseException>()
+                    ? t.refus
+                    : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"), t.perdu));
         });
 }

@@ -67,11 +67,6 @@ QComboBox* choixModes(const QString& nom, bool mobile, bool carte, const QString
     return m;
 }
 
-struct IssuePaiement {
-    bool enregistre = false;
-    std::optional<QString> verrou;  // the register being closed
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- new payment
@@ -535,33 +530,18 @@ void DialogPaiementSalaire::_sauvegarder() {
     p.notes = notes_->text().trimmed();
     const SalairesService s = services_.salaires;
     tache::lancer(
-        this,
-        [s, p] {
-            IssuePaiement r;
-            try {
-                s.creerPaiement(p);
-                r.enregistre = true;
-            } catch (const CaisseVerrouilleeException& e) {
-                r.verrou = e.message();
-            } catch (const PaiementRefuseException&) {
-                // Declined: the dialog says its own sentence.
-            }
-            return r;
-        },
-        [this](tache::Issue<IssuePaiement> r) {
+        this, [s, p] { s.creerPaiement(p); },
+        [this](const tache::Issue<std::monostate>& r) {
             enregistrement_ = false;
             actualiser();
-            if (r.ok() && r->enregistre) {
+            if (r.ok()) {
                 emit enregistre();
                 return;
             }
-            if (!r.ok())
-                personnelui::avertir(this, QStringLiteral("Erreur"),
-                                     tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
-            else if (r->verrou)
-                personnelui::avertir(this, QStringLiteral("Caisse verrouillée"), *r->verrou);
-            else
-                personnelui::avertir(this, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'enregistrement"));
+            const QString phrase = QStringLiteral("Erreur lors de l'enregistrement");
+            // Declined: the dialog says its own sentence.
+            personnelui::avertir(this, tache::titreEchec(r),
+                                 r.echec.est<PaiementRefuseException>() ? phrase : tache::texteEchec(r, phrase));
         });
 }
 

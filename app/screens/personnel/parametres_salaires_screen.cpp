@@ -105,9 +105,12 @@ void OngletCatalogue::afficherRangs(const QList<QWidget*>& rangs) {
     ++termines_;
 }
 
-void OngletCatalogue::afficherErreur(const QString& texte) {
+// The server's own words stay in the log: the page says what a person can act on.
+void OngletCatalogue::afficherErreur(const Echec& e) {
     afficherRangs({});
-    erreur_->setText(QStringLiteral("Lecture impossible : ") + texte);
+    const QString raison = e.estInjoignable() ? QStringLiteral("le serveur ne répond pas.")
+                                              : e.texte(QStringLiteral("le serveur n'a pas pu lire la liste."));
+    erreur_->setText(QStringLiteral("Lecture impossible : ") + raison);
     erreur_->show();
 }
 
@@ -298,7 +301,7 @@ void OngletPostes::charger() {
         this, [s] { return s.getPostes(false); },
         [this](tache::Issue<QList<Poste>> r) {
             postes_ = r.ok() ? *r : QList<Poste>{};
-            if (!r.ok()) return afficherErreur(r.erreur);
+            if (!r.ok()) return afficherErreur(r.echec);
             QList<QWidget*> rangs;
             for (const Poste& p : postes_)
                 rangs << rangCatalogue(
@@ -447,7 +450,7 @@ void DialogPoste::_sauvegarder() {
             }
             return r;
         },
-        [this](tache::Issue<Issue> r) {
+        [this](const tache::Issue<Issue>& r) {
             enregistrement_ = false;
             actualiser();
             if (r.ok()) {
@@ -457,7 +460,8 @@ void DialogPoste::_sauvegarder() {
                 emit enregistre();
                 return;
             }
-            personnelui::avertir(this, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'enregistrement"));
+            personnelui::avertir(this, tache::titreEchec(r),
+                                 tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
         });
 }
 
@@ -486,7 +490,7 @@ void OngletTypesMontant::charger() {
         this, [s, indemnites] { return indemnites ? s.getTypesIndemnites(false) : s.getTypesSanctions(false); },
         [this, indemnites](tache::Issue<QList<TypeMontant>> r) {
             types_ = r.ok() ? *r : QList<TypeMontant>{};
-            if (!r.ok()) return afficherErreur(r.erreur);
+            if (!r.ok()) return afficherErreur(r.echec);
             QList<QWidget*> rangs;
             const TableTypes table = indemnites ? TableTypes::indemnites : TableTypes::sanctions;
             for (const TypeMontant& t : types_)
@@ -565,7 +569,7 @@ void OngletTypesPrimes::charger() {
         this, [s] { return s.getTypesPrimes(false); },
         [this](tache::Issue<QList<TypeMontant>> r) {
             types_ = r.ok() ? *r : QList<TypeMontant>{};
-            if (!r.ok()) return afficherErreur(r.erreur);
+            if (!r.ok()) return afficherErreur(r.echec);
             QList<QWidget*> rangs;
             for (const TypeMontant& t : types_)
                 rangs << rangCatalogue(
@@ -872,7 +876,7 @@ void DialogTypePrime::_sauvegarder() {
             }
             return r;
         },
-        [this](tache::Issue<Issue> r) {
+        [this](const tache::Issue<Issue>& r) {
             enregistrement_ = false;
             actualiser();
             if (r.ok()) {
@@ -880,7 +884,8 @@ void DialogTypePrime::_sauvegarder() {
                 emit enregistre();
                 return;
             }
-            personnelui::avertir(this, QStringLiteral("Erreur"), QStringLiteral("Erreur lors de l'enregistrement"));
+            personnelui::avertir(this, tache::titreEchec(r),
+                                 tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement")));
         });
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+struct Echec;
 class DatabaseService;
 class Interrupteur;
 class QComboBox;
@@ -42,7 +43,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void attendre();
     void afficherRangs(const QList<QWidget*>& rangs);
-    void afficherErreur(const QString& texte);
+    void afficherErreur(const Echec& e);
     // A row of the list: its content, "Modifier" and the button that deactivates or reactivates it, a tap
     // on the row opening it too. `basculer` writes the other state on the background thread; the list is
     // read again after it, and a refusal or a failure says so.

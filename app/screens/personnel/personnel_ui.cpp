@@ -167,14 +167,4 @@ void preparerTable(QTableView* t, const QString& nom) {
     t->horizontalHeader()->setHighlightSections(false);
 }
 
-void suiteEcriture(QWidget* dialogue, const tache::Issue<IssueEcriture>& r, const std::function<void()>& reussi,
-                   const std::function<void()>& rendre) {
-    if (r.ok() && r->ok) return reussi();
-    rendre();
-    if (!r.ok())
-        return void(avertir(dialogue, QStringLiteral("Erreur"),
-                            tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))));
-    avertir(dialogue, r->titre, r->message);
-}
-
 }  // namespace personnelui

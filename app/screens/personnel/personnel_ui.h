@@ -28,16 +28,6 @@ void ligneTypeMontant(QVBoxLayout* v, QWidget* champType, QWidget* champMontant,
 int largeur(const QWidget* contexte, int voulue, int seuil);
 // The refusal of a save: an orange warning pictogram, the title, the text and "OK", over `contexte`.
 DialogueSuperpose* avertir(QWidget* contexte, const QString& titre, const QString& message);
-// The outcome of a dialog's write that may be refused with a titled warning.
-struct IssueEcriture {
-    bool ok = false;
-    QString titre;
-    QString message;
-};
-// A dialog's write came back: `reussi` once written; otherwise `rendre` gives the dialog back and the
-// refusal is shown ("Erreur lors de l'enregistrement" when the call itself failed).
-void suiteEcriture(QWidget* dialogue, const tache::Issue<IssueEcriture>& r, const std::function<void()>& reussi,
-                   const std::function<void()>& rendre);
 // The rows down the left column first (the larger half), then down the right one; "Aucun élément
 // défini" without any.
 QWidget* grilleDeuxColonnes(const QList<QWidget*>& rangs, QWidget* parent);

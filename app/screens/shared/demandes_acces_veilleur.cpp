@@ -198,7 +198,7 @@ void DemandesAccesVeilleur::verifier() {
             verification_ = false;
             if (!r.ok()) {
                 // A server older than the access requests: never ask again.
-                if (r.erreur.contains(QStringLiteral("1146"))) {
+                if (r.echec.code == DbErreur::kTableAbsente) {
                     arrete_ = true;
                     timer_->stop();
                 }

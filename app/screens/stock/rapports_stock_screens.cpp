@@ -121,7 +121,11 @@ void exporterRapport(QWidget* tab, const ContexteRapport& c, const QString& pref
                     if (fenetre) fenetre->fermer(0);
                     if (!g) return;
                     if (!octets.ok() || octets->isEmpty()) {
-                        BarreMessage::erreur(g, QStringLiteral("Impossible de générer le PDF : ") + octets.erreur);
+                        BarreMessage::erreur(
+                            g, QStringLiteral("Impossible de générer le PDF : ") +
+                                   (octets.ok() ? QString()
+                                                : tache::texteEchec(
+                                                      octets, QStringLiteral("les données n'ont pas pu être lues."))));
                         return;
                     }
                     QSaveFile f(chemin);

@@ -51,12 +51,6 @@ QString pluriel(int n, const QString& mot) {
     return QStringLiteral("%1 %2%3").arg(n).arg(mot, n >= 2 ? QStringLiteral("s") : QString());
 }
 
-// The outcome of a picture write, as the worker hands it back.
-struct IssueImage {
-    QString base64;
-    QString echec;  // the sentence to show when nothing was written
-};
-
 const QString kEchecImage = QStringLiteral("Erreur lors de l'envoi de l'image.");
 
 // The largest photo file read: a phone's photo, well beyond the small JPEG kept with the product.
@@ -695,33 +689,20 @@ void StockActuelTab::_choisirImage(qint64 produitId) {
     tache::lancer(
         this,
         [db, session, produitId, chemin] {
-            ongletstock::IssueImage r;
             // Read here, bounded: a huge file or a path on a slow share never holds the screen.
             QString pourquoi;
             const auto octets = fichier_image::lire(chemin, ongletstock::kTaillePhotoMax, &pourquoi);
             if (!octets || octets->isEmpty()) {
                 journal::erreur("StockActuelTab.choisirImage", pourquoi);
-                r.echec = QStringLiteral("Image illisible ou trop volumineuse (20 Mo au plus).");
-                return r;
+                throw ErreurMetier(QStringLiteral("Image illisible ou trop volumineuse (20 Mo au plus)."));
             }
-            try {
-                r.base64 = StockService(*db, session).uploaderImageProduit(produitId, *octets);
-            } catch (const ImageInvalideException&) {
-                r.echec = QStringLiteral("Format d'image non reconnu (utilisez JPG, PNG ou WEBP).");
-            } catch (const std::exception& e) {
-                journal::ecrire("Stock", QStringLiteral("image du produit refusée : ") + texteErreur(e));
-                r.echec = ongletstock::kEchecImage;
-            }
-            return r;
+            return StockService(*db, session).uploaderImageProduit(produitId, *octets);
         },
-        [this, produitId](tache::Issue<ongletstock::IssueImage> r) {
+        [this, produitId](const tache::Issue<QString>& r) {
             modele_->definirImageOccupee(produitId, false);
-            const ongletstock::IssueImage issue = r.ok() ? *r : ongletstock::IssueImage{{}, ongletstock::kEchecImage};
-            if (!issue.echec.isEmpty()) {
-                BarreMessage::erreur(this, issue.echec);
-                return;
-            }
-            modele_->definirImage(produitId, issue.base64);
+            // A picture of no known format is refused in the service's words.
+            if (!r.ok()) return void(BarreMessage::echec(this, r, ongletstock::kEchecImage));
+            modele_->definirImage(produitId, *r);
         });
 }
 
@@ -808,7 +789,11 @@ void StockActuelTab::apresConfirmationImpression(const QString& reponse) {
                 [this, attente, reponse](tache::Issue<QByteArray> c) {
                     if (attente) attente->fermer(0);
                     if (!c.ok() || c->isEmpty()) {
-                        BarreMessage::erreur(this, QStringLiteral("Impossible de générer le PDF : ") + c.erreur);
+                        BarreMessage::erreur(
+                            this,
+                            QStringLiteral("Impossible de générer le PDF : ") +
+                                (c.ok() ? QString()
+                                        : tache::texteEchec(c, QStringLiteral("les données n'ont pas pu être lues."))));
                         return;
                     }
                     const QByteArray octets = *c;

@@ -2,6 +2,7 @@
 
 #include "models/lecture_ligne.h"
 #include "models/parametres.h"
+#include "platform/echec.h"
 #include "platform/bcrypt.h"
 #include "platform/executeur.h"
 #include "platform/installation.h"
@@ -282,7 +283,8 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             const qint64 minutes = *resteUs / 60'000'000 + 1;
             return {false,
                     QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
-                        .arg(minutes)};
+                        .arg(minutes),
+                    true};
         }
 
         const QString hash = l.texte(QStringLiteral("mot_de_passe"));
@@ -291,7 +293,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
         // is guarded on "no active lock", and the answer comes from what the writes changed.
         if (_verifierMdp(motDePasse, hash)) {
             if (echecs > 0 || l.valeur(QStringLiteral("verrouille_jusqu_a"))) {
-                if (const auto refus = _effacerEchecs(id)) return {false, *refus};
+                if (const auto refus = _effacerEchecs(id)) return {false, *refus, true};
             }
             // The last sign-in the users page shows; failing to write it never refuses the sign-in.
             try {
@@ -320,7 +322,7 @@ ResultatAuth AuthService::connecter(const QString& login, const QString& motDePa
             return {true, {}};
         }
 
-        return {false, _compterEchec(id)};
+        return _compterEchec(id);
     } catch (const std::exception& e) {
         journal::erreur("AuthService.connecter", e);
         return {false, QStringLiteral("Base de données inaccessible")};
@@ -453,24 +455,24 @@ QString messageVerrouActif(SqlExecuteur& c, qint64 id) {
 
 }  // namespace auth_detail
 
-QString AuthService::_compterEchec(qint64 id) {
+ResultatAuth AuthService::_compterEchec(qint64 id) {
     // Counted on the server, so that failures on several posts add up; the fifth one locks. The
     // first update holds the row until the commit, so concurrent attempts on one account queue up.
-    return db_.transaction([&](SqlExecuteur& c) {
+    return db_.transaction([&](SqlExecuteur& c) -> ResultatAuth {
         if (c.executer(
                  QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = COALESCE(tentatives_echouees, 0) + 1 "
                                 "WHERE id = :id AND (verrouille_jusqu_a IS NULL OR verrouille_jusqu_a <= NOW(6))"),
                  {{"id", id}})
                 .lignesAffectees == 0)
-            return authd::messageVerrouActif(c, id);
+            return {false, authd::messageVerrouActif(c, id), true};
         if (c.executer(QStringLiteral("UPDATE utilisateurs SET tentatives_echouees = 0, "
                                       "verrouille_jusqu_a = NOW(6) + INTERVAL :duree SECOND "
                                       "WHERE id = :id AND tentatives_echouees >= :max AND (verrouille_jusqu_a IS "
                                       "NULL OR verrouille_jusqu_a <= NOW(6))"),
                        {{"id", id}, {"duree", kDureeVerrouSecondes}, {"max", kEchecsAvantVerrou}})
                 .lignesAffectees > 0)
-            return QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min.");
-        return QString::fromUtf8(authd::kIdentifiantsIncorrects);
+            return {false, QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min."), true};
+        return {false, QString::fromUtf8(authd::kIdentifiantsIncorrects)};
     });
 }
 
@@ -516,15 +518,16 @@ ResultatAuth AuthService::verifierMotDePasseCompte(qint64 id, const QString& mot
         if (resteUs && *resteUs > 0)
             return {false,
                     QStringLiteral("Compte temporairement verrouillé après plusieurs échecs — réessayez dans %1 min.")
-                        .arg(*resteUs / 60'000'000 + 1)};
+                        .arg(*resteUs / 60'000'000 + 1),
+                    true};
         const QString hash = l.texte(QStringLiteral("mot_de_passe"));
         if (hash != hashPlaceholder() && _verifierMdp(motDePasse, hash)) {
             if (lecture::entierOpt(l.valeur(QStringLiteral("tentatives_echouees"))).value_or(0) > 0) {
-                if (const auto refus = _effacerEchecs(id)) return {false, *refus};
+                if (const auto refus = _effacerEchecs(id)) return {false, *refus, true};
             }
             return {true, {}};
         }
-        return {false, _compterEchec(id)};
+        return _compterEchec(id);
     } catch (const std::exception& e) {
         journal::erreur("[AUTH] verifierMotDePasseUtilisateur", e);
         return {false, QStringLiteral("Base de données inaccessible")};
@@ -557,7 +560,8 @@ ResultatAuth AuthService::changerMotDePasse(const QString& actuel, const QString
         return {true, QStringLiteral("Mot de passe modifié")};
     } catch (const std::exception& e) {
         journal::erreur("AuthService.changerMotDePasse", e);
-        return {false, QStringLiteral("Erreur : ") + texteErreur(e)};
+        return {false, QStringLiteral("Erreur : ") +
+                           Echec::depuis(e).texte(QStringLiteral("le mot de passe n'a pas pu être enregistré."))};
     }
 }
 
@@ -589,6 +593,7 @@ ResultatAuth AuthService::forcerChangementMdp(const QString& nouveau) {
         return {true, {}};
     } catch (const std::exception& e) {
         journal::erreur("AuthService.forcerChangementMdp", e);
-        return {false, QStringLiteral("Erreur : ") + texteErreur(e)};
+        return {false, QStringLiteral("Erreur : ") +
+                           Echec::depuis(e).texte(QStringLiteral("le mot de passe n'a pas pu être enregistré."))};
     }
 }

@@ -32,6 +32,8 @@ class DatabaseService;
 struct ResultatAuth {
     bool success = false;
     QString message;
+    // The account is locked after too many failures: typing the password again would not help.
+    bool compteVerrouille = false;
 };
 
 class AuthService : public QObject, public SessionUtilisateur {
@@ -121,7 +123,7 @@ private:
     bool _verifierMdp(const QString& motDePasse, const QString& hash) const;
     // Counts one failure of the account on the server unless a lock is active, and answers what the
     // user reads: the active lock's minutes, the new lock, or "Identifiants incorrects".
-    QString _compterEchec(qint64 id);
+    ResultatAuth _compterEchec(qint64 id);
     // Clears the failures after a right password; the active lock's message when a lock stands.
     std::optional<QString> _effacerEchecs(qint64 id);
     static bool estMotDePasseDefaut(const QString& motDePasse);

@@ -1,6 +1,7 @@
 #include "services/caisse/caisse_service.h"
 
 #include "models/lecture_ligne.h"
+#include "platform/echec.h"
 #include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/caisse/correction_stock_service.h"
@@ -575,7 +576,8 @@ ResultatCaisse CaisseService::annulerArret(qint64 id) {
         r.message = e.message();
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.annulerArret", e);
-        r.message = texteErreur(e);
+        // A refusal keeps its sentence; the server's words stay in the log.
+        r.message = Echec::depuis(e).phrase;
     }
     return r;
 }

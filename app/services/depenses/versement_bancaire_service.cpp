@@ -1,6 +1,7 @@
 #include "services/depenses/versement_bancaire_service.h"
 
 #include "core/utils/bornes_saisie.h"
+#include "platform/echec.h"
 #include "platform/dates_stockage.h"
 #include "platform/journal.h"
 #include "services/commun/database_service.h"
@@ -8,7 +9,8 @@
 
 namespace {
 
-ResultatVersement echecVersement(const std::exception& e) { return {false, texteErreur(e)}; }
+// A refusal keeps its sentence; the server's words stay in the log, the screen says its own sentence.
+ResultatVersement echecVersement(const std::exception& e) { return {false, Echec::depuis(e).phrase}; }
 
 // The values a deposit form sends, judged before anything is written.
 void verifierVersement(const Montant& montant, const QString& mode, const QDate& date) {

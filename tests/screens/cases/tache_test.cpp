@@ -1,14 +1,21 @@
 // A work started off the screen that throws: an exception of ours reaches the screen as its text, and
-// one that is not ours reaches it as "Erreur inattendue" with its trace left in the log.
+// one that is not ours reaches it as "Erreur inattendue" with its trace left in the log; the failure
+// arrives whole (its kind, title, sentence, the server's number), the server's words only in the log;
+// a continuation that throws leaves the program running and the pool's count right.
 
+#include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
+#include "platform/db_types.h"
 #include "platform/erreurs.h"
 #include "platform/journal.h"
+#include "services/caisse/caisse_service.h"
+#include "services/commun/droits_session.h"
 #include "support/attente.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -44,5 +51,107 @@ INSTANTIATE_TEST_SUITE_P(Cas, EchecTache,
                                                          [] { throw ErreurMetier(QStringLiteral("Caisse fermée")); },
                                                          "Caisse fermée", false}),
                          [](const auto& i) { return std::string(i.param.nom); });
+
+struct CasGenre {
+    const char* nom;
+    std::function<void()> travail;
+    GenreEchec genre;
+    const char* titre;
+    const char* texte;  // what texteEchec(r, "Phrase de l'écran", "la vente n'est pas enregistrée") says
+    unsigned code;
+    bool journalise;  // the whole text is in the log
+};
+void PrintTo(const CasGenre& c, std::ostream* os) { *os << c.nom; }
+
+class GenreDEchec : public ::testing::TestWithParam<CasGenre> {};
+
+TEST_P(GenreDEchec, LaFrontiereLitLeGenreUneFois) {
+    const CasGenre& c = GetParam();
+    journal::Capture capture;
+    std::optional<tache::Issue<std::monostate>> recu;
+    tache::lancer(nullptr, c.travail, [&](tache::Issue<std::monostate> r) { recu = std::move(r); });
+    ASSERT_TRUE(testsupport::attendre([&] { return recu.has_value(); }));
+    ASSERT_FALSE(recu->ok());
+    EXPECT_EQ(recu->echec.genre, c.genre);
+    EXPECT_EQ(tache::titreEchec(*recu), QString::fromUtf8(c.titre));
+    EXPECT_EQ(
+        tache::texteEchec(*recu, QStringLiteral("Phrase de l'écran"), QStringLiteral("la vente n'est pas enregistrée")),
+        QString::fromUtf8(c.texte));
+    EXPECT_EQ(recu->echec.code, c.code);
+    EXPECT_EQ(recu->refus, recu->echec.estRefus());
+    EXPECT_EQ(capture.contient(QStringLiteral("tache.lancer error: ")), c.journalise)
+        << capture.lignes().join(u'\n').toStdString();
+    if (c.journalise) {
+        EXPECT_TRUE(capture.contient(recu->echec.journal));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, GenreDEchec,
+    ::testing::Values(
+        CasGenre{
+            "Droit",
+            [] { throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit de faire une sauvegarde.")); },
+            GenreEchec::refus, "Erreur", "Vous n'avez pas le droit de faire une sauvegarde.", 0, false},
+        CasGenre{"CaisseVerrouillee",
+                 [] { throw CaisseVerrouilleeException(QStringLiteral("Cette caisse est en cours de clôture.")); },
+                 GenreEchec::caisseVerrouillee, "Caisse verrouillée", "Cette caisse est en cours de clôture.", 0,
+                 false},
+        CasGenre{"LienFerme",
+                 [] {
+                     throw DbErreur(DbErreur::Genre::lienFerme,
+                                    QStringLiteral("MySQL 2006 (HY000): Server has gone away"), 2006);
+                 },
+                 GenreEchec::injoignable, "Erreur", "Serveur injoignable : la vente n'est pas enregistrée.", 2006,
+                 true},
+        CasGenre{"TableAbsente",
+                 [] {
+                     throw DbErreur(DbErreur::Genre::refusee,
+                                    QStringLiteral("MySQL 1146 (42S02): Table 'tolvane.x' doesn't exist"),
+                                    DbErreur::kTableAbsente, QStringLiteral("42S02"));
+                 },
+                 GenreEchec::baseDeDonnees, "Erreur", "Phrase de l'écran", 1146, true},
+        CasGenre{"PasDesNotres", [] { throw std::runtime_error("bad"); }, GenreEchec::inattendue, "Erreur",
+                 "Phrase de l'écran", 0, true}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// The screen tells its service's own refusal by its type, never by its text.
+TEST(GenreDEchec, LeTypeDeLExceptionResteLisible) {
+    std::optional<tache::Issue<int>> recu;
+    tache::lancer(
+        nullptr, []() -> int { throw CaisseVerrouilleeException(QStringLiteral("Caisse verrouillée.")); },
+        [&](tache::Issue<int> r) { recu = std::move(r); });
+    ASSERT_TRUE(testsupport::attendre([&] { return recu.has_value(); }));
+    EXPECT_TRUE(recu->echec.est<CaisseVerrouilleeException>());
+    EXPECT_TRUE(recu->echec.est<ErreurMetier>());
+    EXPECT_FALSE(recu->echec.est<DroitRefuseException>());
+    EXPECT_FALSE(recu->echec.est<DbErreur>());
+}
+
+// A continuation that throws (a service called on the UI thread, a refusal it did not expect) is kept at
+// the boundary: logged, shown in the red bar over the screen, and the pool's count falls back, so waiting
+// for the pool ends at once instead of running out its time.
+TEST(SuiteQuiLance, LeProgrammeContinueEtLAttenteSeTermine) {
+    journal::Capture capture;
+    QWidget ecran;
+    ecran.resize(400, 300);
+    ecran.show();
+    bool livre = false;
+    tache::lancer(
+        &ecran, [] {},
+        [&](tache::Issue<std::monostate>) {
+            livre = true;
+            throw DroitRefuseException(QStringLiteral("Vous n'avez pas le droit de régler la sauvegarde en ligne."));
+        });
+    EXPECT_TRUE(tache::attendreFin(3000));
+    EXPECT_TRUE(livre);
+    EXPECT_EQ(tache::enCours(), 0);
+    EXPECT_TRUE(capture.contient(
+        QStringLiteral("tache.suite error: Vous n'avez pas le droit de régler la sauvegarde en ligne.")));
+    auto* barre = BarreMessage::courante(ecran.window());
+    ASSERT_TRUE(barre);
+    EXPECT_EQ(barre->texte(), QStringLiteral("Vous n'avez pas le droit de régler la sauvegarde en ligne."));
+    EXPECT_EQ(barre->genre(), BarreMessage::Genre::erreur);
+}
 
 }  // namespace

@@ -342,9 +342,12 @@ TEST_F(ActionsDepenses, SuppressionDeVersementEnEchecDansLaBarreRouge) {
     versements->_confirmerSupprimer(versements->versements().first());
     ASSERT_NE(dialogue(), nullptr);
     dialogue()->findChild<QPushButton*>(QStringLiteral("actionConfirmer"))->click();
-    const bool vu = testsupport::attendre([&] { return barre().contains(QStringLiteral("1146")); });
+    // The screen's sentence; the server's words are in the log only.
+    const bool vu =
+        testsupport::attendre([&] { return barre() == QStringLiteral("Le versement n'a pas pu être supprimé."); });
     sql("RENAME TABLE versements_de_cote TO versements_bancaires");
     EXPECT_TRUE(vu) << barre().toStdString();
+    EXPECT_FALSE(barre().contains(QStringLiteral("1146")));
     EXPECT_EQ(compter("versements_bancaires"), 2);
 }
 

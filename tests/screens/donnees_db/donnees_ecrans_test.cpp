@@ -11,7 +11,11 @@
 #include "screens/donnees/sauvegarde_etat.h"
 #include "screens/donnees/restauration_screen.h"
 #include "screens/donnees/sauvegarde_screen.h"
+#include "screens/donnees/section_google_drive.h"
+#include "secure_storage/secure_storage_plugin.h"
+#include "services/donnees/google_drive_backup_service.h"
 #include "services/donnees/sauvegarde_service.h"
+#include "services/parametres/parametres_service.h"
 #include "services_de_test.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
@@ -19,9 +23,14 @@
 #include "support/nom_de_cas.h"
 #include "support/rendu.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,6 +38,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +237,158 @@ TEST_F(DonneesEcrans, RestaurationDUnFichierChoisiIncomplet) {
     EXPECT_TRUE(BarreMessage::courante(f.window())->texte().contains(QStringLiteral("incomplet")));
     EXPECT_EQ(compter(QStringLiteral("boutiques")), 1);
 }
+
+// ---------------------------------------------------------------- a right taken away while the page is open
+
+namespace {
+
+class SansDroit;
+
+// One write the page starts as a person would, and the refusal it must show.
+struct CasSansDroit {
+    const char* nom;
+    std::function<void(SansDroit&, SauvegardeScreen*)> agir;
+    const char* refus;
+};
+std::ostream& operator<<(std::ostream& o, const CasSansDroit& c) { return o << c.nom; }
+
+// The backup page with its cloud section, opened by an administrator whose backup right is then taken
+// away (as a reconnection or a save of one's own account reads the rights again).
+class SansDroit : public DonneesEcrans, public ::testing::WithParamInterface<CasSansDroit> {
+protected:
+    void SetUp() override {
+        DonneesEcrans::SetUp();
+        if (IsSkipped()) return;
+        stockage = std::make_unique<KeychainStorage>(
+            QStringLiteral("TOLVANE-ecran-drive-%1").arg(QCoreApplication::applicationPid()));
+        ASSERT_TRUE(stockage->write(QStringLiteral("gdrive_refresh_token"), QStringLiteral("rt-1")).isEmpty());
+        ASSERT_TRUE(stockage->write(QStringLiteral("gdrive_email"), QStringLiteral("boutique@maquis.test")).isEmpty());
+        parametres = std::make_unique<ParametresService>(db(), admin);
+        ConfigDrive c;
+        // Never reached: every write is refused before it goes out.
+        c.adresseAutorisation = QStringLiteral("http://127.0.0.1:9/auth");
+        c.adresseJeton = QStringLiteral("http://127.0.0.1:9/token");
+        c.adresseApi = QStringLiteral("http://127.0.0.1:9/");
+        drive =
+            std::make_unique<GoogleDriveBackupService>(admin, *service, parametres.get(), stockage.get(), horloge, c);
+        drive->definirNomHote([] { return QStringLiteral("poste-caisse"); });
+        drive->init();
+        sv.googleDrive = drive.get();
+    }
+    void TearDown() override {
+        tache::attendreFin();
+        if (stockage)
+            for (const char* cle : {"gdrive_refresh_token", "gdrive_email"}) stockage->remove(QString::fromLatin1(cle));
+        DonneesEcrans::TearDown();
+    }
+
+public:
+    // The first chip not chosen, of the backup card or of the cloud section (found by name: the chip
+    // has no meta-object of its own).
+    QWidget* autreFrequence(SauvegardeScreen* e, bool enLigne) {
+        auto* section = e->findChild<donnees::SectionGoogleDrive*>();
+        for (auto* puce : e->findChildren<QFrame*>(QStringLiteral("choixIntervalle")))
+            if (section->isAncestorOf(puce) == enLigne && !puce->property("selectionne").toBool()) return puce;
+        return nullptr;
+    }
+    void cliquer(SauvegardeScreen* e, const char* nom) {
+        auto* b = e->findChild<QAbstractButton*>(QString::fromLatin1(nom));
+        ASSERT_TRUE(b) << nom;
+        b->click();
+    }
+    // A tap on a chip, handed to it straight: the chip may lie outside the scrolled view.
+    void taper(QWidget* w) {
+        ASSERT_TRUE(w);
+        const QPointF centre = QRectF(w->rect()).center();
+        QMouseEvent relache(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &relache);
+    }
+    bool confirmer(QWidget& f, const QString& bouton) {
+        testsupport::attendreRepos();
+        return repondre(f, bouton);
+    }
+
+    QWidget fenetre;
+    std::unique_ptr<KeychainStorage> stockage;
+    std::unique_ptr<ParametresService> parametres;
+    std::unique_ptr<GoogleDriveBackupService> drive;
+};
+
+const CasSansDroit kSansDroit[] = {
+    {"frequence_des_sauvegardes", [](SansDroit& t, SauvegardeScreen* e) { t.taper(t.autreFrequence(e, false)); },
+     "Vous n'avez pas le droit de changer la fréquence des sauvegardes."},
+    {"sauvegarde_manuelle", [](SansDroit& t, SauvegardeScreen* e) { t.cliquer(e, "sauvegarderMaintenant"); },
+     "Vous n'avez pas le droit de faire une sauvegarde."},
+    {"suppression_d_une_sauvegarde",
+     [](SansDroit& t, SauvegardeScreen* e) {
+         t.cliquer(e, "supprimerFichier");
+         ASSERT_TRUE(t.confirmer(t.fenetre, QStringLiteral("Supprimer")));
+     },
+     "Vous n'avez pas le droit de supprimer une sauvegarde."},
+    {"suppression_de_la_selection",
+     [](SansDroit& t, SauvegardeScreen* e) {
+         e->selection().basculer(e->fichiers().at(0).absoluteFilePath());
+         e->supprimerSelection();
+         ASSERT_TRUE(t.confirmer(t.fenetre, QStringLiteral("Supprimer")));
+     },
+     "Vous n'avez pas le droit de supprimer une sauvegarde."},
+    {"suppression_de_toutes",
+     [](SansDroit& t, SauvegardeScreen* e) {
+         e->toutSupprimer();
+         ASSERT_TRUE(t.confirmer(t.fenetre, QStringLiteral("Tout supprimer")));
+     },
+     "Vous n'avez pas le droit de supprimer une sauvegarde."},
+    {"frequence_en_ligne", [](SansDroit& t, SauvegardeScreen* e) { t.taper(t.autreFrequence(e, true)); },
+     "Vous n'avez pas le droit de régler la sauvegarde en ligne."},
+    {"apres_arret_caisse", [](SansDroit& t, SauvegardeScreen* e) { t.cliquer(e, "apresArretCaisse"); },
+     "Vous n'avez pas le droit de régler la sauvegarde en ligne."},
+    {"designation_du_poste", [](SansDroit& t, SauvegardeScreen* e) { t.cliquer(e, "designerPoste"); },
+     "Vous n'avez pas le droit de désigner le poste des sauvegardes."},
+    {"envoi_en_ligne", [](SansDroit& t, SauvegardeScreen* e) { t.cliquer(e, "envoyerDrive"); },
+     "Vous n'avez pas le droit de faire une sauvegarde."},
+    {"deconnexion_du_compte", [](SansDroit& t, SauvegardeScreen* e) { t.cliquer(e, "deconnecterDrive"); },
+     "Vous n'avez pas le droit de déconnecter le compte de sauvegarde en ligne."},
+};
+
+}  // namespace
+
+// Each write is refused in the service's words in the red bar, changes nothing, and the program goes on.
+TEST_P(SansDroit, LaPageMontreLeRefusEtContinue) {
+    fichier(QStringLiteral("tolvane_2024-03-14_0900.sql"), "-- Dump completed on x\n", horloge.maintenant());
+    auto* e = qobject_cast<SauvegardeScreen*>(ouvrir(fenetre, testsupport::kPoste, 0));
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(testsupport::attendre([&] { return e->fichiers().size() == 1; }));
+    ASSERT_TRUE(testsupport::attendre([&] { return e->findChild<QAbstractButton*>(QStringLiteral("designerPoste")); }));
+    const QString frequence = service->intervalle(), frequenceEnLigne = drive->intervalle();
+    const bool apres = drive->apresArretCaisse();
+
+    admin.permissions = {12};
+    GetParam().agir(*this, e);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString refus = QString::fromUtf8(GetParam().refus);
+    EXPECT_TRUE(testsupport::attendre([&] {
+        auto* b = BarreMessage::courante(fenetre.window());
+        return b && b->texte() == refus;
+    })) << (BarreMessage::courante(fenetre.window()) ? BarreMessage::courante(fenetre.window())->texte().toStdString()
+                                                     : std::string("aucune barre"));
+    testsupport::attendreRepos();
+    ASSERT_TRUE(BarreMessage::courante(fenetre.window()));
+    EXPECT_EQ(BarreMessage::courante(fenetre.window())->genre(), BarreMessage::Genre::erreur);
+    EXPECT_EQ(service->listeSauvegardes().size(), 1);
+    EXPECT_EQ(service->intervalle(), frequence);
+    EXPECT_EQ(drive->intervalle(), frequenceEnLigne);
+    EXPECT_EQ(drive->apresArretCaisse(), apres);
+    EXPECT_TRUE(drive->connecte());
+    // The switch shows what is stored, not the refused tap.
+    auto* interrupteur = e->findChild<QCheckBox*>(QStringLiteral("apresArretCaisse"));
+    ASSERT_TRUE(interrupteur);
+    EXPECT_EQ(interrupteur->isChecked(), apres);
+    testsupport::capturer(fenetre, QStringLiteral("sauvegarde_refus_") + QString::fromUtf8(GetParam().nom));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ecritures, SansDroit, ::testing::ValuesIn(kSansDroit),
+                         [](const auto& i) { return testsupport::nomDeCas(i.index, i.param.nom); });
 
 namespace {
 

@@ -253,6 +253,12 @@ TEST_P(EcransVerification, LaPassationDemandeLesDeuxMotsDePasse) {
     EXPECT_EQ(essayer("sortie-1", "faux"), QStringLiteral("Mot de passe du caissier entrant incorrect"));
     EXPECT_EQ(valeur("SELECT tentatives_echouees FROM utilisateurs WHERE id = :id", {{"id", entrant}}),
               QStringLiteral("2"));
+    // A locked account says so, from the answer's flag: typing again would not help.
+    sql("UPDATE utilisateurs SET verrouille_jusqu_a = NOW(6) + INTERVAL 600 SECOND WHERE id = :id", {{"id", entrant}});
+    EXPECT_EQ(essayer("sortie-1", "entree-2"),
+              QStringLiteral("Mot de passe du caissier entrant incorrect — Compte temporairement verrouillé après "
+                             "plusieurs échecs — réessayez dans 10 min."));
+    sql("UPDATE utilisateurs SET verrouille_jusqu_a = NULL WHERE id = :id", {{"id", entrant}});
     EXPECT_TRUE(essayer("sortie-1", "entree-2").isEmpty());
     ASSERT_TRUE(testsupport::attendre([&] { return enregistre; }, 10000));
     const DbResultat r = sql("SELECT type_lancement, entrant_id, entrant_texte, sortant_texte FROM corrections_stock");

@@ -617,14 +617,19 @@ TEST_F(MotDePasseCompte, LesEchecsComptentEtVerrouillent) {
     const qint64 id = creerCompte({.login = QStringLiteral("ama")});
     AuthService auth(db());
     EXPECT_TRUE(auth.verifierMotDePasseCompte(id, QStringLiteral("secret-42")).success);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(auth.verifierMotDePasseCompte(id, QStringLiteral("faux")).message,
-                  QStringLiteral("Identifiants incorrects"));
-    EXPECT_EQ(auth.verifierMotDePasseCompte(id, QStringLiteral("faux")).message,
-              QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min."));
+    for (int i = 0; i < 4; ++i) {
+        const ResultatAuth r = auth.verifierMotDePasseCompte(id, QStringLiteral("faux"));
+        EXPECT_EQ(r.message, QStringLiteral("Identifiants incorrects"));
+        EXPECT_FALSE(r.compteVerrouille);
+    }
+    const ResultatAuth cinquieme = auth.verifierMotDePasseCompte(id, QStringLiteral("faux"));
+    EXPECT_EQ(cinquieme.message, QStringLiteral("Trop de tentatives échouées — compte verrouillé 15 min."));
+    // The lock is told by the answer itself: the hand-over dialog never reads it from the text.
+    EXPECT_TRUE(cinquieme.compteVerrouille);
     const auto verrouille = auth.verifierMotDePasseCompte(id, QStringLiteral("secret-42"));
     EXPECT_FALSE(verrouille.success);
     EXPECT_TRUE(verrouille.message.startsWith(QStringLiteral("Compte temporairement verrouillé")));
+    EXPECT_TRUE(verrouille.compteVerrouille);
     EXPECT_FALSE(auth.verifierMotDePasseCompte(id + 100, QStringLiteral("secret-42")).success);
 }
 

@@ -205,7 +205,9 @@ TEST_F(VersementsBase, MontantNulEtEchecDeLaBaseDonnentLeurMessage) {
     const bool vide = service.getVersements({}, {}, QDate(2026, 3, 1), QDate(2026, 3, 31)).isEmpty();
     sql("RENAME TABLE versements_de_cote TO versements_bancaires");
     EXPECT_FALSE(d.success);
-    EXPECT_TRUE(d.message.contains("1146")) << d.message.toStdString();
+    // The server's words go to the log only: the screen says its own sentence.
+    EXPECT_TRUE(d.message.isEmpty()) << d.message.toStdString();
+    EXPECT_TRUE(capture.contient("VersementBancaireService.supprimerVersement error: MySQL 1146"));
     EXPECT_FALSE(e.success);
     EXPECT_TRUE(vide);
     EXPECT_TRUE(capture.contient("VersementBancaireService.getVersements error: MySQL 1146"));

@@ -10,7 +10,6 @@
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/widgets/dialogues_stock.h"
 #include "services/caisse/caisse_service.h"
-#include "services/commun/echec_enregistrement.h"
 #include "services/commun/session_utilisateur.h"
 
 #include <QComboBox>
@@ -39,17 +38,6 @@ Apercu calculer(const Montant& soldeActuel, const Montant& montant) {
 }
 
 }  // namespace versement
-
-namespace {
-
-// What the worker brings back from the recording.
-struct IssueVersement {
-    bool enregistre = false;
-    std::optional<QString> verrou;  // the register is being closed
-    QString erreur;                 // a refusal of the service (right, amount)
-};
-
-}  // namespace
 
 void DialogVersement::ouvrirTiroir() {
     // On a worker, not awaited: a drawer that does not open holds nothing up. The worker shares the
@@ -238,32 +226,13 @@ void DialogVersement::_sauvegarder() {
     const QString notes = _notesCtrl->text().trimmed();
     ClientsService svc = service_;
     tache::lancer(
-        this,
-        [svc, clientId, signe, mode, notes]() mutable {
-            IssueVersement r;
-            try {
-                r.enregistre = svc.saveVersement(clientId, signe, mode, notes);
-            } catch (const CaisseVerrouilleeException& e) {
-                r.verrou = e.message();
-            } catch (const std::exception& e) {
-                r.erreur = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"),
-                                                      QStringLiteral("le versement n'est pas enregistré"));
-            }
-            return r;
-        },
-        [this, mode](tache::Issue<IssueVersement> r) {
+        this, [svc, clientId, signe, mode, notes]() mutable { return svc.saveVersement(clientId, signe, mode, notes); },
+        [this, mode](const tache::Issue<bool>& r) {
             definirEnCours(false);
-            const IssueVersement i =
-                r.ok() ? *r
-                       : IssueVersement{false, std::nullopt,
-                                        tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))};
-            if (i.verrou) {
-                _dialogAvertissement(this, QStringLiteral("Caisse verrouillée"), *i.verrou);
-                return;
-            }
-            if (!i.enregistre) {
-                _dialogAvertissement(this, QStringLiteral("Erreur"),
-                                     i.erreur.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : i.erreur);
+            if (!r.ok() || !*r) {
+                _dialogAvertissement(this, r.ok() ? QStringLiteral("Erreur") : tache::titreEchec(r),
+                                     tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"),
+                                                       QStringLiteral("le versement n'est pas enregistré")));
                 return;
             }
             if (mode == u"especes") ouvrirTiroir();
