@@ -120,8 +120,9 @@ std::optional<QString> motDePasseAEnvoyer(bool nouveau, const QString& saisi) {
 }
 
 QString libelleMotDePasse(bool nouveau) {
-    // The default password is the shop's secret: the label names it without showing it.
-    return nouveau ? QStringLiteral("Mot de passe (vide = mot de passe par défaut)")
+    // The one creating the account hands its first password over: the label says what an empty field
+    // gives. The account is asked for a personal password at its first sign-in.
+    return nouveau ? QStringLiteral("Mot de passe (vide = %1)").arg(installation::motDePasseDefaut())
                    : QStringLiteral("Nouveau mot de passe (laisser vide)");
 }
 

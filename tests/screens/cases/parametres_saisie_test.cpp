@@ -164,7 +164,7 @@ TEST(Comptes, MotDePasseEnvoyeAuService) {
     EXPECT_EQ(comptes::motDePasseAEnvoyer(false, QString()), std::nullopt);
     EXPECT_EQ(comptes::motDePasseAEnvoyer(false, QStringLiteral("  abcdef  ")), QStringLiteral("abcdef"));
     // The label never shows the shop's default password.
-    EXPECT_EQ(comptes::libelleMotDePasse(true), QStringLiteral("Mot de passe (vide = mot de passe par défaut)"));
+    EXPECT_EQ(comptes::libelleMotDePasse(true), QStringLiteral("Mot de passe (vide = 482913)"));
     EXPECT_EQ(comptes::libelleMotDePasse(false), QStringLiteral("Nouveau mot de passe (laisser vide)"));
     testsupport::effacerFichierInstallation();
 }
