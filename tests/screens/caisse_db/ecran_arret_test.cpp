@@ -391,6 +391,9 @@ protected:
 TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     SessionArret s{20, {1101, 1102}, kCaisseArret, QStringLiteral("Caisse bar")};
     creer(&s);
+    // What follows a stored closing (the master post's backup): once, and only for a stored closing.
+    int apres = 0;
+    ecran->definirApresArret([&apres] { ++apres; });
     ASSERT_TRUE(chargements(1));
     EXPECT_EQ(bouton("retourVueGlobale"), nullptr);
     EXPECT_EQ(ecran->findChild<QLabel*>(QStringLiteral("nbTransactions"))->text(),
@@ -426,6 +429,7 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     tache::attendreFin();
     EXPECT_EQ(detenteur(), QString());
     EXPECT_EQ(dialogue("impressionArret"), nullptr);
+    EXPECT_EQ(apres, 0);
     ASSERT_NE(bouton("bloquer"), nullptr);
 
     // Stored: the totals are read again, the lock released, then the print offer.
@@ -443,6 +447,7 @@ TEST_P(EcranArret, BlocageArretEtOffreDImpression) {
     tache::attendreFin();
     EXPECT_EQ(dialogArret(), nullptr);
     EXPECT_EQ(compter("caisses_arrets"), 1);
+    EXPECT_EQ(apres, 1);
     EXPECT_FALSE(ecran->verrouille());
     EXPECT_EQ(detenteur(), QString());
     EXPECT_EQ(ecran->totaux()->nbTransactions, 0);
