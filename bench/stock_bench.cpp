@@ -84,7 +84,7 @@ BENCHMARK(BM_Catalogue_getData)->Unit(benchmark::kMillisecond);
 void BM_Mouvements_sansFiltre(benchmark::State& state) {
     StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
-        const auto l = s.lireMouvements();
+        const auto l = s.getMouvements();
         if (l.size() != 1000) state.SkipWithError("journal incomplet");
         benchmark::DoNotOptimize(l);
     }
@@ -94,7 +94,7 @@ BENCHMARK(BM_Mouvements_sansFiltre)->Unit(benchmark::kMillisecond);
 void BM_Mouvements_moisDefectueux(benchmark::State& state) {
     StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
-        const auto l = s.lireMouvements(QStringLiteral("defectueux"), QDate(2024, 3, 1), QDate(2024, 3, 31));
+        const auto l = s.getMouvements(QStringLiteral("defectueux"), QDate(2024, 3, 1), QDate(2024, 3, 31));
         benchmark::DoNotOptimize(l);
     }
 }
@@ -103,7 +103,7 @@ BENCHMARK(BM_Mouvements_moisDefectueux)->Unit(benchmark::kMillisecond);
 void BM_Mouvements_unProduit(benchmark::State& state) {
     StockService s(bench::poste(), nullptr);  // reads only
     for (auto _ : state) {
-        const auto l = s.lireMouvements(std::nullopt, std::nullopt, std::nullopt, 42);
+        const auto l = s.getMouvements(std::nullopt, std::nullopt, std::nullopt, 42);
         benchmark::DoNotOptimize(l);
     }
 }

@@ -36,6 +36,9 @@ struct LigneHistorique {
     std::optional<qint64> encaissementId{};
     Montant soldeUtilise{};  // the client's credit the cashing used
     Montant detteReglee{};   // the client's earlier debt the cashing paid
+    // What a credit cashing still owes today, as the journal reads it (its rest as far as its client's
+    // account still owes it); 0 in any other mode, once cancelled, and on an order.
+    Montant resteDu{};
 
     bool estAnnule() const { return statut == QLatin1String(historiquevente::kAnnule); }
     // remise / (montantTotal + remise) × 100; 0 when that sum is not above 0.

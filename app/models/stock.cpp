@@ -122,6 +122,7 @@ StockApproLigne StockApproLigne::fromJson(const DbLigne& l) {
     x.quantite = lecture::quantite(l, {"quantite", "qte_commandee"});
     x.qteRecue = lecture::quantite(l, {"qte_recue"});
     x.prixUnitaire = lecture::montant(l, {"prix_unitaire"});
+    x.produitPrixAchat = lecture::montant(l, {"produit_prix_achat"});
     return x;
 }
 
@@ -161,6 +162,8 @@ QString nombre(const Quantite& q) {
     while (t.endsWith(u'0')) t.chop(1);
     return t.replace(u'.', u',');
 }
+
+Montant prixOffert(const Montant& prixUnite, const Quantite& parCasier) { return prixUnite * facteur(parCasier); }
 
 QString libelleQuantite(const Quantite& parCasier) {
     return enCasiers(parCasier) ? QStringLiteral("Casiers de ") + nombre(parCasier) : QStringLiteral("Unités");

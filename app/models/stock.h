@@ -119,6 +119,7 @@ struct StockApproLigne {
     Quantite quantite;
     Quantite qteRecue;
     Montant prixUnitaire;
+    Montant produitPrixAchat;  // the product's purchase price of one unit today
 
     static StockApproLigne fromJson(const DbLigne& ligne);
 };
@@ -132,6 +133,10 @@ bool enCasiers(const Quantite& parCasier);
 Quantite facteur(const Quantite& parCasier);
 // "48", "1,5": whole quantities without decimals.
 QString nombre(const Quantite& q);
+// The price a field that counts `parCasier` offers for a product bought at `prixUnite` the unit: the
+// crate's price (the unit's × the crate factor), or the unit's. The order stores it and divides it back,
+// so the product's cost stays as it was.
+Montant prixOffert(const Montant& prixUnite, const Quantite& parCasier);
 // "Casiers de 12" or "Unités": what a quantity field counts.
 QString libelleQuantite(const Quantite& parCasier);
 // "Prix casier" or "Prix unit.".

@@ -12,11 +12,11 @@
 
 void choixImpression(QWidget* ecran, const QString& nomObjet, const QString& titre, const QString& texte, int largeur,
                      const QList<std::pair<QString, QString>>& boutons, std::function<void(const QString&)> suite,
-                     const QString& libelleAnnuler) {
+                     const QString& libelleAnnuler, icones::Glyphe icone) {
     auto* d = new DialogueSuperpose(ecran, responsiveDialogWidth(ecran, largeur));
     d->setObjectName(nomObjet);
     d->definirFermableDehors(false);
-    d->definirTitre(icones::imprimante, titre);
+    d->definirTitre(icone, titre);
     if (!texte.isEmpty()) {
         auto* l = new QLabel(texte, d->carte());
         l->setObjectName(QStringLiteral("texteChoix"));

@@ -658,7 +658,7 @@ void avoirsboissons::questionTicket(QWidget* ecran, const QString& message, std:
                     QStringLiteral("Voulez-vous imprimer le ticket ?"), 420,
                     {{QStringLiteral("Aperçu"), QStringLiteral("apercu")},
                      {QStringLiteral("Imprimer"), QStringLiteral("imprimer")}},
-                    std::move(suite), QStringLiteral("Ignorer"));
+                    std::move(suite), QStringLiteral("Ignorer"), icones::bouteille);
 }
 
 namespace {
@@ -699,12 +699,14 @@ void AvoirsBoissonsScreen::ticketRetrait(const QString& choix, qint64 numero) {
     const Horloge* h = &horloge_;
     avecTicketLuCb<DeconsignationReimpression>(
         this, db_, imprimante_,
-        [db, s, h, numero] { return AvoirsBoissonsService(*db, *s, *h).getDeconsignationPourReimpression(numero); },
+        [db, s, h, numero] { return AvoirsBoissonsService(*db, *s, *h).lireTicketDeconsignation(numero); },
         QStringLiteral("Déconsignation enregistrée, mais son ticket n'a pas pu être relu : réimprimez-le depuis la "
                        "file d'impression."),
         [this, choix, numero](const TicketLuCb<DeconsignationReimpression>& r) {
             const TicketPrinterConfig& t = r.config;
-            const DeconsignationReimpression& d = *r.document;
+            // The ticket of the withdrawal just made names who is signed in here.
+            DeconsignationReimpression d = *r.document;
+            d.agentNom = session_.login();
             if (choix == u"apercu")
                 return void(avoir_boisson_ticket_pdf::apercuDeconsignationTicket(
                     this, d, r.boutique, t.formatPapier, t.piedTicket, t.pdfPolice, t.pdfMargeHautMm, t.pdfMargeMm,
@@ -728,7 +730,8 @@ void AvoirsBoissonsScreen::ticketEchange(const QString& choix, qint64 id) {
                        "d'impression."),
         [this, choix, id](const TicketLuCb<EchangeBoissonReimpression>& r) {
             const TicketPrinterConfig& p = r.config;
-            const EchangeBoissonReimpression& t = *r.document;
+            EchangeBoissonReimpression t = *r.document;
+            t.agentNom = session_.login();
             if (choix == u"apercu")
                 return void(avoir_boisson_ticket_pdf::apercuEchangeTicket(this, t, r.boutique, p.formatPapier,
                                                                           p.piedTicket, p.pdfPolice, p.pdfMargeHautMm,

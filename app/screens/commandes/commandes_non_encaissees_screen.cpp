@@ -320,7 +320,7 @@ void CommandesNonEncaisseesScreen::_voirDetail(const VenteAEncaisser& v) {
     const SessionUtilisateur* session = session_;
     const qint64 folio = v.id;
     tache::lancer(
-        this, [db, session, folio] { return CaisseEncaissementService(*db, *session).lireLignesVente(folio); },
+        this, [db, session, folio] { return CaisseEncaissementService(*db, *session).getLignesVente(folio); },
         [this, v](tache::Issue<QList<LigneVente>> r) {
             DetailCommande d;
             d.titre = QStringLiteral("F%1 — %2").arg(v.id).arg(v.clientNom);

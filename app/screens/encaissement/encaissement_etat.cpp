@@ -174,7 +174,7 @@ void EncaissementEtat::lireLignes(qint64 id) {
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
     tache::lancer(
-        this, [db, session, id] { return CaisseEncaissementService(*db, *session).lireLignesVente(id); },
+        this, [db, session, id] { return CaisseEncaissementService(*db, *session).getLignesVente(id); },
         [this, id](tache::Issue<QList<LigneVente>> r) {
             chargementLignes_ = false;
             // A sale released while its lines were read gets none.

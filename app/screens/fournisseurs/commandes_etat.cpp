@@ -86,9 +86,12 @@ void SaisieCommande::reinitialiser(QDate jour) {
 Reception::Reception(StockAppro appro, QDate jourOuverture) : jour(jourOuverture), appro_(std::move(appro)) {
     for (const StockApproLigne& l : appro_.lignes) {
         textesQuantite.insert(l.id, texteDecimal(l.quantite));
-        textesPrix.insert(l.id, l.prixUnitaire > Montant()
-                                    ? Formatters::nombre(Montant::unites(l.prixUnitaire.enCentimes() / 100))
-                                    : QString());
+        // A line ordered without a price offers what the product costs today, at the field's count: an
+        // empty price would be received as 0 and set the product's cost to 0.
+        const Montant prix =
+            l.prixUnitaire > Montant() ? l.prixUnitaire : conditionnement::prixOffert(l.produitPrixAchat, l.parCasier);
+        textesPrix.insert(l.id,
+                          prix > Montant() ? Formatters::nombre(Montant::unites(prix.enCentimes() / 100)) : QString());
     }
 }
 
@@ -218,7 +221,9 @@ QList<StockProduit> CommandeDirecte::produitsFiltres() const {
 
 CommandeDirecte::Prefill CommandeDirecte::selectionner(const StockProduit& p) {
     selection_ = p;
-    return {QStringLiteral("1"), p.prixAchat > Montant() ? Formatters::nombre(p.prixAchat) : QString()};
+    // The field counts crates for a product sold by the crate: it offers the crate's price.
+    const Montant prix = conditionnement::prixOffert(p.prixAchat, p.qteParCasier);
+    return {QStringLiteral("1"), prix > Montant() ? Formatters::nombre(prix) : QString()};
 }
 
 bool CommandeDirecte::ajouter(const QString& texteQuantite, const QString& textePrix) {

@@ -74,7 +74,7 @@ Badge badgeStatut(journalpdf::Journal j, const QString& statut) {
 }
 
 Badge badgeStatut(journalpdf::Journal j, const LigneHistorique& h) {
-    if (j == journalpdf::Journal::encaissement && journalpdf::resteDu(h) > Montant())
+    if (j == journalpdf::Journal::encaissement && h.resteDu > Montant())
         return {QStringLiteral("Crédit"), QStringLiteral("orange")};
     return badgeStatut(j, h.statut);
 }

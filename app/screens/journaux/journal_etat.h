@@ -48,7 +48,7 @@ struct Badge {
     QString teinte;  // "rouge", "vert", "orange", "bleu", "violet", "indigo", "gris"
 };
 Badge badgeStatut(journalpdf::Journal j, const QString& statut);
-// A row's badge: a cashing with an amount still owing (journalpdf::resteDu) is "Crédit" (orange)
+// A row's badge: a cashing with an amount still owing today (LigneHistorique::resteDu) is "Crédit" (orange)
 // though its folio is stored closed; otherwise the badge of its stored status.
 Badge badgeStatut(journalpdf::Journal j, const LigneHistorique& h);
 Badge badgeMode(const QString& mode);

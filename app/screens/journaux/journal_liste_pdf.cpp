@@ -3,7 +3,6 @@
 #include "core/utils/formatters.h"
 #include "platform/pdf/blocs.h"
 #include "platform/pdf/document.h"
-#include "services/commun/reglement.h"
 
 #include <QStringList>
 
@@ -34,20 +33,8 @@ QString libelleStatut(Journal j, const QString& statut) {
     return statut;
 }
 
-Montant resteDu(const LigneHistorique& h) {
-    if (h.estAnnule() || h.modePaiement != QLatin1String(vente::kModeCredit)) return {};
-    reglement::Entree e;
-    e.total = h.montantTotal;
-    e.creditDisponible = h.soldeUtilise;
-    e.detteIncluse = h.detteReglee;
-    e.recu = h.montantPaye;
-    e.credit = true;
-    e.guichet = reglement::Guichet::encaissement;
-    return reglement::regler(e).reste;
-}
-
 QString libelleStatut(Journal j, const LigneHistorique& h) {
-    if (j == Journal::encaissement && resteDu(h) > Montant()) return QStringLiteral("Crédit");
+    if (j == Journal::encaissement && h.resteDu > Montant()) return QStringLiteral("Crédit");
     return libelleStatut(j, h.statut);
 }
 

@@ -35,12 +35,8 @@ QString libelleMode(const QString& mode);
 // The status column: cashings "Réglé" / "Annulé", orders "Encaissée" / "En attente" / "Annulée";
 // any other value itself.
 QString libelleStatut(Journal j, const QString& statut);
-// What a cashing left owing on the client's account: in mode "credit", its due (total less the
-// client's credit used, plus the debt it paid) less its advance; 0 in any other mode and once
-// cancelled.
-Montant resteDu(const LigneHistorique& h);
-// A row's status: a cashing with an amount still owing reads "Crédit" (its folio is stored closed),
-// the rest as libelleStatut of its stored status.
+// A row's status: a cashing with an amount still owing today (LigneHistorique::resteDu) reads "Crédit"
+// (its folio is stored closed), the rest as libelleStatut of its stored status.
 QString libelleStatut(Journal j, const LigneHistorique& h);
 // "JOURNAL D'ENCAISSEMENT — ANNULÉS — CRÉDIT", "JOURNAL DE COMMANDE CLIENT — EN ATTENTE".
 QString titre(const ListeJournal& l);

@@ -120,9 +120,12 @@ std::optional<QString> motDePasseAEnvoyer(bool nouveau, const QString& saisi) {
 }
 
 QString libelleMotDePasse(bool nouveau) {
-    // The default password is the shop's secret: the label names it without showing it.
-    return nouveau ? QStringLiteral("Mot de passe (vide = mot de passe par défaut)")
-                   : QStringLiteral("Nouveau mot de passe (laisser vide)");
+    // The one creating the account hands its first password over: the label says what an empty field
+    // gives. The account is asked for a personal password at its first sign-in. An installation without
+    // a default gives nothing for an empty field, so the label promises nothing.
+    if (!nouveau) return QStringLiteral("Nouveau mot de passe (laisser vide)");
+    const QString defaut = installation::motDePasseDefaut();
+    return defaut.isEmpty() ? QStringLiteral("Mot de passe") : QStringLiteral("Mot de passe (vide = %1)").arg(defaut);
 }
 
 // The sheet's role tags (core/theme/feuilles/parametres.cpp) use the same colours.

@@ -564,6 +564,54 @@ std::optional<DeconsignationReimpression> AvoirsBoissonsService::getDeconsignati
     }
 }
 
+std::optional<DeconsignationReimpression> AvoirsBoissonsService::lireTicketDeconsignation(qint64 groupe) {
+    try {
+        const SqlParams g{{QStringLiteral("g"), groupe}};
+        const DbResultat tete = db_.query(
+            QStringLiteral("SELECT c.id AS consignation_id, c.client_nom, co.agent_texte, co.created_at, "
+                           "(SELECT MAX(x.id) FROM avoirs_boissons_consommations x WHERE x.groupe_id = :g) AS dernier "
+                           "FROM avoirs_boissons_consommations co "
+                           "JOIN avoirs_boissons ab ON ab.id = co.avoir_boisson_id "
+                           "JOIN avoirs_boissons_consignations c ON c.id = ab.consignation_id "
+                           "WHERE co.groupe_id = :g ORDER BY co.id LIMIT 1"),
+            g);
+        if (tete.vide()) return std::nullopt;
+        const DbLigne& t = tete.lignes.first();
+        DeconsignationReimpression d;
+        const qint64 consignation = t.texte(QStringLiteral("consignation_id")).toLongLong();
+        d.numero = consignations::numero(consignation);
+        d.clientNom = t.texte(QStringLiteral("client_nom"));
+        d.agentNom = t.texte(QStringLiteral("agent_texte"));
+        const QDateTime date = t.dateHeure(QStringLiteral("created_at"));
+        d.date = date.isValid() ? date : horloge_.maintenant();
+        // What is left right after this withdrawal: the rest now, plus what later rows took since.
+        const DbResultat r =
+            db_.query(QStringLiteral("SELECT ab.prix_unitaire, ab.quantite AS total, ab.quantite_consommee, "
+                                     "COALESCE(t.nom, '') AS boisson_nom, "
+                                     "COALESCE((SELECT SUM(co.quantite) FROM avoirs_boissons_consommations co "
+                                     "WHERE co.avoir_boisson_id = ab.id AND co.groupe_id = :g), 0) AS remis, "
+                                     "COALESCE((SELECT SUM(co.quantite) FROM avoirs_boissons_consommations co "
+                                     "WHERE co.avoir_boisson_id = ab.id AND co.id > :dernier), 0) AS depuis "
+                                     "FROM avoirs_boissons ab LEFT JOIN tarifs t ON t.id = ab.boisson_id "
+                                     "WHERE ab.consignation_id = :c ORDER BY ab.id"),
+                      {{QStringLiteral("g"), groupe},
+                       {QStringLiteral("dernier"), t.texte(QStringLiteral("dernier")).toLongLong()},
+                       {QStringLiteral("c"), consignation}});
+        for (const DbLigne& l : r.lignes) {
+            AvoirBoisson ligne;
+            ligne.quantite = l.quantite(QStringLiteral("total"));
+            ligne.quantiteConsommee =
+                l.quantite(QStringLiteral("quantite_consommee")) - l.quantite(QStringLiteral("depuis"));
+            d.lignes.append({l.texte(QStringLiteral("boisson_nom")), l.montant(QStringLiteral("prix_unitaire")),
+                             l.quantite(QStringLiteral("remis")), ligne.quantiteRestante()});
+        }
+        return d;
+    } catch (const std::exception& e) {
+        journal::erreur("AvoirsBoissonsService.lireTicketDeconsignation", e);
+        return std::nullopt;
+    }
+}
+
 std::optional<EchangeBoissonReimpression> AvoirsBoissonsService::getEchangePourReimpression(qint64 id) {
     try {
         const DbResultat e = db_.query(

@@ -71,7 +71,7 @@ public:
     // right (DroitRefuseException otherwise).
     ResultatSelection selectionner(qint64 folioId);
     void deselectionner(qint64 folioId);
-    QList<LigneVente> lireLignesVente(qint64 folioId) { return venteEnAttenteService_.getLignesVente(folioId); }
+    QList<LigneVente> getLignesVente(qint64 folioId) { return venteEnAttenteService_.getLignesVente(folioId); }
 
     // The new payment folio's id, in the signed-in user's name; nothing for an empty list. Throws, nothing
     // written in every case: VentesDejaTraiteesException (one of the sales is no longer pending),

@@ -68,7 +68,8 @@ DonneesFournisseurs FournisseurService::getData() {
         const DbResultat lr = db_.query(
             QStringLiteral(
                 "SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS produit_unite, "
-                "COALESCE(t.qte_par_casier, 0) AS produit_par_casier FROM lignes_approvisionnement l LEFT JOIN tarifs "
+                "COALESCE(t.qte_par_casier, 0) AS produit_par_casier, t.prix_achat AS produit_prix_achat "
+                "FROM lignes_approvisionnement l LEFT JOIN tarifs "
                 "t ON t.id = l.boisson_id "
                 "WHERE l.appro_id IN (%1) ORDER BY l.id")
                 .arg(listeIds),

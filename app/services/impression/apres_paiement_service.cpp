@@ -3,6 +3,7 @@
 #include "models/file_impression.h"
 #include "platform/journal.h"
 #include "services/impression/file_impression_service.h"
+#include "services/impression/ticket_printer_service.h"
 #include "services/parametres/parametres_service.h"
 
 #include <exception>
@@ -22,11 +23,21 @@ qint64 ApresPaiementService::relayer(DatabaseService& db, const SessionUtilisate
 
 ApresPaiementService::Issue ApresPaiementService::imprimerOuRelayer(const DocumentRelais& document,
                                                                     const DocumentTicket& ticket) {
-    return _imprimerOuRelayer(document, [&] { return ticket; });
+    return _imprimerOuRelayer(document, [&] { return imprimante_.imprimer(ticket); });
 }
 
-ApresPaiementService::Issue ApresPaiementService::_imprimerOuRelayer(const DocumentRelais& document,
-                                                                     const std::function<DocumentTicket()>& ticket) {
+ApresPaiementService::Issue ApresPaiementService::imprimerOuRelayer(const DocumentRelais& document,
+                                                                    const RecuVenteData& recu) {
+    return _imprimerOuRelayer(document, [&] { return TicketPrinterService::imprimerVente(imprimante_, recu); });
+}
+
+ApresPaiementService::Issue ApresPaiementService::imprimerOuRelayer(const DocumentRelais& document,
+                                                                    const RetourTicketData& retour) {
+    return _imprimerOuRelayer(document, [&] { return TicketPrinterService::imprimerRetour(imprimante_, retour); });
+}
+
+ApresPaiementService::Issue ApresPaiementService::_imprimerOuRelayer(
+    const DocumentRelais& document, const std::function<ResultatImpression()>& imprimerIci) {
     TicketPrinterConfig c;
     try {
         c = imprimante_.config();
@@ -42,7 +53,7 @@ ApresPaiementService::Issue ApresPaiementService::_imprimerOuRelayer(const Docum
         }
         return {true, kRelaisImpossible};
     }
-    return {false, imprimante_.imprimer(ticket())};
+    return {false, imprimerIci()};
 }
 
 ResultatImpression ApresPaiementService::apresPaiement(const Paiement& p) {
@@ -51,9 +62,11 @@ ResultatImpression ApresPaiementService::apresPaiement(const Paiement& p) {
     if (!p.avoir) return std::nullopt;
     const Avoir& avoir = *p.avoir;
     try {
-        const Issue issue = _imprimerOuRelayer(
-            {QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant},
-            [&] { return DocumentTicket(avoir, p.boutique ? *p.boutique : ParametresLecture(db_).getConfig()); });
+        const Issue issue =
+            _imprimerOuRelayer({QStringLiteral("avoir"), avoir.id, avoir.clientNom, avoir.montant}, [&] {
+                return TicketPrinterService::imprimerAvoir(
+                    imprimante_, avoir, p.boutique ? *p.boutique : ParametresLecture(db_).getConfig());
+            });
         return issue.erreur;
     } catch (const std::exception& e) {
         journal::erreur("ApresPaiementService.apresPaiement", e);

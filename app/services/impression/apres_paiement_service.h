@@ -70,16 +70,19 @@ public:
     // credit note's failure, nothing when it went or there is none.
     ResultatImpression apresPaiement(const Paiement& p);
 
-    // The document relayed when the post relays its kind, else `ticket` printed here.
+    // The document relayed when the post relays its kind, else `ticket` printed here; a receipt and a
+    // return print here by their named prints (TicketPrinterService::imprimerVente, imprimerRetour).
     Issue imprimerOuRelayer(const DocumentRelais& document, const DocumentTicket& ticket);
+    Issue imprimerOuRelayer(const DocumentRelais& document, const RecuVenteData& recu);
+    Issue imprimerOuRelayer(const DocumentRelais& document, const RetourTicketData& retour);
     // The document put into the shared print queue in the signed-in user's name; throws when the queue
     // did not take it (DroitRefuseException when nobody is signed in). The one road of every relay.
     // The new job's id.
     static qint64 relayer(DatabaseService& db, const SessionUtilisateur& session, const DocumentRelais& document);
 
 private:
-    // The ticket is built only when it prints here (a relay needs none of what it reads).
-    Issue _imprimerOuRelayer(const DocumentRelais& document, const std::function<DocumentTicket()>& ticket);
+    // `imprimerIci` runs only when the document prints here (a relay needs none of what it reads).
+    Issue _imprimerOuRelayer(const DocumentRelais& document, const std::function<ResultatImpression()>& imprimerIci);
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;

@@ -231,6 +231,8 @@ std::optional<RecuVenteData> ImpressionAutoService::recuPourJob(const FileImpres
 // document printer, or the text of a document that could not be found.
 struct ImpressionAutoService::DocumentJob {
     std::optional<DocumentTicket> ticket;
+    // A receipt or a return: printed by its named print rather than as a plain ticket.
+    std::function<ResultatImpression()> imprimerNomme;
     ResultatImpression resultat;
     std::optional<QString> manquant;
 };
@@ -250,7 +252,10 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
         return message;
     }
     DocumentJob d = reconstruireDocument(job, boutique, c);
-    if (d.ticket) d.resultat = imprimante_.imprimer(*d.ticket);
+    if (d.imprimerNomme)
+        d.resultat = d.imprimerNomme();
+    else if (d.ticket)
+        d.resultat = imprimante_.imprimer(*d.ticket);
     return noterIssue(file, job, d, observateur, marquerImprime, echecDefinitif);
 }
 
@@ -273,7 +278,9 @@ ImpressionAutoService::DocumentJob ImpressionAutoService::reconstruireDocument(c
     } else if (job.estRetour()) {
         if (auto retour = RetourProduitService(db_, auth_, horloge_)
                               .getTicketPourReimpression(job.folioId, boutique, auth_.userNomComplet()))
-            d.ticket.emplace(std::move(*retour));
+            d.imprimerNomme = [this, r = std::move(*retour)] {
+                return TicketPrinterService::imprimerRetour(imprimante_, r);
+            };
         else
             d.manquant = impressionauto::introuvable("Retour introuvable (N°", job.folioId);
     } else if (job.estEchange()) {
@@ -341,7 +348,9 @@ void ImpressionAutoService::reconstruireVente(const FileImpressionJob& job, cons
                    : pdf::FormatPage::a4(pdf::Orientation::Portrait, pdf::FormatPage::mm(20)),
                 c.factureSecondaireImprimante, QStringLiteral("Facture"), [v] { return genererRecuPdf(v); });
         } else {
-            d.ticket.emplace(std::move(*recu));
+            d.imprimerNomme = [this, r = std::move(*recu)] {
+                return TicketPrinterService::imprimerVente(imprimante_, r);
+            };
         }
     } else {
         d.manquant = texte;

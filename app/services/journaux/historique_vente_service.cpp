@@ -21,6 +21,25 @@ const QString kClients = QStringLiteral(
     "f.client_tel_cache");
 const QString kJointureClients = QStringLiteral(
     "LEFT JOIN clients c ON c.id = f.client_id LEFT JOIN clients_affinite ca ON ca.id = f.client_affinite_id");
+// What each credit cashing still owes today. Its own rest (its due: the net less the client's credit
+// used, plus the earlier debt it took over, less its advance) as far as its client's account still
+// owes it: the account's payments settle its oldest debts first, so the account's debt is laid on its
+// newest credit cashings. An account removed (settled) owes nothing; a cashing without an account
+// keeps its own rest. The list's badge, its "Réglé" filter and the printed list all read this.
+const QString kDuAujourdhui = QStringLiteral(
+    "LEFT JOIN (SELECT x.id, CASE WHEN x.client_id IS NULL THEN x.reste ELSE LEAST(x.reste, GREATEST(0, "
+    "GREATEST(0, COALESCE(cl.solde, 0)) - COALESCE(SUM(x.reste) OVER (PARTITION BY x.client_id ORDER BY "
+    "x.created_at DESC, x.id DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0))) END AS du "
+    "FROM (SELECT id, client_id, created_at, GREATEST(0, ROUND(ROUND(GREATEST(0, montant_total)) - "
+    "LEAST(GREATEST(0, solde_utilise), ROUND(GREATEST(0, montant_total))) + GREATEST(0, dette_reglee)) - "
+    "montant_paye) AS reste FROM folios WHERE type_folio = 'encaissement' AND mode_paiement = 'credit' AND "
+    "statut <> 'annule') x LEFT JOIN clients cl ON cl.id = x.client_id) dd ON dd.id = f.id ");
+
+bool estEncaissement(const FiltreVentes& f) { return f.typeFolio == QLatin1String(historiquevente::kEncaissement); }
+QString jointureDu(const FiltreVentes& f) {
+    return estEncaissement(f) ? QStringLiteral(" ") + kDuAujourdhui : QString();
+}
+
 // What the search compares: the account's name, never the walk-in's typed one.
 const QString kNomRecherche = QStringLiteral(
     "COALESCE(NULLIF(c.nom, ''), NULLIF(ca.nom, '') COLLATE utf8mb4_uca1400_ai_ci, 'Client de passage')");
@@ -67,6 +86,8 @@ QString clauseFiltre(const FiltreVentes& f, SqlParams& p) {
     if (f.statut != QLatin1String(historiquevente::kTous)) {
         c << QStringLiteral("f.statut = :statut");
         p.insert(QStringLiteral("statut"), f.statut);
+        // A closed cashing is settled only once nothing of it is owed any more.
+        if (estEncaissement(f) && f.statut == u"ferme") c << QStringLiteral("COALESCE(dd.du, 0) <= 0");
     }
     if (f.serveurId) {
         c << QStringLiteral("f.serveur_id = :serveur");
@@ -163,10 +184,11 @@ QList<LigneHistorique> HistoriqueVenteService::getVentes(const FiltreVentes& fil
             QStringLiteral(
                 "SELECT f.id, f.created_at, %1, f.montant_total, f.remise, f.montant_paye, f.mode_paiement, "
                 "f.statut, f.client_id, f.client_affinite_id, f.vers_compte, f.solde_utilise, f.dette_reglee, "
-                "f.statut_livraison, f.encaissement_id, f.serveur_nom_cache, u.nom AS serveur_nom "
+                "f.statut_livraison, f.encaissement_id, f.serveur_nom_cache, u.nom AS serveur_nom, %3 AS du "
                 "FROM folios f %2 "
                 "LEFT JOIN utilisateurs u ON u.id = f.serveur_id WHERE ")
-                .arg(kClients, kJointureClients) +
+                .arg(kClients, kJointureClients + jointureDu(filtre),
+                     estEncaissement(filtre) ? QStringLiteral("COALESCE(dd.du, 0)") : QStringLiteral("0")) +
             clauseFiltre(filtre, p) + QStringLiteral(" ORDER BY f.created_at DESC, f.id DESC");
         if (taillePage >= 1) {
             const qint64 saut = std::min<qint64>(std::max<qint64>(page, 1) - 1, 1LL << 31);
@@ -197,6 +219,7 @@ QList<LigneHistorique> HistoriqueVenteService::getVentes(const FiltreVentes& fil
             h.remise = l.montant(QStringLiteral("remise"));
             h.soldeUtilise = l.montant(QStringLiteral("solde_utilise"));
             h.detteReglee = l.montant(QStringLiteral("dette_reglee"));
+            h.resteDu = l.montant(QStringLiteral("du"));
             const QString serveur =
                 premierNonVide({l.texte(QStringLiteral("serveur_nom_cache")), l.texte(QStringLiteral("serveur_nom"))});
             if (!serveur.isEmpty()) h.serveurNom = serveur;
@@ -217,7 +240,7 @@ ResumeVentes HistoriqueVenteService::getVentesResume(const FiltreVentes& filtre)
         const DbResultat r = db_.query(
             QStringLiteral("SELECT COUNT(*) AS total, COALESCE(SUM(f.montant_total), 0) AS montant FROM folios f %1 "
                            "WHERE ")
-                    .arg(kJointureClients) +
+                    .arg(kJointureClients + jointureDu(filtre)) +
                 clauseFiltre(filtre, p),
             p);
         if (r.vide()) return {};

@@ -110,7 +110,8 @@ std::optional<DonneesStock> StockService::getData() {
             const QString liste = listeParametres(QStringLiteral("a"), ids, p);
             const DbResultat lignes = db_.query(
                 QStringLiteral("SELECT l.*, COALESCE(t.nom, '') AS produit_nom, COALESCE(t.unite, 'unité') AS "
-                               "produit_unite, COALESCE(t.qte_par_casier, 0) AS produit_par_casier "
+                               "produit_unite, COALESCE(t.qte_par_casier, 0) AS produit_par_casier, "
+                               "t.prix_achat AS produit_prix_achat "
                                "FROM lignes_approvisionnement l LEFT JOIN tarifs t ON t.id = l.boisson_id "
                                "WHERE l.appro_id IN (%1) ORDER BY l.id")
                     .arg(liste),

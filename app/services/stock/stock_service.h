@@ -179,8 +179,8 @@ public:
 
     // --- Reports
     // Journal rows with the joined names, newest first, at most 1000. Days are calendar days.
-    QList<DbLigne> lireMouvements(const std::optional<QString>& type = {}, const std::optional<QDate>& debut = {},
-                                  const std::optional<QDate>& fin = {}, std::optional<qint64> produitId = {});
+    QList<DbLigne> getMouvements(const std::optional<QString>& type = {}, const std::optional<QDate>& debut = {},
+                                 const std::optional<QDate>& fin = {}, std::optional<qint64> produitId = {});
     // The same rows as records, as the movement report lists them.
     QList<StockMouvement> lireMouvementsListe(const std::optional<QString>& type = {},
                                               const std::optional<QDate>& debut = {},

@@ -98,7 +98,7 @@ void StockService::validerRetraitDefectueux(const QString& date, const QList<Lig
 
 QList<StockMouvement> StockService::getMouvementsDefectueux() {
     QList<StockMouvement> out;
-    for (const DbLigne& l : lireMouvements(QString::fromLatin1(mouvements::kDefectueux)))
+    for (const DbLigne& l : getMouvements(QString::fromLatin1(mouvements::kDefectueux)))
         out.append(StockMouvement::fromJson(l));
     return out;
 }

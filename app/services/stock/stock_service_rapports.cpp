@@ -145,8 +145,8 @@ QList<ProduitSortiCategorie> categoriesSorties(const ProduitsSortisAcc& acc) {
 }  // namespace
 }  // namespace stockinterne
 
-QList<DbLigne> StockService::lireMouvements(const std::optional<QString>& type, const std::optional<QDate>& debut,
-                                            const std::optional<QDate>& fin, std::optional<qint64> produitId) {
+QList<DbLigne> StockService::getMouvements(const std::optional<QString>& type, const std::optional<QDate>& debut,
+                                           const std::optional<QDate>& fin, std::optional<qint64> produitId) {
     using namespace stockinterne;
     try {
         QStringList conditions;
@@ -173,7 +173,7 @@ QList<DbLigne> StockService::lireMouvements(const std::optional<QString>& type, 
         sql += QStringLiteral("ORDER BY m.created_at DESC, m.id DESC LIMIT 1000");
         return db_.query(sql, p).lignes;
     } catch (const std::exception& e) {
-        journal::erreur("lireMouvements", e);
+        journal::erreur("getMouvements", e);
         return {};
     }
 }
@@ -183,7 +183,7 @@ QList<StockMouvement> StockService::lireMouvementsListe(const std::optional<QStr
                                                         const std::optional<QDate>& fin,
                                                         std::optional<qint64> produitId) {
     QList<StockMouvement> r;
-    for (const DbLigne& l : lireMouvements(type, debut, fin, produitId)) r << StockMouvement::fromJson(l);
+    for (const DbLigne& l : getMouvements(type, debut, fin, produitId)) r << StockMouvement::fromJson(l);
     return r;
 }
 

@@ -163,10 +163,12 @@ TEST(Comptes, MotDePasseEnvoyeAuService) {
     EXPECT_EQ(comptes::motDePasseAEnvoyer(true, QString()), QStringLiteral("482913"));
     EXPECT_EQ(comptes::motDePasseAEnvoyer(false, QString()), std::nullopt);
     EXPECT_EQ(comptes::motDePasseAEnvoyer(false, QStringLiteral("  abcdef  ")), QStringLiteral("abcdef"));
-    // The label never shows the shop's default password.
-    EXPECT_EQ(comptes::libelleMotDePasse(true), QStringLiteral("Mot de passe (vide = mot de passe par défaut)"));
+    // The new account's label shows what an empty field gives.
+    EXPECT_EQ(comptes::libelleMotDePasse(true), QStringLiteral("Mot de passe (vide = 482913)"));
     EXPECT_EQ(comptes::libelleMotDePasse(false), QStringLiteral("Nouveau mot de passe (laisser vide)"));
     testsupport::effacerFichierInstallation();
+    // Without a default an empty field gives nothing: no "(vide = )".
+    EXPECT_EQ(comptes::libelleMotDePasse(true), QStringLiteral("Mot de passe"));
 }
 
 struct CasConnexion {

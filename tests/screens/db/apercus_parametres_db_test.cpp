@@ -12,6 +12,7 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateurs_screen.h"
 #include "support/attente_ecrans.h"
+#include "support/installation_test.h"
 
 #include <QScrollArea>
 
@@ -100,6 +101,10 @@ TEST_F(ApercusParametres, AucunePageNeDeborde) {
             verifierLargeurs(QStringLiteral("utilisateurs_") + suffixe);
             ut->onglet()->ouvrirFormulaire(ut->comptes().first());
             verifierLargeurs(QStringLiteral("utilisateur_dialogue_") + suffixe);
+            ASSERT_TRUE(testsupport::ecrireFichierInstallation(R"({"mot_de_passe_defaut": "482913"})"));
+            ouvrir<UtilisateursScreen>(5, t, sombre)->onglet()->ouvrirFormulaire();
+            verifierLargeurs(QStringLiteral("utilisateur_nouveau_") + suffixe);
+            testsupport::effacerFichierInstallation();
             ouvrir<UtilisateursScreen>(5, t, sombre)->onglet()->ouvrirConvertir();
             attendreTaches();
             verifierLargeurs(QStringLiteral("convertir_") + suffixe);

@@ -12,6 +12,8 @@
 #include "screens/parametres/serveurs_screen.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/parametres/utilisateurs_screen.h"
+#include "screens/shared/session_auth.h"
+#include "services/auth/auth_service.h"
 #include "services/commun/database_service.h"
 #include "support/installation_test.h"
 
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +60,7 @@ TEST_F(ComptesDb, NouvelUtilisateurAvecLeMotDePasseParDefaut) {
     UtilisateursTab* t = ouvrir<UtilisateursScreen>(5)->onglet();
     QPointer<UtilisateurDialog> d = t->ouvrirFormulaire();
     EXPECT_EQ(d->motDePasse()->findChild<QLabel*>(QStringLiteral("legende"))->text(),
-              QStringLiteral("Mot de passe (vide = mot de passe par défaut)"));
+              QStringLiteral("Mot de passe (vide = 482913)"));
     d->nom()->definirTexte(QStringLiteral("Awa Diop"));
     d->login()->definirTexte(QStringLiteral("  awa "));
     d->choisirCaisse(3);
@@ -129,6 +132,57 @@ TEST_F(ComptesDb, ModifierSansMotDePasseGardeLeHashEtRogneLeNouveau) {
     ASSERT_TRUE(attendreTaches());
     EXPECT_TRUE(bcrypt::verifier(QStringLiteral("secret"), hash(QStringLiteral("awa"))));
 }
+
+// Signed in on this post as the account being edited: a new login or a new password closes the
+// session (the saved session no longer matches the account), a new name alone keeps it.
+struct CasSoiMeme {
+    const char* nom;
+    const char* login;       // nullptr: unchanged
+    const char* motDePasse;  // nullptr: none typed
+    bool deconnecte;
+};
+void PrintTo(const CasSoiMeme& c, std::ostream* os) { *os << c.nom; }
+class ComptePropre : public ComptesDb, public ::testing::WithParamInterface<CasSoiMeme> {};
+
+TEST_P(ComptePropre, UnNouvelIdentifiantOuMotDePasseFermeLaSession) {
+    const CasSoiMeme& c = GetParam();
+    sql(QStringLiteral("INSERT INTO utilisateurs (id, nom, prenom, login, mot_de_passe, role, actif) VALUES "
+                       "(40, 'Diop', 'Awa', 'awa', :h, 'admin', 1)"),
+        {{"h", *bcrypt::hacher(QStringLiteral("secret1"))}});
+    AuthService auth(db());
+    ASSERT_TRUE(auth.connecter(QStringLiteral("awa"), QStringLiteral("secret1")).success);
+    SessionAuth soi(auth);
+    sv.session = &soi;
+    const auto remettre = qScopeGuard([&] {
+        sv.session = &session;
+        auth.deconnecter();
+    });
+    UtilisateursScreen* e = ouvrir<UtilisateursScreen>(5);
+    ASSERT_TRUE(e);
+    Utilisateur compte;
+    for (const Utilisateur& u : e->comptes())
+        if (u.id == 40) compte = u;
+    ASSERT_EQ(compte.id, 40);
+    QPointer<UtilisateurDialog> d = e->onglet()->ouvrirFormulaire(compte);
+    d->nom()->definirTexte(QStringLiteral("Awa Koné"));
+    if (c.login) d->login()->definirTexte(QString::fromUtf8(c.login));
+    if (c.motDePasse) {
+        d->motDePasse()->definirTexte(QString::fromUtf8(c.motDePasse));
+        d->confirmation()->definirTexte(QString::fromUtf8(c.motDePasse));
+    }
+    d->boutonValider()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d || d->estFerme(); }));
+    ASSERT_TRUE(attendreTaches());
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM utilisateurs WHERE id = 40")), QStringLiteral("Awa Koné"));
+    EXPECT_EQ(auth.estAuthentifie(), !c.deconnecte);
+    EXPECT_EQ(soi.userId().has_value(), !c.deconnecte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ComptePropre,
+                         ::testing::Values(CasSoiMeme{"nouveauNom", nullptr, nullptr, false},
+                                           CasSoiMeme{"nouvelIdentifiant", "awa.diop", nullptr, true},
+                                           CasSoiMeme{"nouveauMotDePasse", nullptr, "secret2", true}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 // Without 914 the service refuses the new account: the editor stays open with what was typed.
 TEST_F(ComptesDb, EnregistrementRefuseGardeLEditeurOuvert) {

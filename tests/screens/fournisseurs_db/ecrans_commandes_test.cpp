@@ -341,6 +341,47 @@ TEST_F(EcransCommandes, CommandeDirectePayeeEnPartieAvecCasiersRendusAuMagasin) 
     EXPECT_TRUE(e->onglet()->etat().lignes().isEmpty());  // a fresh tab after the reload
 }
 
+// Bought at 400 the unit in crates of 24: the direct order's price field counts crates and offers the
+// crate's price, and a reception line ordered without a price offers the same; saved at what they offer,
+// the product's cost stays 400 the unit, and the supplier owes the crates' worth.
+TEST_F(EcransCommandes, AuPrixOffertLeCoutDuProduitNeChangePas) {
+    CommandeDirecteScreen* e = commandeDirecte();
+    ASSERT_TRUE(e && e->onglet());
+    CommandeDirecteTab* t = e->onglet();
+    t->choisirFournisseur(sobebra);
+    StockProduit pc;
+    for (const StockProduit& p : t->etat().produits())
+        if (p.id == castel) pc = p;
+    t->_selectionnerProduit(pc);
+    EXPECT_EQ(t->champPrixRapide()->placeholderText(), "Prix casier");
+    EXPECT_EQ(simple(t->champPrixRapide()->text()), "9 600");
+    t->champQuantiteRapide()->setText(QStringLiteral("2"));
+    t->_ajouterLigne();
+    t->champMontantPaye()->setText(QStringLiteral("0"));
+    const int n = e->chargementsTermines();
+    t->_valider();
+    ASSERT_TRUE(testsupport::attendre([&] { return e->chargementsTermines() == n + 1; }, 10000));
+    EXPECT_EQ(valeur("SELECT montant_total FROM approvisionnements"), "19200.00");
+    EXPECT_EQ(valeur("SELECT prix_achat FROM tarifs WHERE id = :id", {{"id", castel}}), "400.00");
+    EXPECT_EQ(valeur("SELECT solde_credit FROM fournisseurs WHERE id = :id", {{"id", sobebra}}), "19200.00");
+
+    // The reception: the Flag line was ordered without a price.
+    const qint64 id = commandeEnAttente();
+    QWidget ecran(&fenetre);
+    ecran.resize(fenetre.size());
+    ecran.show();
+    int apres = 0;
+    FormReception* f = ouvrirReceptionCommande(&ecran, db(), session, horloge, lireCommande(id), [&apres] { ++apres; });
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(testsupport::attendre([&] { return !f->chargementEmballages(); }, 10000));
+    const qint64 lf = f->etat().appro().lignes[1].id;
+    EXPECT_EQ(simple(f->champPrix(lf)->text()), "4 800");
+    f->_submit();
+    ASSERT_TRUE(testsupport::attendre([&] { return apres == 1; }, 10000));
+    EXPECT_EQ(valeur("SELECT prix_achat FROM tarifs WHERE id = :id", {{"id", flag}}), "400.00");
+    EXPECT_EQ(valeur("SELECT prix_unitaire FROM lignes_approvisionnement WHERE id = :id", {{"id", lf}}), "4800.00");
+}
+
 TEST_F(EcransCommandes, CommandeDirectePayeeAuDelaDuTotalEstRefusee) {
     CommandeDirecteScreen* e = commandeDirecte();
     ASSERT_TRUE(e && e->onglet());
@@ -372,8 +413,9 @@ TEST_F(EcransCommandes, ReceptionPrerempliRendusBornesEtMoment) {
     const qint64 lc = a.lignes[0].id, lf = a.lignes[1].id;
     EXPECT_EQ(f->champQuantite(lc)->text(), "10");
     EXPECT_EQ(simple(f->champPrix(lc)->text()), "9 000");
-    EXPECT_EQ(f->champPrix(lf)->text(), "");
-    EXPECT_EQ(simple(f->libelleTotal()->text()), "Total facturé : 90 000 FCFA");
+    // Ordered without a price: the product's cost, 400 the unit, for a crate of 12.
+    EXPECT_EQ(simple(f->champPrix(lf)->text()), "4 800");
+    EXPECT_EQ(simple(f->libelleTotal()->text()), "Total facturé : 109 200 FCFA");
     // Both crates come with the order's products; a third, not in the warehouse, never shows.
     sql("INSERT INTO emballages (nom, valeur) VALUES ('Casier vide', 500)");
     ASSERT_TRUE(f->champRendu(casier) && f->champRendu(casier12));

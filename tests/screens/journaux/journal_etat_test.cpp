@@ -221,13 +221,14 @@ TEST(JournalEtat, BadgesEtEchelle) {
 }
 
 // A cashing on credit is stored closed: its badge and its printed status say "Crédit" while the
-// cashing left an amount owing, "Réglé" once nothing is.
+// journal's read finds an amount still owed on it (what the stored figures and the client's account
+// make of it is the service's, tested against the server), "Réglé" once nothing is.
 struct CasBadge {
     const char* nom;
     Journal journal;
     const char* mode;
     const char* statut;
-    int64_t total, paye, soldeUtilise, detteReglee;
+    int64_t du;  // owed today, as the journal's read gives it
     const char* texte;
     const char* teinte;
 };
@@ -236,10 +237,8 @@ class BadgeCredit : public ::testing::TestWithParam<CasBadge> {};
 
 TEST_P(BadgeCredit, CreditTantQuUnMontantResteDu) {
     const CasBadge& c = GetParam();
-    LigneHistorique h = folio(1, c.total, c.mode, c.statut);
-    h.montantPaye = Montant::unites(c.paye);
-    h.soldeUtilise = Montant::unites(c.soldeUtilise);
-    h.detteReglee = Montant::unites(c.detteReglee);
+    LigneHistorique h = folio(1, 8500, c.mode, c.statut);
+    h.resteDu = Montant::unites(c.du);
     const journauxecran::Badge b = journauxecran::badgeStatut(c.journal, h);
     EXPECT_EQ(b.texte, QString::fromUtf8(c.texte));
     EXPECT_EQ(b.teinte, QString::fromUtf8(c.teinte));
@@ -248,17 +247,11 @@ TEST_P(BadgeCredit, CreditTantQuUnMontantResteDu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, BadgeCredit,
-    ::testing::Values(
-        CasBadge{"avance_partielle", Journal::encaissement, "credit", "ferme", 24000, 18500, 0, 0, "Crédit", "orange"},
-        CasBadge{"sans_avance", Journal::encaissement, "credit", "ferme", 8500, 0, 0, 0, "Crédit", "orange"},
-        CasBadge{"credit_tout_paye", Journal::encaissement, "credit", "ferme", 8500, 8500, 0, 0, "Réglé", "vert"},
-        CasBadge{"solde_client_couvre_le_reste", Journal::encaissement, "credit", "ferme", 8500, 3000, 5500, 0, "Réglé",
-                 "vert"},
-        CasBadge{"dette_ajoutee_restant_due", Journal::encaissement, "credit", "ferme", 8500, 8500, 0, 2000, "Crédit",
-                 "orange"},
-        CasBadge{"credit_annule", Journal::encaissement, "credit", "annule", 8500, 3000, 0, 0, "Annulé", "rouge"},
-        CasBadge{"comptant", Journal::encaissement, "especes", "ferme", 8500, 10000, 0, 0, "Réglé", "vert"},
-        CasBadge{"commande_encaissee", Journal::commande, "credit", "ferme", 8500, 3000, 0, 0, "Encaissée", "vert"}),
+    ::testing::Values(CasBadge{"encore_du", Journal::encaissement, "credit", "ferme", 5500, "Crédit", "orange"},
+                      CasBadge{"plus_rien_de_du", Journal::encaissement, "credit", "ferme", 0, "Réglé", "vert"},
+                      CasBadge{"credit_annule", Journal::encaissement, "credit", "annule", 0, "Annulé", "rouge"},
+                      CasBadge{"comptant", Journal::encaissement, "especes", "ferme", 0, "Réglé", "vert"},
+                      CasBadge{"commande_encaissee", Journal::commande, "credit", "ferme", 0, "Encaissée", "vert"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 // ---------------------------------------------------------------- printed list
@@ -317,6 +310,7 @@ TEST_P(ListeJournalPdf, ToutesLesLignesSurLePapierDeLaBoutique) {
         if (i == 9) {  // on credit, 400 of 1 000 paid
             h.modePaiement = QStringLiteral("credit");
             h.montantPaye = Montant::unites(400);
+            h.resteDu = Montant::unites(600);
         }
         l.lignes << h;
     }

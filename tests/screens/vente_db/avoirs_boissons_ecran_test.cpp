@@ -398,6 +398,33 @@ TEST_F(FluxConsignations, LeTicketDuRetraitDitCeQueLeServiceARemis) {
     EXPECT_EQ(whisky->texte().simplified(), QStringLiteral("Whisky JB 1 12 500 0")) << t;
 }
 
+// The whisky was handed over earlier; 3 of the 8 Castel left go now. The ticket lists every line of the
+// consignation (the settled whisky at 0 handed over and 0 left), says drinks are still held, and names
+// the cashier signed in here.
+TEST_F(FluxConsignations, LePremierTicketDuRetraitListeToutesLesLignes) {
+    imprimanteReseau();
+    const qint64 whisky = valeur("SELECT id FROM avoirs_boissons WHERE boisson_id = 2").toLongLong();
+    ASSERT_TRUE(
+        AvoirsBoissonsService(db(), session, Horloge::systeme()).deconsignerLignes({{whisky, Quantite::entiere(1)}}));
+    ASSERT_TRUE(charge(2));
+    const auto liste = static_cast<ConsignationsModel*>(table()->model())->liste();
+    choisirLigne(liste[0].id == consignation ? 0 : 1);
+    ecran->_ouvrirDeconsignation();
+    ASSERT_TRUE(testsupport::attendre([&] { return dans<QLineEdit>("quantiteDeconsignation"); }));
+    dans<QLineEdit>("quantiteDeconsignation")->setText(QStringLiteral("3"));
+    dans<QPushButton>("confirmerDeconsignation")->click();
+    const testescpos::Ticket t = imprimer();
+    const testescpos::LigneDecodee* castel = t.chercher(QStringLiteral("Castel"));
+    ASSERT_TRUE(castel) << t;
+    EXPECT_EQ(castel->texte().simplified(), QStringLiteral("Castel 65cl 3 1 500 5")) << t;
+    const testescpos::LigneDecodee* jb = t.chercher(QStringLiteral("Whisky"));
+    ASSERT_TRUE(jb) << t;
+    EXPECT_EQ(jb->texte().simplified(), QStringLiteral("Whisky JB 0 0 0")) << t;
+    EXPECT_TRUE(t.contient(QStringLiteral("Reste a retirer"))) << t;
+    EXPECT_FALSE(t.contient(QStringLiteral("soldee"))) << t;
+    EXPECT_TRUE(t.contient(QStringLiteral("Caissier : awa"))) << t;
+}
+
 TEST_F(FluxConsignations, LeTicketDeLEchangeDitCeQueLeServiceAPris) {
     imprimanteReseau();
     ASSERT_TRUE(charge(2));

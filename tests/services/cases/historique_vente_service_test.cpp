@@ -175,6 +175,81 @@ INSTANTIATE_TEST_SUITE_P(
                       CasFiltreJournal{"", "tous", "ferme", {12, 18, 13}}),
     [](const auto& i) { return testsupport::nomDeCas(i.index, i.param.recherche); });
 
+// What a credit cashing still owes today: its own rest as far as its client's account still owes it,
+// the account's payments settling its oldest debts first. The row's figure and the "Réglé" filter (with
+// its summary) read the same rule.
+struct CasCredit {
+    qint64 id;
+    std::optional<qint64> client;
+    int64_t total, paye, soldeUtilise, dette;
+    const char* statut;
+    const char* heure;  // of 2026-12-10
+    int64_t du;         // owed today
+};
+struct CasResteDu {
+    const char* nom;
+    int64_t solde;  // the account's balance today (a debt above 0)
+    QList<CasCredit> credits;
+};
+void PrintTo(const CasResteDu& c, std::ostream* os) { *os << c.nom; }
+class ResteDuAujourdhui : public JournalVentes, public ::testing::WithParamInterface<CasResteDu> {};
+
+TEST_P(ResteDuAujourdhui, LaLigneEtLeFiltreReglesSuiventLeCompte) {
+    const CasResteDu& c = GetParam();
+    sql("UPDATE clients SET solde = :s WHERE id = 5", {{"s", fcfa(c.solde)}});
+    QList<qint64> regles;
+    for (const CasCredit& k : c.credits) {
+        encaissement({{"id", k.id},
+                      {"client_id", k.client},
+                      {"mode_paiement", QStringLiteral("credit")},
+                      {"montant_total", fcfa(k.total)},
+                      {"montant_paye", fcfa(k.paye)},
+                      {"solde_utilise", fcfa(k.soldeUtilise)},
+                      {"dette_reglee", fcfa(k.dette)},
+                      {"statut", QString::fromUtf8(k.statut)},
+                      {"created_at", QStringLiteral("2026-12-10 %1:00").arg(QString::fromUtf8(k.heure))}});
+        if (k.du == 0 && QByteArray(k.statut) == "ferme") regles.prepend(k.id);
+    }
+    HistoriqueVenteService s(db(), Horloge::systeme());
+    FiltreVentes f;
+    f.debut = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+    f.fin = QDate(2026, 12, 15);
+    const QList<LigneHistorique> lignes = s.getVentes(f, 100);
+    ASSERT_EQ(lignes.size(), c.credits.size());
+    for (const CasCredit& k : c.credits) {
+        const auto h = std::find_if(lignes.cbegin(), lignes.cend(), [&](const auto& l) { return l.id == k.id; });
+        ASSERT_NE(h, lignes.cend()) << k.id;
+        EXPECT_EQ(h->resteDu, fcfa(k.du)) << k.id;
+    }
+    f.statut = QStringLiteral("ferme");
+    EXPECT_EQ(ids(s.getVentes(f, 100)), regles);
+    EXPECT_EQ(s.getVentesResume(f).total, regles.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, ResteDuAujourdhui,
+    ::testing::Values(
+        CasResteDu{"avance_partielle", 5500, {{20, 5, 24000, 18500, 0, 0, "ferme", "10:00", 5500}}},
+        CasResteDu{"sans_avance", 8500, {{20, 5, 8500, 0, 0, 0, "ferme", "10:00", 8500}}},
+        CasResteDu{"tout_paye", 0, {{20, 5, 8500, 8500, 0, 0, "ferme", "10:00", 0}}},
+        CasResteDu{"solde_client_couvre_le_reste", 0, {{20, 5, 8500, 3000, 5500, 0, "ferme", "10:00", 0}}},
+        CasResteDu{"dette_ajoutee_restant_due", 2000, {{20, 5, 8500, 8500, 0, 2000, "ferme", "10:00", 2000}}},
+        CasResteDu{"annule", 1000, {{20, 5, 8500, 7500, 0, 0, "annule", "10:00", 0}}},
+        // Repaid since by a payment on the account.
+        CasResteDu{"rembourse_depuis", 0, {{20, 5, 24000, 18500, 0, 0, "ferme", "10:00", 0}}},
+        // 2 500 of 5 000 paid back: the older debt goes first.
+        CasResteDu{
+            "rembourse_en_partie",
+            2500,
+            {{20, 5, 4000, 1000, 0, 0, "ferme", "09:00", 500}, {21, 5, 3000, 1000, 0, 0, "ferme", "10:00", 2000}}},
+        CasResteDu{"le_plus_ancien_solde",
+                   2000,
+                   {{20, 5, 4000, 1000, 0, 0, "ferme", "09:00", 0}, {21, 5, 3000, 1000, 0, 0, "ferme", "10:00", 2000}}},
+        // An account is removed only once settled; a cashing without any keeps its own rest.
+        CasResteDu{"compte_supprime", 0, {{20, 99, 3000, 1000, 0, 0, "ferme", "10:00", 0}}},
+        CasResteDu{"sans_compte", 0, {{20, std::nullopt, 3000, 1000, 0, 0, "ferme", "10:00", 2000}}}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
 TEST_F(FiltreJournal, UneLigneDuJournal) {
     HistoriqueVenteService s(db(), Horloge::systeme());
     FiltreVentes f;

@@ -67,7 +67,7 @@ TEST_F(Defectueux, LigneDuMagasinEtAnnulationDuDocument) {
 
     // The movement report names the author through the user row, and the defective-goods view
     // sees the cancellation once it is made.
-    const auto ligne = StockMouvement::fromJson(service.lireMouvements(QStringLiteral("defectueux")).first());
+    const auto ligne = StockMouvement::fromJson(service.getMouvements(QStringLiteral("defectueux")).first());
     EXPECT_EQ(ligne.userNom, "Awa Diop");
     EXPECT_FALSE(ligne.retraitAnnuleAt);
 
@@ -91,7 +91,7 @@ TEST_F(Defectueux, LigneDuMagasinEtAnnulationDuDocument) {
               "Ce retrait est déjà annulé.");
     EXPECT_EQ(magasin(b), qte(5));
     EXPECT_EQ(sous(lui).annulerRetraitDefectueux(retrait + 1).message, "Retrait introuvable.");
-    EXPECT_TRUE(StockMouvement::fromJson(service.lireMouvements(QStringLiteral("defectueux")).first()).retraitAnnuleAt);
+    EXPECT_TRUE(StockMouvement::fromJson(service.getMouvements(QStringLiteral("defectueux")).first()).retraitAnnuleAt);
 }
 
 struct CasCorrection {

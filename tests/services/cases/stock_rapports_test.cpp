@@ -47,19 +47,19 @@ TEST_F(Rapports, JournalFiltresEtProduitSupprime) {
     mouvement(b, "entree", "4", "Retour client", "2024-06-03 08:00:00");
     sql("DELETE FROM tarifs WHERE id = :id", {{"id", b}});
 
-    const auto tout = service.lireMouvements();
+    const auto tout = service.getMouvements();
     ASSERT_EQ(tout.size(), 4);
     const StockMouvement recent = StockMouvement::fromJson(tout.first());
     EXPECT_EQ(recent.quantite, qte(4));
     EXPECT_EQ(recent.produitNom, "");
     EXPECT_EQ(recent.produitUnite, "unité");
 
-    EXPECT_EQ(service.lireMouvements(QStringLiteral("defectueux")).size(), 2);
+    EXPECT_EQ(service.getMouvements(QStringLiteral("defectueux")).size(), 2);
     const QDate jour(2024, 6, 2);
-    EXPECT_EQ(service.lireMouvements(std::nullopt, jour, jour).size(), 2);  // the whole day, both ends
-    EXPECT_EQ(service.lireMouvements(QStringLiteral("defectueux"), jour, jour, a).size(), 1);
-    EXPECT_EQ(service.lireMouvements(std::nullopt, QDate(2024, 6, 3)).size(), 1);
-    EXPECT_EQ(service.lireMouvements(QStringLiteral("x' OR '1'='1")).size(), 0);
+    EXPECT_EQ(service.getMouvements(std::nullopt, jour, jour).size(), 2);  // the whole day, both ends
+    EXPECT_EQ(service.getMouvements(QStringLiteral("defectueux"), jour, jour, a).size(), 1);
+    EXPECT_EQ(service.getMouvements(std::nullopt, QDate(2024, 6, 3)).size(), 1);
+    EXPECT_EQ(service.getMouvements(QStringLiteral("x' OR '1'='1")).size(), 0);
 }
 
 TEST_F(Rapports, JournalGardeLesMilleDerniers) {
@@ -67,7 +67,7 @@ TEST_F(Rapports, JournalGardeLesMilleDerniers) {
     sql("INSERT INTO mouvements_stock (boisson_id, type_mouvement, quantite, created_at) "
         "SELECT :p, 'sortie', seq, '2024-01-01' + INTERVAL seq MINUTE FROM seq_1_to_1005",
         {{"p", a}});
-    const auto lignes = service.lireMouvements();
+    const auto lignes = service.getMouvements();
     ASSERT_EQ(lignes.size(), 1000);
     EXPECT_EQ(lignes.first().quantite("quantite"), qte(1005));
     EXPECT_EQ(lignes.last().quantite("quantite"), qte(6));

@@ -62,14 +62,18 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
         });
 }
 
-void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
-                       ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
-                       OptionsRelais options) {
+namespace {
+
+// One way for every document: the service's answer said on the screen as the options ask.
+template <class Document>
+void lancerImpression(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                      ImprimanteTicket& imprimante, const DocumentRelais& document, Document contenu,
+                      OptionsRelais options) {
     QPointer<QWidget> ecran(contexte);
     tache::lancer(
         nullptr,
-        [&db, &session, &imprimante, document, ticket = std::move(ticket)] {
-            return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, ticket);
+        [&db, &session, &imprimante, document, contenu = std::move(contenu)] {
+            return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, contenu);
         },
         [ecran, &db, &session, options](tache::Issue<ApresPaiementService::Issue> r) {
             const ApresPaiementService::Issue issue = r.ok() ? *r : ApresPaiementService::Issue{false, r.erreur};
@@ -83,4 +87,24 @@ void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtil
             }
             if (options.termine) options.termine(issue.ok());
         });
+}
+
+}  // namespace
+
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
+                       OptionsRelais options) {
+    lancerImpression(contexte, db, session, imprimante, document, std::move(ticket), std::move(options));
+}
+
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const DocumentRelais& document, RecuVenteData recu,
+                       OptionsRelais options) {
+    lancerImpression(contexte, db, session, imprimante, document, std::move(recu), std::move(options));
+}
+
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const DocumentRelais& document, RetourTicketData retour,
+                       OptionsRelais options) {
+    lancerImpression(contexte, db, session, imprimante, document, std::move(retour), std::move(options));
 }

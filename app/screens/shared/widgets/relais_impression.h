@@ -35,3 +35,10 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
                        OptionsRelais options = {});
+// A receipt and a return, printed here by their named prints.
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const DocumentRelais& document, RecuVenteData recu,
+                       OptionsRelais options = {});
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, const DocumentRelais& document, RetourTicketData retour,
+                       OptionsRelais options = {});
