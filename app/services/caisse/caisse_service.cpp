@@ -23,7 +23,7 @@ std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qin
         return caisse::texteVerrou(r.lignes.first().texte(QStringLiteral("nom")));
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.caisseVerrouilleeMessage", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -98,7 +98,7 @@ QList<ArretHistorique> CaisseLecture::getHistorique(const QString& recherche, st
         return arretsDe(db_.query(sql, p));
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getHistorique", e);
-        return {};
+        throw;
     }
 }
 
@@ -110,7 +110,7 @@ std::optional<ArretHistorique> CaisseLecture::getArretHistoriqueParId(qint64 id)
         return a.first();
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getArretHistoriqueParId", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -322,7 +322,7 @@ std::optional<CaisseArretData> CaisseLecture::_lireCaisseArret(SqlExecuteur& exe
         return d;
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getCaisseArret", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -347,7 +347,11 @@ ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId) {
         r.message = QStringLiteral("Erreur lors du verrouillage.");
         return r;
     }
-    r.message = caisseVerrouilleeMessage(caisseId).value_or(QStringLiteral("Impossible de bloquer cette caisse."));
+    try {
+        r.message = caisseVerrouilleeMessage(caisseId).value_or(QStringLiteral("Impossible de bloquer cette caisse."));
+    } catch (const std::exception&) {
+        r.message = QStringLiteral("Erreur lors du verrouillage.");  // logged by the read
+    }
     return r;
 }
 
@@ -385,7 +389,7 @@ bool CaisseLecture::operationDejaArretee(std::optional<qint64> caisseId, const Q
         return operationCouverte(db_.executeur(), caisseId, dateOperation);
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.operationDejaArretee", e);
-        return false;
+        throw;
     }
 }
 

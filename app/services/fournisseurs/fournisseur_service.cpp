@@ -106,7 +106,7 @@ DonneesFournisseurs FournisseurService::getData() {
         return d;
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.getData", e);
-        return {};
+        throw;
     }
 }
 
@@ -137,7 +137,7 @@ QList<FournisseurTransaction> FournisseurService::getTransactions() {
         return out;
     } catch (const std::exception& e) {
         journal::echec("getTransactions", e);
-        return {};
+        throw;
     }
 }
 
@@ -155,7 +155,7 @@ QList<FournisseurTransaction> FournisseurService::getHistorique(qint64 fournisse
         return out;
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.getHistorique", e);
-        return {};
+        throw;
     }
 }
 
@@ -340,7 +340,7 @@ QList<EmballageReception> FournisseurService::getEmballagesReception(const QList
         }
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.getEmballagesReception", e);
-        return {};
+        throw;
     }
     return out;
 }
