@@ -124,7 +124,9 @@ TEST_P(LecturesEchouees, GardeSesLignesEtRelitAuRetourDuServeur) {
     QWidget* ecran = ouvrir(c.ecran);
     ASSERT_TRUE(ecran);
     const QString ligne = QString::fromUtf8(c.ligne ? c.ligne : "");
-    if (c.ligne) ASSERT_TRUE(testsupport::attendre([&] { return montre(ecran, ligne); }));
+    if (c.ligne) {
+        ASSERT_TRUE(testsupport::attendre([&] { return montre(ecran, ligne); }));
+    }
     EXPECT_TRUE(phrase(ecran).isEmpty());
 
     poste_->couper();
@@ -143,7 +145,9 @@ TEST_P(LecturesEchouees, GardeSesLignesEtRelitAuRetourDuServeur) {
     reessayer(ecran);
     EXPECT_TRUE(testsupport::attendre([&] { return phrase(ecran).isEmpty(); }, 20000));
     testsupport::attendreRepos();
-    if (c.ligne) EXPECT_TRUE(montre(ecran, ligne));
+    if (c.ligne) {
+        EXPECT_TRUE(montre(ecran, ligne));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
