@@ -118,6 +118,8 @@ public:
         certificatRefuse,  // the server is not the shop's (another certificate): nothing was sent to it
         interrompue,       // the server stopped the statement after it started: it may have taken effect
     };
+    // The server's number for a table it does not have (a database older than the program).
+    static constexpr unsigned kTableAbsente = 1146;
     DbErreur(Genre genre, const QString& message, unsigned code = 0, const QString& sqlstate = {})
         : ErreurMetier(message), genre_(genre), code_(code), sqlstate_(sqlstate) {}
     Genre genre() const { return genre_; }
@@ -126,6 +128,23 @@ public:
     // True when the statement may have reached the server and taken effect.
     bool peutAvoirPrisEffet() const {
         return genre_ == Genre::lienRompu || genre_ == Genre::delaiDepasse || genre_ == Genre::interrompue;
+    }
+    // True when the server could not be reached or the link to it broke (as opposed to a statement the
+    // server refused).
+    bool estInjoignable() const {
+        switch (genre_) {
+            case Genre::inaccessible:
+            case Genre::connexion:
+            case Genre::lienFerme:
+            case Genre::lienRompu:
+            case Genre::delaiDepasse:
+                return true;
+            default:
+                return false;
+        }
+    }
+    GenreEchec genreEchec() const override {
+        return estInjoignable() ? GenreEchec::injoignable : GenreEchec::baseDeDonnees;
     }
 
 private:

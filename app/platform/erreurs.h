@@ -9,13 +9,28 @@
 #include <optional>
 #include <stdexcept>
 
+// The kind of a failure as a person meets it; the screens choose what to say from it, never from the
+// text (platform/echec.h reads it from any exception).
+enum class GenreEchec {
+    refus,              // a rule or a right said no: the exception's sentence says why
+    caisseVerrouillee,  // the register is being closed: nothing stored, the sentence says so
+    injoignable,        // the server could not be reached or the link to it broke
+    baseDeDonnees,      // the server refused or failed the statement: its words are for the log
+    inattendue,         // an exception that is not one of ours
+};
+
 class ErreurMetier : public std::runtime_error {
 public:
-    explicit ErreurMetier(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    // `titre` heads the warning that shows it; "Erreur" when the exception has none of its own.
+    explicit ErreurMetier(const QString& message, const QString& titre = {})
+        : std::runtime_error(message.toStdString()), message_(message), titre_(titre) {}
     const QString& message() const { return message_; }
+    const QString& titre() const { return titre_; }
+    virtual GenreEchec genreEchec() const { return GenreEchec::refus; }
 
 private:
     QString message_;
+    QString titre_;
 };
 
 // The text to show for any exception caught at a boundary.

@@ -41,6 +41,11 @@ public:
     static BarreMessage* echec(QWidget* contexte, const Issue& r, const QString& phrase) {
         return erreur(contexte, texteEchec(r, phrase));
     }
+    // The same, a lost link said as "Serveur injoignable : <quoi>.".
+    template <class Issue>
+    static BarreMessage* echec(QWidget* contexte, const Issue& r, const QString& phrase, const QString& quoi) {
+        return erreur(contexte, texteEchec(r, phrase, quoi));
+    }
     // The bar shown over a window, if any (tests).
     static BarreMessage* courante(QWidget* fenetre);
 

@@ -12,11 +12,19 @@
 //   it must not touch widgets. The application waits for the pool when it closes (documents use the font
 //   system, which goes away with the application).
 // - The continuation runs on the UI thread; when `garde` was destroyed in the meantime, it is dropped.
-// - An exception thrown by the work becomes Issue::erreur, with the French text of an ErreurMetier
-//   (texteErreur); the continuation always runs (when the guard lives), success or failure.
+// - An exception thrown by the work becomes Issue::echec (platform/echec.h): its kind, its title, the
+//   sentence a person can act on, the whole text for the log (also in Issue::erreur); the continuation
+//   always runs (when the guard lives), success or failure. A failure that is not a refusal is logged
+//   here, so a screen never shows nor logs the server's words itself.
+// - A screen shows a failure through one call: BarreMessage::echec(this, r, phrase) for the red bar,
+//   texteEchec(r, phrase) and titreEchec(r) for its own warning.
+// - An exception escaping the continuation is logged and shown in the red bar over the guard; the
+//   delivery is counted as done all the same.
 // - A work returning void gives an Issue<std::monostate>.
 
+#include "core/widgets/barre_message.h"
 #include "platform/db_types.h"
+#include "platform/echec.h"
 #include "platform/erreurs.h"
 #include "platform/executeur.h"
 #include "platform/journal.h"
@@ -26,6 +34,7 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QWidget>
 
 #include <exception>
 #include <memory>
@@ -39,8 +48,9 @@ namespace tache {
 template <class T>
 struct Issue {
     std::optional<T> valeur;  // set on success
-    QString erreur;           // the text to show on failure
-    bool refus = false;       // the failure is a refusal the service explains (estRefus)
+    QString erreur;           // the failure's whole text (Echec::journal): for the log
+    bool refus = false;       // the failure is a refusal the service explains (Echec::estRefus)
+    Echec echec;              // the failure whole, when !ok()
     bool ok() const { return valeur.has_value(); }
     const T& operator*() const { return *valeur; }
     T& operator*() { return *valeur; }
@@ -53,6 +63,18 @@ struct Issue {
 template <class T>
 QString texteEchec(const Issue<T>& r, const QString& sinon) {
     return !r.ok() && r.refus ? r.erreur : sinon;
+}
+// The same, a lost link said as "Serveur injoignable : <quoi>." (a write the link took with it).
+template <class T>
+QString texteEchec(const Issue<T>& r, const QString& sinon, const QString& quoi) {
+    if (!r.ok() && r.echec.estInjoignable()) return r.echec.texte(sinon, quoi);
+    return texteEchec(r, sinon);
+}
+// The title of the warning that shows a failed call: the exception's own ("Caisse verrouillée",
+// "Plafond dépassé"), else "Erreur".
+template <class T>
+QString titreEchec(const Issue<T>& r) {
+    return r.ok() ? QString() : r.echec.titre;
 }
 
 // The failure text of a call that answers a result record (its `success` or `succes`, and its
@@ -83,6 +105,19 @@ inline bool attendreFin(int delaiMs = 10000) { return executeur::attendreFin(del
 // Works started and not yet delivered (or dropped), the services' included.
 inline int enCours() { return executeur::enCours(); }
 
+// Runs the continuation; what escapes it stays here: logged, and shown over the guard when it is a widget.
+template <class Suite, class I>
+void livrer(QObject* garde, Suite& suite, I&& issue) {
+    try {
+        suite(std::forward<I>(issue));
+    } catch (...) {
+        const Echec e = Echec::courante();
+        journal::erreur("tache.suite", e.journal);
+        if (auto* w = qobject_cast<QWidget*>(garde))
+            BarreMessage::erreur(w, e.texte(QStringLiteral("Erreur inattendue")));
+    }
+}
+
 template <class Travail, class Suite>
 void lancer(QObject* garde, Travail travail, Suite suite) {
     using R = std::invoke_result_t<Travail&>;
@@ -102,17 +137,21 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
                 issue->valeur.emplace(travail());
             }
         } catch (const std::exception& e) {
-            issue->erreur = texteErreur(e);
-            issue->refus = estRefus(e);
+            issue->echec = Echec::depuis(e, std::current_exception());
+            issue->erreur = issue->echec.journal;
         } catch (...) {
             // Not one of ours: the screen says only that it failed, the log that it happened.
-            journal::erreur("tache.lancer", QStringLiteral("exception inconnue"));
+            issue->echec = Echec::courante();
             issue->erreur = QStringLiteral("Erreur inattendue");
+        }
+        if (!issue->ok()) {
+            issue->refus = issue->echec.estRefus();
+            if (!issue->refus) journal::erreur("tache.lancer", issue->echec.journal);
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [g, s, issue] {
-                if (g) (*s)(std::move(*issue));
+                if (g) livrer(g.data(), *s, std::move(*issue));
                 executeur::compter(-1);
             },
             Qt::QueuedConnection);

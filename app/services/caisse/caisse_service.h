@@ -31,7 +31,9 @@ struct ResultatCaisse {
 // The screens catch it apart and show message() in their "Caisse verrouillée" dialog.
 class CaisseVerrouilleeException : public ErreurMetier {
 public:
-    using ErreurMetier::ErreurMetier;
+    explicit CaisseVerrouilleeException(const QString& message)
+        : ErreurMetier(message, QStringLiteral("Caisse verrouillée")) {}
+    GenreEchec genreEchec() const override { return GenreEchec::caisseVerrouillee; }
 };
 
 // The register's reads: the lock, the session totals, the closing records and the product balance.

@@ -4,6 +4,7 @@
 // whose technical text stays in the log.
 
 #include "platform/db_types.h"
+#include "platform/echec.h"
 
 #include <QString>
 
@@ -14,17 +15,7 @@ namespace enregistrement {
 // The server could not be reached or the link to it broke.
 inline bool estInjoignable(const std::exception& e) {
     const auto* d = dynamic_cast<const DbErreur*>(&e);
-    if (!d) return false;
-    switch (d->genre()) {
-        case DbErreur::Genre::inaccessible:
-        case DbErreur::Genre::connexion:
-        case DbErreur::Genre::lienFerme:
-        case DbErreur::Genre::lienRompu:
-        case DbErreur::Genre::delaiDepasse:
-            return true;
-        default:
-            return false;
-    }
+    return d && d->estInjoignable();
 }
 
 inline const QString kVenteNonEnregistree = QStringLiteral("la vente n'est pas enregistrée");
@@ -33,9 +24,7 @@ inline const QString kVenteNonEnregistree = QStringLiteral("la vente n'est pas e
 // when the link is gone; any other failure gets `sinon`, the screen's own sentence (the server's words
 // stay in the log).
 inline QString texteEchec(const std::exception& e, const QString& sinon, const QString& quoi = kVenteNonEnregistree) {
-    if (estRefus(e)) return texteErreur(e);
-    if (estInjoignable(e)) return QStringLiteral("Serveur injoignable : ") + quoi + QStringLiteral(".");
-    return sinon;
+    return Echec::depuis(e).texte(sinon, quoi);
 }
 
 }  // namespace enregistrement

@@ -27,7 +27,8 @@ class SessionUtilisateur;
 // A new advance above the ceiling; message() is the sentence to show.
 class PlafondAvanceDepasseException : public ErreurMetier {
 public:
-    using ErreurMetier::ErreurMetier;
+    explicit PlafondAvanceDepasseException(const QString& message)
+        : ErreurMetier(message, QStringLiteral("Plafond dépassé")) {}
 };
 
 // An advance or a repayment the service declines, nothing written: an amount not above 0, an unknown
