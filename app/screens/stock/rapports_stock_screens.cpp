@@ -9,6 +9,7 @@
 #include "core/widgets/dialogues_systeme.h"
 #include "core/widgets/icones.h"
 #include "platform/dates_stockage.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
@@ -405,6 +406,8 @@ QStackedWidget* OngletRapport::construirePile() {
     auto* filet = new QFrame(this);
     filet->setFrameShape(QFrame::HLine);
     colonne_->addWidget(filet);
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("ce rapport"), [this] { _charger(); });
+    colonne_->addWidget(echec_);
     pile_ = new QStackedWidget(this);
     return pile_;
 }

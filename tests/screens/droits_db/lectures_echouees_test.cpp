@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -152,16 +153,25 @@ TEST_P(LecturesEchouees, GardeSesLignesEtRelitAuRetourDuServeur) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ecrans, LecturesEchouees,
-    ::testing::Values(CasListe{"ClientsScreen", "les clients", "Awa Koné", "aucunClient", "clients"},
-                      CasListe{"VenteScreen", "les produits", "Flag 65 cl", "vueVide", "caisse"},
-                      CasListe{"AvoirsScreen", "les avoirs", "Moussa Traoré", "", "avoirs"},
-                      CasListe{"JournalEncaissementScreen", "les encaissements", nullptr, "videJournal",
-                               "journalEncaissements"},
-                      CasListe{"JournalCommandeScreen", "les commandes", nullptr, "videJournal", "journalCommandes"},
-                      CasListe{"JournalRetourScreen", "les retours", nullptr, "", "journalRetours"},
-                      CasListe{"DepensesCaisseScreen", "les dépenses", nullptr, "", "depenses"},
-                      CasListe{"VersementBancaireScreen", "les versements", nullptr, "", "versements"},
-                      CasListe{"AvoirsBoissonsScreen", "les consignations", nullptr, "", "consignations"}),
+    ::testing::Values(
+        CasListe{"ClientsScreen", "les clients", "Awa Koné", "aucunClient", "clients"},
+        CasListe{"VenteScreen", "les produits", "Flag 65 cl", "vueVide", "caisse"},
+        CasListe{"AvoirsScreen", "les avoirs", "Moussa Traoré", "", "avoirs"},
+        CasListe{"JournalEncaissementScreen", "les encaissements", nullptr, "videJournal", "journalEncaissements"},
+        CasListe{"JournalCommandeScreen", "les commandes", nullptr, "videJournal", "journalCommandes"},
+        CasListe{"JournalRetourScreen", "les retours", nullptr, "", "journalRetours"},
+        CasListe{"DepensesCaisseScreen", "les dépenses", nullptr, "", "depenses"},
+        CasListe{"VersementBancaireScreen", "les versements", nullptr, "", "versements"},
+        CasListe{"AvoirsBoissonsScreen", "les consignations", nullptr, "", "consignations"},
+        CasListe{"HistoriqueArretsScreen", "les arrêts de caisse", nullptr, "aucunArret", "arrets"},
+        CasListe{"HistoriqueCorrectionsStockScreen", "les corrections de stock", nullptr, "", "correctionsDeStock"},
+        CasListe{"CommandesNonEncaisseesScreen", "les commandes", nullptr, "", "commandesNonEncaissees"},
+        CasListe{"MesCommandesServeurScreen", "vos commandes", nullptr, "", "mesCommandes"},
+        CasListe{"PerformanceClientsScreen", "les performances des clients", nullptr, "aucuneVente", "performances"},
+        CasListe{"HistoriqueMouvementsScreen", "les clients", nullptr, "", "mouvementsClients"},
+        CasListe{"MouvementsScreen", "ce rapport", nullptr, "", "rapportMouvements"},
+        CasListe{"FileImpressionScreen", "la file d'impression", nullptr, "", "fileImpression"},
+        CasListe{"CommandesServeursScreen", "les commandes des serveurs", nullptr, "", "commandesServeurs"}),
     [](const ::testing::TestParamInfo<CasListe>& i) { return std::string(i.param.nomCas); });
 
 // A list never read, the server gone from the start: the sentence in place of "Aucun client", and the
@@ -180,6 +190,26 @@ TEST_F(ListeJamaisLue, ClientsNeSeDitPasVide) {
     poste_->retablir();
     reessayer(ecran);
     EXPECT_TRUE(testsupport::attendre([&] { return montre(ecran, QStringLiteral("Awa Koné")); }, 20000));
+    EXPECT_TRUE(phrase(ecran).isEmpty());
+}
+
+// A database failure that is not a lost link: a sentence of the same form, without the server's words.
+TEST_F(ListeJamaisLue, UneErreurDeLaBaseSeDitSansLeTexteDuServeur) {
+    sql("RENAME TABLE avoirs TO avoirs_de_cote");
+    auto remettre = qScopeGuard([this] { sql("RENAME TABLE avoirs_de_cote TO avoirs"); });
+    QWidget* ecran = ouvrir("AvoirsScreen");
+    ASSERT_TRUE(ecran);
+    EXPECT_TRUE(testsupport::attendre(
+        [&] {
+            return phrase(ecran) ==
+                   QStringLiteral("Impossible de lire les avoirs : la base de données a refusé la lecture");
+        },
+        20000))
+        << phrase(ecran).toStdString();
+    remettre.dismiss();
+    sql("RENAME TABLE avoirs_de_cote TO avoirs");
+    reessayer(ecran);
+    EXPECT_TRUE(testsupport::attendre([&] { return montre(ecran, QStringLiteral("Moussa Traoré")); }, 20000));
     EXPECT_TRUE(phrase(ecran).isEmpty());
 }
 

@@ -55,7 +55,7 @@ QTableView* table(QWidget* pile, const QString& nom, QAbstractItemModel* modele,
 // A failed read that lost the server (never made, or its link gone), as against a database error.
 template <class T>
 bool injoignable(const tache::Issue<T>& r) {
-    return !r.ok() && !r.refus;
+    return !r.ok() && r.echec.estInjoignable();
 }
 
 // The place of a list whose read failed: « Impossible de lire <quoi> : le serveur ne répond pas » (or
