@@ -23,7 +23,7 @@ std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qin
         return caisse::texteVerrou(r.lignes.first().texte(QStringLiteral("nom")));
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.caisseVerrouilleeMessage", e);
-        throw;
+        return std::nullopt;  // an early answer only: the register's gate guards the write itself
     }
 }
 
@@ -347,11 +347,7 @@ ResultatCaisse CaisseService::bloquerCaisse(qint64 caisseId) {
         r.message = QStringLiteral("Erreur lors du verrouillage.");
         return r;
     }
-    try {
-        r.message = caisseVerrouilleeMessage(caisseId).value_or(QStringLiteral("Impossible de bloquer cette caisse."));
-    } catch (const std::exception&) {
-        r.message = QStringLiteral("Erreur lors du verrouillage.");  // logged by the read
-    }
+    r.message = caisseVerrouilleeMessage(caisseId).value_or(QStringLiteral("Impossible de bloquer cette caisse."));
     return r;
 }
 

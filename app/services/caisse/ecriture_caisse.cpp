@@ -72,14 +72,9 @@ DbResultat ecrireBloc(DatabaseService& db, std::optional<qint64> caisseId,
         return db.transactionBloc(b);
     } catch (const RefusBloc& refus) {
         if (refus.refus() != QLatin1String(kRefusGarde)) throw;
-        // Rolled back: the holder is read now (nobody once the closing is done). A failed read of the
-        // name (logged there) leaves the refusal without it.
-        std::optional<QString> message;
-        try {
-            message = CaisseLecture(db).caisseVerrouilleeMessage(caisseId);
-        } catch (const std::exception&) {
-        }
-        throw CaisseVerrouilleeException(message.value_or(texteVerrou(QString())));
+        // Rolled back: the holder is read now (nobody once the closing is done).
+        throw CaisseVerrouilleeException(
+            CaisseLecture(db).caisseVerrouilleeMessage(caisseId).value_or(texteVerrou(QString())));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
 #include "support/db/poste_coupable.h"
+#include "support/rendu.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -134,6 +135,7 @@ TEST_P(LecturesEchouees, GardeSesLignesEtRelitAuRetourDuServeur) {
     for (auto* b : ecran->findChildren<QPushButton*>(QStringLiteral("reessayerLecture"))) b->click();
     ASSERT_TRUE(testsupport::attendre([&] { return phrase(ecran) == attendue; }, 20000)) << phrase(ecran).toStdString();
     testsupport::attendreRepos();
+    testsupport::capturer(*fenetre, QStringLiteral("lecture_echouee_") + QLatin1String(c.nomCas));
     if (c.ligne) {
         EXPECT_TRUE(montre(ecran, ligne));
     } else if (*c.vide) {

@@ -1,6 +1,6 @@
 // A read that fails throws, as a write does: the server gone is never an empty list nor "no such
 // row", which a screen would show as a shop that has none, the automatic printer as a document gone
-// for good, a write as a register nobody holds.
+// for good.
 
 #include "services/avoirs_boissons/avoirs_boissons_service.h"
 #include "services/caisse/caisse_service.h"
@@ -68,9 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         CasLecture{"arretParId", [](DatabaseService& db,
                                     const SessionUtilisateur&) { CaisseLecture(db).getArretHistoriqueParId(1); }},
-        CasLecture{
-            "verrouDeLaCaisse",
-            [](DatabaseService& db, const SessionUtilisateur&) { CaisseLecture(db).caisseVerrouilleeMessage(1); }},
         CasLecture{"categories",
                    [](DatabaseService& db, const SessionUtilisateur&) { StockService(db, nullptr).getCategories(); }},
         CasLecture{
