@@ -242,7 +242,7 @@ QWidget* AvoirsBoissonsScreen::construireColonneListe(QWidget* large) {
     va->addWidget(new Indicateur(RoleCouleur::accent, 32, attente_), 0, Qt::AlignHCenter);
     va->addStretch(1);
     echec_ = new listeperiode::EchecLecture(colonneListe, QStringLiteral("les consignations"), [this] { _charger(); });
-    lv->addWidget(echec_);
+    lv->addWidget(echec_, 0, Qt::AlignTop);
     lv->addWidget(table_, 1);
     lv->addWidget(cartes_, 1);
     lv->addWidget(vide_, 1);

@@ -282,7 +282,7 @@ QWidget* HistoriqueArretsScreen::construireListe() {
     lv->addWidget(indicateur_, 0, Qt::AlignHCenter);
     echec_ =
         new listeperiode::EchecLecture(listeWidget_, QStringLiteral("les arrêts de caisse"), [this] { _charger(); });
-    lv->addWidget(echec_);
+    lv->addWidget(echec_, 0, Qt::AlignTop);
     vide_ = new QLabel(QStringLiteral("Aucun arret sur cette periode"), listeWidget_);
     vide_->setObjectName(QStringLiteral("aucunArret"));
     vide_->setAlignment(Qt::AlignCenter);

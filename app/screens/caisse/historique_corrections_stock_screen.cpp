@@ -146,7 +146,7 @@ void HistoriqueCorrectionsStockScreen::construire() {
     c->addWidget(indicateur_, 0, Qt::AlignHCenter);
     echec_ =
         new listeperiode::EchecLecture(contenu_, QStringLiteral("les corrections de stock"), [this] { _charger(); });
-    c->addWidget(echec_);
+    c->addWidget(echec_, 0, Qt::AlignTop);
     indicateur_->hide();
     lignes_ = new QVBoxLayout();
     lignes_->setSpacing(6);

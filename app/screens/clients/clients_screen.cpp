@@ -127,7 +127,7 @@ void ClientsScreen::construire() {
     defile->setFixedHeight(barre->sizeHint().height() + 14);
     v->addWidget(defile);
     echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les clients"), [this] { _charger(false); });
-    v->addWidget(echec_);
+    v->addWidget(echec_, 0, Qt::AlignTop);
 
     corps_ = new QStackedWidget(this);
     auto* attente = new QWidget(corps_);

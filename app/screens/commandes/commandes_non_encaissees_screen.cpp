@@ -165,7 +165,7 @@ void CommandesNonEncaisseesScreen::construire() {
     cadre->setContentsMargins(12, 4, 12, 12);
     echec_ =
         new listeperiode::EchecLecture(pile_->parentWidget(), QStringLiteral("les commandes"), [this] { _charger(); });
-    cadre->addWidget(echec_);
+    cadre->addWidget(echec_, 0, Qt::AlignTop);
     cadre->addWidget(pile_);
     v->addLayout(cadre, 1);
     rafraichir();

@@ -122,7 +122,7 @@ void MesCommandesServeurScreen::construire() {
     pile_->addWidget(liste_);
     echec_ =
         new listeperiode::EchecLecture(pile_->parentWidget(), QStringLiteral("vos commandes"), [this] { _charger(); });
-    v->addWidget(echec_);
+    v->addWidget(echec_, 0, Qt::AlignTop);
     v->addWidget(pile_, 1);
     rafraichir();
 }

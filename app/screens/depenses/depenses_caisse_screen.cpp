@@ -129,7 +129,7 @@ void DepensesCaisseScreen::construire() {
     QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
     echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les dépenses"), [this] { _charger(); });
-    c->addWidget(echec_);
+    c->addWidget(echec_, 0, Qt::AlignTop);
     c->addWidget(construireListe(contenu), 1);
     c->addWidget(construirePied(contenu));
     afficher();

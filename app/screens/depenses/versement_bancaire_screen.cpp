@@ -410,7 +410,7 @@ void VersementBancaireScreen::construire() {
     QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
     echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les versements"), [this] { _charger(); });
-    c->addWidget(echec_);
+    c->addWidget(echec_, 0, Qt::AlignTop);
     c->addWidget(construireListe(contenu), 1);
     c->addWidget(construirePied(contenu));
     afficher();

@@ -285,7 +285,7 @@ void JournalVentesScreen::construire() {
     echec_ = new listeperiode::EchecLecture(contenu,
                                             enc ? QStringLiteral("les encaissements") : QStringLiteral("les commandes"),
                                             [this] { _chargerPage(); });
-    c->addWidget(echec_);
+    c->addWidget(echec_, 0, Qt::AlignTop);
 
     // Body: the list and the detail pane.
     corps_ = new QWidget(contenu);

@@ -191,7 +191,7 @@ void AvoirsScreen::construire() {
     c->addWidget(construireOutils(contenu));
     c->addWidget(construireFiltres(contenu));
     echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les avoirs"), [this] { _charger(); });
-    c->addWidget(echec_);
+    c->addWidget(echec_, 0, Qt::AlignTop);
     c->addWidget(construirePile(contenu), 1);
     afficher();
 }

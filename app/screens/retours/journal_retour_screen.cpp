@@ -318,7 +318,7 @@ void JournalRetourScreen::construire() {
     QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
     echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les retours"), [this] { _chargerPage(); });
-    c->addWidget(echec_);
+    c->addWidget(echec_, 0, Qt::AlignTop);
 
     auto* corps = new QWidget(contenu);
     corps_ = corps;

@@ -48,7 +48,7 @@ void MoniteurImpression::ajouterContenu(QWidget* contenu, const QString& quoi) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     echec_ = new listeperiode::EchecLecture(page, quoi, [this] { _charger(); });
-    v->addWidget(echec_);
+    v->addWidget(echec_, 0, Qt::AlignTop);
     contenu->setParent(page);
     v->addWidget(contenu, 1);
     contenu_ = contenu;

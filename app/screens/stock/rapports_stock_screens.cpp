@@ -407,7 +407,7 @@ QStackedWidget* OngletRapport::construirePile() {
     filet->setFrameShape(QFrame::HLine);
     colonne_->addWidget(filet);
     echec_ = new listeperiode::EchecLecture(this, QStringLiteral("ce rapport"), [this] { _charger(); });
-    colonne_->addWidget(echec_);
+    colonne_->addWidget(echec_, 0, Qt::AlignTop);
     pile_ = new QStackedWidget(this);
     return pile_;
 }
@@ -417,7 +417,9 @@ void OngletRapport::demarrer() {
     afficher();
 }
 
-void OngletRapport::lectureFaite() {
+void OngletRapport::lectureFaite(bool lu) {
+    lu_ = lu_ || lu;
+    pile_->setVisible(!echec_->masque(!lu_));
     ++chargements_;
     afficher();
 }
@@ -742,7 +744,8 @@ void FluxProduitsTab::_charger() {
         etat_.chargement = true;
         afficher();
         etat_.charge({});
-        return lectureFaite();
+        echec_->hide();  // nothing to read: nothing failed
+        return lectureFaite(true);
     }
     StockService svc = service_;
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();

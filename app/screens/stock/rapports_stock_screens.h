@@ -88,16 +88,13 @@ protected:
         afficher();
         using Lu = std::invoke_result_t<Lire>;
         tache::lancer(this, std::move(lire), [this, &chargement, prendre = std::move(prendre)](tache::Issue<Lu> r) {
-            if (echec_->lu(r)) {
-                prendre(std::move(*r));
-                lu_ = true;
-            }
+            const bool lu = echec_->lu(r);
+            if (lu) prendre(std::move(*r));
             chargement = false;
-            pile_->setVisible(!echec_->masque(!lu_));
-            lectureFaite();
+            lectureFaite(lu);
         });
     }
-    void lectureFaite();
+    void lectureFaite(bool lu);
 
     // The tab's document (titre "Imprimer …", the dialog's name, the file's prefix, its period and
     // preview size), printed or saved (`attente`: behind the wait dialog).

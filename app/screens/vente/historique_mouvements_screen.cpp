@@ -282,7 +282,7 @@ QWidget* HistoriqueMouvementsScreen::construireClients(QWidget* parent) {
     pileClients_->addWidget(listeClients_);
     echecClients_ = new listeperiode::EchecLecture(pileClients_->parentWidget(), QStringLiteral("les clients"),
                                                    [this] { _chargerClients(); });
-    vc->addWidget(echecClients_);
+    vc->addWidget(echecClients_, 0, Qt::AlignTop);
     vc->addWidget(pileClients_, 1);
     return panneauClients_;
 }
@@ -434,7 +434,7 @@ void HistoriqueMouvementsScreen::construirePileMouvements(QVBoxLayout* vm) {
     pileMouvements_->addWidget(cartes_);
     echecMouvements_ = new listeperiode::EchecLecture(pileMouvements_->parentWidget(), QStringLiteral("les mouvements"),
                                                       [this] { _chargerMouvements(); });
-    vm->addWidget(echecMouvements_);
+    vm->addWidget(echecMouvements_, 0, Qt::AlignTop);
     vm->addWidget(pileMouvements_, 1);
 }
 

@@ -278,7 +278,7 @@ void PerformanceClientsScreen::construire() {
     cadre->setContentsMargins(12, 0, 12, 0);
     echec_ =
         new listeperiode::EchecLecture(this, QStringLiteral("les performances des clients"), [this] { _charger(); });
-    cadre->addWidget(echec_);
+    cadre->addWidget(echec_, 0, Qt::AlignTop);
     cadre->addWidget(pile_);
     v->addLayout(cadre, 1);
 

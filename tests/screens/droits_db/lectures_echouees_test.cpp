@@ -107,6 +107,7 @@ protected:
         ADD_FAILURE() << "pas de bouton « Réessayer » visible";
     }
 
+    testsupport::ThemeApplique theme_{false};
     SessionCaisse session;
     ImprimantePoste imprimante;
     ServicesApplication sv{imprimante};
