@@ -3,6 +3,7 @@
 #include "screens/avoirs_boissons/cartes_consignations.h"
 
 #include "core/utils/formatters.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
@@ -240,6 +241,8 @@ QWidget* AvoirsBoissonsScreen::construireColonneListe(QWidget* large) {
     va->addStretch(1);
     va->addWidget(new Indicateur(RoleCouleur::accent, 32, attente_), 0, Qt::AlignHCenter);
     va->addStretch(1);
+    echec_ = new listeperiode::EchecLecture(colonneListe, QStringLiteral("les consignations"), [this] { _charger(); });
+    lv->addWidget(echec_, 0, Qt::AlignTop);
     lv->addWidget(table_, 1);
     lv->addWidget(cartes_, 1);
     lv->addWidget(vide_, 1);
@@ -302,7 +305,9 @@ void AvoirsBoissonsScreen::_chargerInitial() {
         this, [db, s, h, fin] { return AvoirsBoissonsService(*db, *s, *h).getConsignationsActives(fin); },
         [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
             chargement_ = false;
-            liste_ = r.ok() ? *r : QList<AvoirBoissonConsignation>();
+            // A failed read keeps the consignations shown and says so.
+            if (!echec_->lu(r)) return afficher();
+            liste_ = *r;
             QDate plusAncienne;
             for (const auto& c : liste_)
                 if (const QDate j = c.createdAt.date(); j.isValid() && (!plusAncienne.isValid() || j < plusAncienne))
@@ -329,7 +334,7 @@ void AvoirsBoissonsScreen::_charger() {
         [db, s, h, d, f, texte] { return AvoirsBoissonsService(*db, *s, *h).getConsignationsActives(f, d, texte); },
         [this](tache::Issue<QList<AvoirBoissonConsignation>> r) {
             chargement_ = false;
-            liste_ = r.ok() ? *r : QList<AvoirBoissonConsignation>();
+            if (echec_->lu(r)) liste_ = *r;
             selection_ = selectionApres(selection_, liste_);
             afficher();
         });
@@ -401,7 +406,7 @@ void AvoirsBoissonsScreen::afficher() {
                          horloge_.maintenant());
     // While a read runs the list shows the indicator, then the rows or the empty text.
     attente_->setVisible(listeVisible && chargement_);
-    vide_->setVisible(listeVisible && !chargement_ && filtrees.isEmpty());
+    vide_->setVisible(listeVisible && !chargement_ && filtrees.isEmpty() && !echec_->masque(liste_.isEmpty()));
     detail_->setVisible(large || selection_.has_value());
     detail_->setFixedWidth(large ? 380 : QWIDGETSIZE_MAX);
     if (!large) detail_->setMinimumWidth(0);

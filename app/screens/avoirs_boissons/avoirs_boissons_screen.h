@@ -15,6 +15,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class ImprimanteTicket;
 class SessionUtilisateur;
@@ -105,6 +108,7 @@ private:
     QTableView* table_;
     CartesConsignations* cartes_;
     QLabel* vide_;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QWidget* attente_ = nullptr;
     QWidget* detail_;
     QVBoxLayout* detailContenu_;

@@ -6,6 +6,7 @@
 #include "core/utils/police_pdf.h"
 #include "core/widgets/choix_impression.h"
 #include "core/widgets/apercu_pdf.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
@@ -279,6 +280,9 @@ QWidget* HistoriqueArretsScreen::construireListe() {
     lv->setSpacing(0);
     indicateur_ = new Indicateur(32, {}, listeWidget_);
     lv->addWidget(indicateur_, 0, Qt::AlignHCenter);
+    echec_ =
+        new listeperiode::EchecLecture(listeWidget_, QStringLiteral("les arrêts de caisse"), [this] { _charger(); });
+    lv->addWidget(echec_, 0, Qt::AlignTop);
     vide_ = new QLabel(QStringLiteral("Aucun arret sur cette periode"), listeWidget_);
     vide_->setObjectName(QStringLiteral("aucunArret"));
     vide_->setAlignment(Qt::AlignCenter);
@@ -375,7 +379,13 @@ void HistoriqueArretsScreen::_charger() {
         [s, recherche = recherche_->text().trimmed(), caisse = caisse_, du, au]() mutable {
             return s.getHistorique(recherche, caisse, du, au);
         },
-        [fini](tache::Issue<QList<ArretHistorique>> r) { fini(r.ok() ? *r : QList<ArretHistorique>()); });
+        [this, fini](tache::Issue<QList<ArretHistorique>> r) {
+            // A failed read keeps the closings shown and says so.
+            if (echec_->lu(r)) return fini(*r);
+            chargement_ = false;
+            ++termines_;
+            afficher();
+        });
 }
 
 void HistoriqueArretsScreen::afficher() {
@@ -390,7 +400,7 @@ void HistoriqueArretsScreen::afficher() {
         delete it;
     }
     indicateur_->setVisible(chargement_);
-    vide_->setVisible(!chargement_ && arrets_.isEmpty());
+    vide_->setVisible(!chargement_ && arrets_.isEmpty() && !echec_->enEchec());
     entete_->setVisible(tableau_);
     lignes_->setSpacing(tableau_ ? 0 : 8);
     if (!chargement_) {

@@ -16,6 +16,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class BarrePeriode;
 class DialogueSuperpose;
@@ -120,6 +123,7 @@ private:
     QWidget* entete_ = nullptr;
     QVBoxLayout* lignes_ = nullptr;
     QWidget* listeWidget_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QWidget* pied_ = nullptr;
     QVBoxLayout* piedDisposition_ = nullptr;
 };

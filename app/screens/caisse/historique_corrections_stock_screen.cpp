@@ -1,3 +1,4 @@
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "core/utils/formatters.h"
 #include "screens/caisse/historique_corrections_stock_screen.h"
@@ -143,6 +144,9 @@ void HistoriqueCorrectionsStockScreen::construire() {
 
     indicateur_ = new Indicateur(32, {}, contenu_);
     c->addWidget(indicateur_, 0, Qt::AlignHCenter);
+    echec_ =
+        new listeperiode::EchecLecture(contenu_, QStringLiteral("les corrections de stock"), [this] { _charger(); });
+    c->addWidget(echec_, 0, Qt::AlignTop);
     indicateur_->hide();
     lignes_ = new QVBoxLayout();
     lignes_->setSpacing(6);
@@ -178,7 +182,8 @@ void HistoriqueCorrectionsStockScreen::_charger() {
             return service.getHistoriqueComplet(caisse, debut, fin);
         },
         [this](tache::Issue<QList<CorrectionStock>> r) {
-            corrections_ = r.ok() ? *r : QList<CorrectionStock>();
+            // A failed read keeps the corrections shown and says so.
+            if (echec_->lu(r)) corrections_ = *r;
             chargement_ = false;
             ++chargements_;
             afficher();
@@ -197,7 +202,7 @@ void HistoriqueCorrectionsStockScreen::afficher() {
         }
         delete it;
     }
-    if (chargement_) return;
+    if (chargement_ || echec_->masque(corrections_.isEmpty())) return;
     if (corrections_.isEmpty()) {
         auto* vide = new QLabel(QStringLiteral("Aucune correction sur cette période"), contenu_);
         vide->setObjectName(QStringLiteral("aucuneCorrectionPeriode"));

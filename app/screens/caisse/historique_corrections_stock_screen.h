@@ -12,6 +12,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class DatabaseService;
 class QComboBox;
@@ -59,5 +62,6 @@ private:
     QLabel* statut_ = nullptr;
     QWidget* indicateur_ = nullptr;
     QVBoxLayout* lignes_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QWidget* contenu_ = nullptr;
 };

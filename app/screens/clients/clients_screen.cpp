@@ -11,6 +11,7 @@
 #include "screens/clients/clients_model.h"
 #include "screens/clients/dialog_client.h"
 #include "screens/clients/dialog_fiche_client.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/documents_clients.h"
 #include "screens/shared/impression_clients.h"
 #include "screens/shared/session_shell.h"
@@ -125,6 +126,8 @@ void ClientsScreen::construire() {
     defile->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     defile->setFixedHeight(barre->sizeHint().height() + 14);
     v->addWidget(defile);
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les clients"), [this] { _charger(false); });
+    v->addWidget(echec_, 0, Qt::AlignTop);
 
     corps_ = new QStackedWidget(this);
     auto* attente = new QWidget(corps_);
@@ -283,6 +286,7 @@ void ClientsScreen::rafraichir() {
         corps_->setCurrentIndex(0);
         return;
     }
+    corps_->setVisible(!echec_->masque(modele_->clients().isEmpty()));
     if (n == 0 && modele_->clients().isEmpty()) {
         corps_->setCurrentWidget(aucunClient_);
         return;
@@ -311,8 +315,11 @@ void ClientsScreen::_charger(bool silent, std::function<void()> fini) {
             return Chargement{svc.getClients(inactifs), ParametresLecture(*db).getConfig()};
         },
         [this, fini](tache::Issue<Chargement> r) {
-            modele_->definirClients(r.ok() ? r->clients : QList<Client>{});
-            _pays = r.ok() ? trouverPays(r->config.pays) : std::nullopt;
+            // A failed read keeps the clients shown and says so.
+            if (echec_->lu(r)) {
+                modele_->definirClients(r->clients);
+                _pays = trouverPays(r->config.pays);
+            }
             _chargement = false;
             ++chargementsTermines_;
             rafraichir();

@@ -14,6 +14,9 @@
 #include <functional>
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class ClientsModel;
 class DatabaseService;
 class ImprimanteTicket;
@@ -52,6 +55,7 @@ public:
 
     bool chargement() const { return _chargement; }
     int chargementsTermines() const { return chargementsTermines_; }
+    const listeperiode::EchecLecture* echecLecture() const { return echec_; }
     ClientsModel* modele() const { return modele_; }
     QTableView* vue() const { return vue_; }
     QLineEdit* champRecherche() const { return recherche_; }
@@ -89,6 +93,7 @@ private:
     ClientsModel* modele_ = nullptr;
     QStackedWidget* corps_ = nullptr;
     QWidget* aucunClient_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QTableView* vue_ = nullptr;
     QLabel* aucunResultat_ = nullptr;
     QLineEdit* recherche_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/commandes/carte_commande.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
@@ -162,6 +163,9 @@ void CommandesNonEncaisseesScreen::construire() {
 
     auto* cadre = new QHBoxLayout;
     cadre->setContentsMargins(12, 4, 12, 12);
+    echec_ =
+        new listeperiode::EchecLecture(pile_->parentWidget(), QStringLiteral("les commandes"), [this] { _charger(); });
+    cadre->addWidget(echec_, 0, Qt::AlignTop);
     cadre->addWidget(pile_);
     v->addLayout(cadre, 1);
     rafraichir();
@@ -307,7 +311,8 @@ void CommandesNonEncaisseesScreen::_charger() {
             return CaisseEncaissementService(*db, *session).getVentesEnAttente(std::nullopt, QStringLiteral("toutes"));
         },
         [this](tache::Issue<QList<VenteAEncaisser>> r) {
-            modele_->definirVentes(r.ok() ? *r : QList<VenteAEncaisser>{});
+            // A failed read keeps the orders shown and says so.
+            if (echec_->lu(r)) modele_->definirVentes(*r);
             chargement_ = false;
             ++chargementsTermines_;
             rafraichir();
@@ -364,8 +369,11 @@ void CommandesNonEncaisseesScreen::rafraichir() {
     const commandes::FiltresCommandes& f = modele_->filtres();
     remplirChoix(serveur_, QStringLiteral("Serveur"), _serveursDisponibles(), f.serveur);
     remplirChoix(vendeur_, QStringLiteral("Vendeur"), _vendeursDisponibles(), f.vendeur);
+    pile_->show();
     if (chargement_) {
         pile_->setCurrentWidget(attente_);
+    } else if (echec_->masque(modele_->ventes().isEmpty())) {
+        pile_->hide();  // the sentence instead of "Aucune commande en attente d'encaissement"
     } else if (n == 0) {
         vide_->setText(modele_->ventes().isEmpty() ? QStringLiteral("Aucune commande en attente d'encaissement")
                                                    : QStringLiteral("Aucune commande ne correspond aux filtres"));

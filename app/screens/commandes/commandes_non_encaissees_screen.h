@@ -10,6 +10,9 @@
 
 #include <QWidget>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class ChampDate;
 class DatabaseService;
@@ -93,6 +96,7 @@ private:
     QComboBox* vendeur_ = nullptr;
     QPushButton* reinitialiser_ = nullptr;
     QStackedWidget* pile_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QWidget* attente_ = nullptr;
     QLabel* vide_ = nullptr;
     QTableView* table_ = nullptr;

@@ -86,7 +86,7 @@ void CommandesServeursScreen::construire() {
     QStackedWidget* pile = construirePile(colonne);
     liste_ = new ListeDeuxSections(QStringLiteral("Aucune commande en attente"),
                                    QStringLiteral("Aucune commande imprimée récemment"), pile);
-    ajouterContenu(liste_);
+    ajouterContenu(liste_, QStringLiteral("les commandes des serveurs"));
     vc->addWidget(pile, 1);
     centre->addWidget(colonne);
     v->addLayout(centre, 1);

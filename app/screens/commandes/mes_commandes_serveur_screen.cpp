@@ -8,6 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/commandes/carte_commande.h"
 #include "screens/commandes/commandes_models.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/dialog_detail_commande.h"
 #include "screens/shared/retour_lien.h"
@@ -119,6 +120,9 @@ void MesCommandesServeurScreen::construire() {
         _voirDetail(modele_->commande(i.row()));
     });
     pile_->addWidget(liste_);
+    echec_ =
+        new listeperiode::EchecLecture(pile_->parentWidget(), QStringLiteral("vos commandes"), [this] { _charger(); });
+    v->addWidget(echec_, 0, Qt::AlignTop);
     v->addWidget(pile_, 1);
     rafraichir();
 }
@@ -133,6 +137,7 @@ void MesCommandesServeurScreen::rafraichir() {
         pile_->setCurrentWidget(attente_);
     else
         pile_->setCurrentWidget(modele_->commandes().isEmpty() ? vide_ : static_cast<QWidget*>(liste_));
+    pile_->setVisible(chargement_ || !echec_->masque(modele_->commandes().isEmpty()));
     actualiser_->setEnabled(!chargement_);
 }
 
@@ -151,7 +156,8 @@ void MesCommandesServeurScreen::_charger() {
     tache::lancer(
         this, [db, session, userId] { return VenteEnAttenteService(*db, *session).getMesCommandesServeur(userId); },
         [this](tache::Issue<QList<CommandeServeur>> r) {
-            modele_->definir(r.ok() ? *r : QList<CommandeServeur>{});
+            // A failed read keeps the orders shown and says so.
+            if (echec_->lu(r)) modele_->definir(*r);
             chargement_ = false;
             ++chargementsTermines_;
             rafraichir();

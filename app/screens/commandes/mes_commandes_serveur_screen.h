@@ -8,6 +8,9 @@
 
 #include <QWidget>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class MesCommandesModel;
 class QLabel;
@@ -54,6 +57,7 @@ private:
     MesCommandesModel* modele_ = nullptr;
     QToolButton* actualiser_ = nullptr;
     QStackedWidget* pile_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QWidget* attente_ = nullptr;
     QWidget* vide_ = nullptr;
     QListView* liste_ = nullptr;

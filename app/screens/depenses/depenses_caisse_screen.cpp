@@ -128,6 +128,8 @@ void DepensesCaisseScreen::construire() {
     QVBoxLayout* c = listeperiode::page(this, construireTitre(), {16, 10, 16, 12});
     QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
+    echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les dépenses"), [this] { _charger(); });
+    c->addWidget(echec_, 0, Qt::AlignTop);
     c->addWidget(construireListe(contenu), 1);
     c->addWidget(construirePied(contenu));
     afficher();
@@ -283,6 +285,9 @@ void DepensesCaisseScreen::resizeEvent(QResizeEvent* e) {
 void DepensesCaisseScreen::afficher() {
     modele_->definir(etat_.depenses);
     pile_->setCurrentIndex(etat_.chargement ? 0 : (etat_.depenses.isEmpty() ? 1 : 2));
+    const bool masque = echec_->masque(etat_.depenses.isEmpty());
+    pile_->setVisible(!masque);
+    pied_->setVisible(!masque);
     imprimer_->setEnabled(!etat_.depenses.isEmpty());
     apparence::proprieteStyle(regroupement_, "regroupementActif", etat_.regroupement.actif());
     disposer();
@@ -305,7 +310,8 @@ void DepensesCaisseScreen::_charger() {
     tache::lancer(
         this, [s, e]() mutable { return s.getDepenses(e.categorie, e.du, e.recherche, e.au, e.type); },
         [this](tache::Issue<QList<Depense>> r) {
-            etat_.depenses = r.ok() ? *r : QList<Depense>{};
+            // A failed read keeps the expenses shown and says so.
+            if (echec_->lu(r)) etat_.depenses = *r;
             etat_.chargement = false;
             ++termines_;
             afficher();

@@ -12,6 +12,9 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class DatabaseService;
 class DialogueSuperpose;
@@ -101,6 +104,7 @@ private:
     QTableView* table_ = nullptr;
     DepensesModele* modele_ = nullptr;
     QWidget* pied_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QLabel* nombre_ = nullptr;
     QLabel* periode_ = nullptr;
     QLabel* totalCaisse_ = nullptr;

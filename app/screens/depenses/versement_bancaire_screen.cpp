@@ -409,6 +409,8 @@ void VersementBancaireScreen::construire() {
     QVBoxLayout* c = listeperiode::page(this, construireTitre(), {16, 10, 16, 12});
     QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
+    echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les versements"), [this] { _charger(); });
+    c->addWidget(echec_, 0, Qt::AlignTop);
     c->addWidget(construireListe(contenu), 1);
     c->addWidget(construirePied(contenu));
     afficher();
@@ -570,6 +572,9 @@ void VersementBancaireScreen::resizeEvent(QResizeEvent* e) {
 void VersementBancaireScreen::afficher() {
     modele_->definir(etat_.versements);
     pile_->setCurrentIndex(etat_.chargement ? 0 : (etat_.versements.isEmpty() ? 1 : 2));
+    const bool masque = echec_->masque(etat_.versements.isEmpty());
+    pile_->setVisible(!masque);
+    pied_->setVisible(!masque);
     imprimer_->setEnabled(!etat_.versements.isEmpty());
     nombre_->setText(etat_.texteNombre());
     disposer();
@@ -593,7 +598,8 @@ void VersementBancaireScreen::_charger() {
     tache::lancer(
         this, [s, b, c, du, au]() mutable { return s.getVersements(b, c, du, au); },
         [this](tache::Issue<QList<VersementBancaire>> r) {
-            etat_.versements = r.ok() ? *r : QList<VersementBancaire>{};
+            // A failed read keeps the deposits shown and says so.
+            if (echec_->lu(r)) etat_.versements = *r;
             etat_.chargement = false;
             ++termines_;
             afficher();

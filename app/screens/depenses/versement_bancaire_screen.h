@@ -15,6 +15,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class ChampDate;
 class DatabaseService;
@@ -151,6 +154,7 @@ private:
     QListView* cartes_ = nullptr;
     VersementsModele* modele_ = nullptr;
     QWidget* pied_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QLabel* nombre_ = nullptr;
     QLabel* total_ = nullptr;
 };

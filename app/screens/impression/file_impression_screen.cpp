@@ -120,7 +120,7 @@ void FileImpressionScreen::construire() {
     contenus_ = new QStackedWidget(pile);
     contenus_->addWidget(_ongletFile(tickets));
     contenus_->addWidget(_ongletFile(documents));
-    ajouterContenu(contenus_);
+    ajouterContenu(contenus_, QStringLiteral("la file d'impression"));
     connect(onglets_, &QTabBar::currentChanged, contenus_, &QStackedWidget::setCurrentIndex);
     v->addWidget(pile, 1);
     afficher(true);

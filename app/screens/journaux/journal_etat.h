@@ -93,6 +93,8 @@ public:
     // A load starts: the selection goes, the rows stay until replaced.
     void debutChargement();
     void appliquerPage(QList<LigneHistorique> lignes, const ResumeVentes& resume);
+    // A read that failed: the rows and totals stay as they were.
+    void finChargement() { chargementListe_ = false; }
 
     const std::optional<LigneHistorique>& selection() const { return selection_; }
     const QList<LigneDetail>& detail() const { return detail_; }

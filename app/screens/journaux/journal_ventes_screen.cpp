@@ -282,6 +282,10 @@ void JournalVentesScreen::construire() {
     QVBoxLayout* c = listeperiode::page(this, titre.barre, {16, 10, 16, 10});
     QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
+    echec_ = new listeperiode::EchecLecture(contenu,
+                                            enc ? QStringLiteral("les encaissements") : QStringLiteral("les commandes"),
+                                            [this] { _chargerPage(); });
+    c->addWidget(echec_, 0, Qt::AlignTop);
 
     // Body: the list and the detail pane.
     corps_ = new QWidget(contenu);
@@ -620,7 +624,7 @@ void JournalVentesScreen::disposer() {
         detail_->setVisible(true);
         pileListe_->setVisible(true);
     }
-    pied_->setVisible(!(e && selection));
+    pied_->setVisible(!(e && selection) && !echec_->masque(etat_.lignes().isEmpty()));
 }
 
 void JournalVentesScreen::resizeEvent(QResizeEvent* e) {
@@ -638,6 +642,7 @@ void JournalVentesScreen::afficher() {
     const bool enc = etat_.encaissements();
     modele_->definir(etat_.lignes());
     pileListe_->setCurrentIndex(etat_.chargementListe() ? 0 : etat_.lignes().isEmpty() ? 1 : 2);
+    corps_->setVisible(!echec_->masque(etat_.lignes().isEmpty()));
     imprimer_->setEnabled(etat_.imprimable());
     nombre_->setText(QString::number(etat_.total()) +
                      (enc ? QStringLiteral(" encaissement(s)") : QStringLiteral(" commande(s)")));
@@ -746,7 +751,11 @@ void JournalVentesScreen::_chargerPage() {
             return Page{s->getVentes(f, journauxecran::kTaillePage, page), s->getVentesResume(f)};
         },
         [this](tache::Issue<Page> r) {
-            etat_.appliquerPage(r.ok() ? r->lignes : QList<LigneHistorique>{}, r.ok() ? r->resume : ResumeVentes{});
+            // A failed read keeps the rows and totals shown and says so.
+            if (echec_->lu(r))
+                etat_.appliquerPage(r->lignes, r->resume);
+            else
+                etat_.finChargement();
             ++termines_;
             afficher();
         });

@@ -27,6 +27,9 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 class SessionUtilisateur;
+namespace listeperiode {
+class EchecLecture;
+}
 
 namespace journalventes {
 
@@ -110,6 +113,7 @@ public:
     QLabel* texteNombre() const { return nombre_; }
     QLabel* texteTotal() const { return total_; }
     QLabel* texteVide() const { return vide_; }
+    const listeperiode::EchecLecture* echecLecture() const { return echec_; }
     QTableView* table() const { return table_; }
     JournalModele* modele() const { return modele_; }
     QWidget* panneauDetail() const { return detail_; }
@@ -152,6 +156,7 @@ private:
     QWidget* corps_ = nullptr;
     QStackedWidget* pileListe_ = nullptr;
     QLabel* vide_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QTableView* table_ = nullptr;
     JournalModele* modele_ = nullptr;
     QWidget* detail_ = nullptr;

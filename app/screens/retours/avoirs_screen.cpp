@@ -2,6 +2,7 @@
 
 #include "core/utils/formatters.h"
 #include "core/theme/app_theme.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/textes_echec.h"
 #include "screens/shared/widgets/apercu_tickets.h"
 #include "core/widgets/apparence.h"
@@ -189,6 +190,8 @@ void AvoirsScreen::construire() {
 
     c->addWidget(construireOutils(contenu));
     c->addWidget(construireFiltres(contenu));
+    echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les avoirs"), [this] { _charger(); });
+    c->addWidget(echec_, 0, Qt::AlignTop);
     c->addWidget(construirePile(contenu), 1);
     afficher();
 }
@@ -333,6 +336,7 @@ void AvoirsScreen::afficher() {
     compact_ = width() < kLargeurCartes;
     if (compact_) cartes_->definir(l, maintenant);
     pile_->setCurrentIndex(etat_.chargement ? 0 : (l.isEmpty() ? 1 : (compact_ ? 3 : 2)));
+    pile_->setVisible(!echec_->masque(etat_.avoirs.isEmpty()));
     disposer();
 }
 
@@ -349,7 +353,8 @@ void AvoirsScreen::_charger() {
                                                      : s.getAvoirsNonSoldes();
         },
         [this](tache::Issue<QList<Avoir>> r) {
-            etat_.avoirs = r.ok() ? *r : QList<Avoir>{};
+            // A failed read keeps the credit notes shown and says so.
+            if (echec_->lu(r)) etat_.avoirs = *r;
             etat_.chargement = false;
             ++termines_;
             afficher();

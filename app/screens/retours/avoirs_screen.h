@@ -12,6 +12,9 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class ImprimanteTicket;
 class CartesAvoirs;
@@ -98,6 +101,7 @@ private:
     QLineEdit* recherche_ = nullptr;
     QComboBox* validite_ = nullptr;
     QStackedWidget* pile_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QLabel* vide_ = nullptr;
     QTableView* table_ = nullptr;
     AvoirsModele* modele_ = nullptr;

@@ -317,8 +317,11 @@ void JournalRetourScreen::construire() {
     QVBoxLayout* c = listeperiode::page(this, titre.barre, {14, 10, 14, 10});
     QWidget* contenu = c->parentWidget();
     c->addWidget(construireFiltres(contenu));
+    echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les retours"), [this] { _chargerPage(); });
+    c->addWidget(echec_, 0, Qt::AlignTop);
 
     auto* corps = new QWidget(contenu);
+    corps_ = corps;
     auto* hc = new QHBoxLayout(corps);
     hc->setContentsMargins(0, 0, 0, 0);
     hc->setSpacing(0);
@@ -619,7 +622,7 @@ void JournalRetourScreen::disposer() {
     }
     retourDetail_->setVisible(etroit_);
     detail_->findChild<QLabel*>(QStringLiteral("iconeDetailRetour"))->setVisible(!etroit_);
-    pied_->setVisible(!detailSeul);
+    pied_->setVisible(!detailSeul && !echec_->masque(etat_.lignes.isEmpty()));
     auto* h = table_->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->resizeSection(JournalRetoursModele::Numero, 60);
@@ -642,6 +645,8 @@ void JournalRetourScreen::afficherListe() {
     modele_->definir(etat_.lignes, etat_.selection ? std::optional<qint64>(etat_.selection->id) : std::nullopt);
     pileListe_->setCurrentIndex(etat_.chargementListe ? 0 : (etat_.lignes.isEmpty() ? 1 : (etroit_ ? 3 : 2)));
     imprimer_->setEnabled(!etat_.lignes.isEmpty());
+    corps_->setVisible(!echec_->masque(etat_.lignes.isEmpty()));
+    disposer();
 }
 
 void JournalRetourScreen::afficherDetail() {
@@ -703,9 +708,12 @@ void JournalRetourScreen::_chargerPage() {
             return std::pair(lignes, resume);
         },
         [this](tache::Issue<std::pair<QList<LigneHistoriqueRetour>, ResumeRetours>> r) {
-            etat_.lignes = r.ok() ? r->first : QList<LigneHistoriqueRetour>{};
-            etat_.total = r.ok() ? r->second.total : 0;
-            etat_.montant = r.ok() ? r->second.montant : Montant();
+            // A failed read keeps the rows and totals shown and says so.
+            if (echec_->lu(r)) {
+                etat_.lignes = r->first;
+                etat_.total = r->second.total;
+                etat_.montant = r->second.montant;
+            }
             etat_.chargementListe = false;
             ++termines_;
             afficherListe();

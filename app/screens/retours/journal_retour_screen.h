@@ -16,6 +16,9 @@
 
 #include <functional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class ChampDate;
 class DatabaseService;
@@ -111,6 +114,7 @@ public:
     QPushButton* boutonImprimer() const { return reimprimer_; }
     QWidget* panneauDetail() const { return detail_; }
     QWidget* pied() const { return pied_; }
+    const listeperiode::EchecLecture* echecLecture() const { return echec_; }
     QTableView* table() const { return table_; }
     QListView* cartes() const { return cartes_; }
     QToolButton* boutonFermer() const { return fermer_; }
@@ -178,6 +182,8 @@ private:
     QPushButton* annuler_ = nullptr;
     QPushButton* reimprimer_ = nullptr;
     QWidget* pied_ = nullptr;
+    QWidget* corps_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QLabel* nombre_ = nullptr;
     QLabel* periode_ = nullptr;
     QToolButton* precedente_ = nullptr;

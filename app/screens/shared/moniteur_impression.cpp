@@ -42,7 +42,18 @@ QStackedWidget* MoniteurImpression::construirePile(QWidget* parent) {
     return pile_;
 }
 
-void MoniteurImpression::ajouterContenu(QWidget* contenu) { pile_->addWidget(contenu); }
+void MoniteurImpression::ajouterContenu(QWidget* contenu, const QString& quoi) {
+    auto* page = new QWidget(pile_);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    echec_ = new listeperiode::EchecLecture(page, quoi, [this] { _charger(); });
+    v->addWidget(echec_, 0, Qt::AlignTop);
+    contenu->setParent(page);
+    v->addWidget(contenu, 1);
+    contenu_ = contenu;
+    pile_->addWidget(page);
+}
 
 void MoniteurImpression::montrerPile() {
     // The spinner stands for the first read only: later reloads, twice a second while the automatic

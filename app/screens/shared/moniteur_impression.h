@@ -6,6 +6,7 @@
 // that comes while the page is hidden gives one read when it is shown.
 
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/composants_impression.h"
 
 #include <QList>
@@ -36,7 +37,8 @@ protected:
     void demarrer();
     // The pile under the title: the spinner, then `contenu` (made with the pile as parent).
     QStackedWidget* construirePile(QWidget* parent);
-    void ajouterContenu(QWidget* contenu);
+    // `contenu` under the place where a failed read of `quoi` says so.
+    void ajouterContenu(QWidget* contenu, const QString& quoi);
     // The spinner while the first read runs, the content after it.
     void montrerPile();
     // `charge` once the first read has ended, "chargement" before.
@@ -52,15 +54,19 @@ protected:
 
     // Nothing can be read (no server or no session): the empty lists at once.
     void sansLecture();
-    // One read: `lire` on a worker; `prendre` keeps what was read (empty lists when the read failed)
-    // and says whether the cards changed.
+    // One read: `lire` on a worker; `prendre` keeps what was read and says whether the cards changed;
+    // a failed read leaves the cards as they were.
     template <class Lire, class Prendre>
     void relire(Lire lire, Prendre prendre) {
         if (!relectures_.commencer()) return;
         using Lu = std::invoke_result_t<Lire>;
         tache::lancer(this, std::move(lire), [this, prendre = std::move(prendre)](tache::Issue<Lu> r) {
-            const bool changees = prendre(r.ok() ? *r : Lu{}) || chargement_;
+            // A failed read keeps the cards shown and says so over them.
+            const bool lu = echec_->lu(r);
+            const bool changees = (lu && prendre(std::move(*r))) || chargement_;
             chargement_ = false;
+            dejaLu_ = dejaLu_ || lu;
+            contenu_->setVisible(!echec_->masque(!dejaLu_));
             ++chargementsTermines_;
             afficher(changees);
             if (relectures_.finir()) _charger();
@@ -82,6 +88,9 @@ private:
     impressionecrans::Relectures relectures_;
     QStackedWidget* pile_ = nullptr;
     QWidget* attente_ = nullptr;
+    QWidget* contenu_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
+    bool dejaLu_ = false;
 };
 
 namespace impressionecrans {

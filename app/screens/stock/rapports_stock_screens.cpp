@@ -9,6 +9,7 @@
 #include "core/widgets/dialogues_systeme.h"
 #include "core/widgets/icones.h"
 #include "platform/dates_stockage.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
@@ -409,6 +410,8 @@ QStackedWidget* OngletRapport::construirePile() {
     auto* filet = new QFrame(this);
     filet->setFrameShape(QFrame::HLine);
     colonne_->addWidget(filet);
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("ce rapport"), [this] { _charger(); });
+    colonne_->addWidget(echec_, 0, Qt::AlignTop);
     pile_ = new QStackedWidget(this);
     return pile_;
 }
@@ -418,7 +421,9 @@ void OngletRapport::demarrer() {
     afficher();
 }
 
-void OngletRapport::lectureFaite() {
+void OngletRapport::lectureFaite(bool lu) {
+    lu_ = lu_ || lu;
+    pile_->setVisible(!echec_->masque(!lu_));
     ++chargements_;
     afficher();
 }
@@ -743,7 +748,8 @@ void FluxProduitsTab::_charger() {
         etat_.chargement = true;
         afficher();
         etat_.charge({});
-        return lectureFaite();
+        echec_->hide();  // nothing to read: nothing failed
+        return lectureFaite(true);
     }
     StockService svc = service_;
     const QDate debut = etat_.debut.date(), fin = etat_.fin.date();

@@ -8,6 +8,7 @@
 
 #include "core/utils/horloge.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/stock/rapports_stock_etat.h"
 #include "services/stock/stock_service.h"
 #include "screens/shared/modele_liste.h"
@@ -79,20 +80,21 @@ protected:
     void demarrer();
     virtual void afficher() = 0;
 
-    // One read: `chargement` set while `lire` runs on a worker, then `prendre` takes what was read
-    // (nothing when the read failed).
+    // One read: `chargement` set while `lire` runs on a worker, then `prendre` takes what was read; a
+    // failed read leaves the tab as it was and says so over it.
     template <class Lire, class Prendre>
     void lire(bool& chargement, Lire lire, Prendre prendre) {
         chargement = true;
         afficher();
         using Lu = std::invoke_result_t<Lire>;
         tache::lancer(this, std::move(lire), [this, &chargement, prendre = std::move(prendre)](tache::Issue<Lu> r) {
-            prendre(r.ok() ? *r : Lu{});
+            const bool lu = echec_->lu(r);
+            if (lu) prendre(std::move(*r));
             chargement = false;
-            lectureFaite();
+            lectureFaite(lu);
         });
     }
-    void lectureFaite();
+    void lectureFaite(bool lu);
 
     // The tab's document (titre "Imprimer …", the dialog's name, the file's prefix, its period and
     // preview size), printed or saved (`attente`: behind the wait dialog).
@@ -107,9 +109,11 @@ protected:
     QPushButton* exporter_ = nullptr;
     QPushButton* imprimer_ = nullptr;
     QStackedWidget* pile_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
 
 private:
     int chargements_ = 0;
+    bool lu_ = false;  // a read succeeded once
 };
 
 // --- Models

@@ -7,6 +7,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/pages_partagees.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/rangee_fluide.h"
@@ -279,6 +280,9 @@ QWidget* HistoriqueMouvementsScreen::construireClients(QWidget* parent) {
     listeClients_->setFrameShape(QFrame::NoFrame);
     listeClients_->setSelectionMode(QAbstractItemView::NoSelection);
     pileClients_->addWidget(listeClients_);
+    echecClients_ = new listeperiode::EchecLecture(pileClients_->parentWidget(), QStringLiteral("les clients"),
+                                                   [this] { _chargerClients(); });
+    vc->addWidget(echecClients_, 0, Qt::AlignTop);
     vc->addWidget(pileClients_, 1);
     return panneauClients_;
 }
@@ -428,6 +432,9 @@ void HistoriqueMouvementsScreen::construirePileMouvements(QVBoxLayout* vm) {
     cartes_->setSelectionMode(QAbstractItemView::NoSelection);
     cartes_->setSpacing(4);
     pileMouvements_->addWidget(cartes_);
+    echecMouvements_ = new listeperiode::EchecLecture(pileMouvements_->parentWidget(), QStringLiteral("les mouvements"),
+                                                      [this] { _chargerMouvements(); });
+    vm->addWidget(echecMouvements_, 0, Qt::AlignTop);
     vm->addWidget(pileMouvements_, 1);
 }
 
@@ -502,6 +509,7 @@ QString HistoriqueMouvementsScreen::etatMouvements() const {
 
 void HistoriqueMouvementsScreen::rafraichirClients() {
     pileClients_->setCurrentIndex(_chargementClients ? 0 : (modeleClients_->clients().isEmpty() ? 1 : 2));
+    pileClients_->setVisible(_chargementClients || !echecClients_->masque(modeleClients_->clients().isEmpty()));
     modeleClients_->definirSelection(_clientSelectionne ? std::optional<qint64>(_clientSelectionne->id) : std::nullopt);
 }
 
@@ -514,6 +522,8 @@ void HistoriqueMouvementsScreen::rafraichirMouvements() {
         pileMouvements_->setCurrentWidget(vide_);
     else
         pileMouvements_->setCurrentWidget(etroit_ ? static_cast<QWidget*>(cartes_) : table_);
+    pileMouvements_->setVisible(_chargementMouvements ||
+                                !echecMouvements_->masque(modeleMouvements_->mouvements().isEmpty()));
     const auto& m = modeleMouvements_->mouvements();
     compte_->setText(QStringLiteral("%1 mouvement(s)").arg(m.size()));
     totalDebit_->setText(texteMontant(_totalDebit(), StyleMontant::ecran));
@@ -536,7 +546,8 @@ void HistoriqueMouvementsScreen::_chargerClients() {
     tache::lancer(
         this, [svc, texte]() mutable { return svc.getClients(texte); },
         [this](tache::Issue<QList<ClientSolde>> r) {
-            modeleClients_->definir(r.ok() ? *r : QList<ClientSolde>{});
+            // A failed read keeps the rows shown and says so.
+            if (echecClients_->lu(r)) modeleClients_->definir(*r);
             _chargementClients = false;
             ++chargementsClients_;
             rafraichirClients();
@@ -586,7 +597,7 @@ void HistoriqueMouvementsScreen::_chargerMouvements() {
         this, [svc, id, du, au, filtre]() mutable { return svc.getMouvements(id, du, au, filtre); },
         [this, demande](tache::Issue<QList<MouvementClient>> r) {
             if (demande != demandeMouvements_) return;
-            modeleMouvements_->definir(r.ok() ? *r : QList<MouvementClient>{});
+            if (echecMouvements_->lu(r)) modeleMouvements_->definir(*r);
             _chargementMouvements = false;
             ++chargementsMouvements_;
             rafraichirMouvements();

@@ -15,6 +15,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class ClientsSoldeModel;
 class DatabaseService;
@@ -125,6 +128,8 @@ private:
     QLabel* nomLarge_ = nullptr;
     QLabel* puceLarge_ = nullptr;
     QStackedWidget* pileMouvements_ = nullptr;
+    listeperiode::EchecLecture* echecClients_ = nullptr;
+    listeperiode::EchecLecture* echecMouvements_ = nullptr;
     QWidget* aucuneSelection_ = nullptr;
     QWidget* attente_ = nullptr;
     QLabel* vide_ = nullptr;

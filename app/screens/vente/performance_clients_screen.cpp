@@ -7,6 +7,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -275,6 +276,9 @@ void PerformanceClientsScreen::construire() {
     construirePile();
     auto* cadre = new QHBoxLayout();
     cadre->setContentsMargins(12, 0, 12, 0);
+    echec_ =
+        new listeperiode::EchecLecture(this, QStringLiteral("les performances des clients"), [this] { _charger(); });
+    cadre->addWidget(echec_, 0, Qt::AlignTop);
     cadre->addWidget(pile_);
     v->addLayout(cadre, 1);
 
@@ -444,6 +448,8 @@ void PerformanceClientsScreen::rafraichir() {
         pile_->setCurrentWidget(vide_);
     else
         pile_->setCurrentWidget(etroit_ ? static_cast<QWidget*>(cartes_) : table_);
+    // The sentence of a failed read instead of "Aucune vente sur cette periode".
+    pile_->setVisible(_chargement || !echec_->masque(modele_->rangs().isEmpty()));
     imprimer_->setEnabled(!modele_->rangs().isEmpty());
     compte_->setText(QStringLiteral("%1 client(s) actif(s)").arg(modele_->rangs().size()));
     // The tint is one of the sheet's amount tints (teinteVente), none for the text colour.
@@ -467,7 +473,8 @@ void PerformanceClientsScreen::_charger() {
     tache::lancer(
         this, [svc, du, au]() mutable { return svc.getPerformances(du, au); },
         [this](tache::Issue<QList<PerformanceClient>> r) {
-            modele_->definir(r.ok() ? *r : QList<PerformanceClient>{});
+            // A failed read keeps the figures shown and says so.
+            if (echec_->lu(r)) modele_->definir(*r);
             _chargement = false;
             ++chargementsTermines_;
             rafraichir();

@@ -16,6 +16,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class DatabaseService;
 class DeuxRangs;
@@ -108,6 +111,7 @@ private:
     QPushButton* imprimer_ = nullptr;
     QLabel* periode_ = nullptr;
     QStackedWidget* pile_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QWidget* attente_ = nullptr;
     QLabel* vide_ = nullptr;
     QTableView* table_ = nullptr;

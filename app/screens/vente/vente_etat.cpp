@@ -6,6 +6,7 @@
 #include "screens/shared/formats_vente.h"
 #include "screens/shared/panier/panier_model.h"
 #include "screens/shared/panier/produits_caisse_model.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "services/retours/avoirs_service.h"
 #include "services/clients/clients_service.h"
 #include "services/parametres/parametres_service.h"
@@ -129,7 +130,8 @@ void VenteEtat::_charger() {
             auto periph = peripheriques_;
             tache::lancer(
                 this, [db, session, images] { return VenteService(*db, *session).getProduits(images); },
-                [l, fini](tache::Issue<QList<StockProduit>> r) {
+                [this, l, fini](tache::Issue<QList<StockProduit>> r) {
+                    noterLectureProduits(r);
                     if (r.ok()) l->produits = std::move(*r);
                     fini();
                 });
@@ -175,10 +177,17 @@ void VenteEtat::_rafraichirStock() {
     tache::lancer(
         this, [db, session, images] { return VenteService(*db, *session).getProduits(images); },
         [this](tache::Issue<QList<StockProduit>> r) {
-            if (!r.ok()) return;
-            _definirProduits(std::move(*r));
+            noterLectureProduits(r);
+            if (r.ok()) _definirProduits(std::move(*r));
             Q_EMIT change();
         });
+}
+
+void VenteEtat::noterLectureProduits(const tache::Issue<QList<StockProduit>>& r) {
+    if (r.ok())
+        echecProduits_.reset();
+    else
+        echecProduits_ = listeperiode::injoignable(r);
 }
 
 void VenteEtat::_definirProduits(QList<StockProduit> produits) {

@@ -14,6 +14,7 @@
 
 #include "core/data/pays.h"
 #include "core/utils/horloge.h"
+#include "core/widgets/tache.h"
 #include "models/client.h"
 #include "models/parametres.h"
 #include "models/recu_vente_data.h"
@@ -115,6 +116,9 @@ public:
     // Starts the services, the grid preference and the load (nothing is awaited).
     void initState();
     void rafraichirStock() { _rafraichirStock(); }
+    // The products' last read failed (true: the server out of reach); none once a read succeeds. The
+    // products shown stay those of the last good read.
+    std::optional<bool> echecLectureProduits() const { return echecProduits_; }
 
     // The three parts, as they stand.
     const PanierVente& panier() const { return panier_; }
@@ -299,6 +303,8 @@ private:
         std::optional<Montant> montant;
     };
     void _rafraichirStock();
+    void noterLectureProduits(const tache::Issue<QList<StockProduit>>& r);
+    std::optional<bool> echecProduits_;
     void _viderPanier();
     void _evaluerModePaiement();
     void _switchMode(bool standard);

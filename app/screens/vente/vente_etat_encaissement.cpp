@@ -231,9 +231,14 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             }
         }
         // The receipt prints what was stored, read here on the worker while the sale's result travels.
-        if (r.vente)
-            r.relu = HistoriqueVenteService(*db, *h).getRecuPourReimpression(r.vente->encaissementId, ConfigCave(),
-                                                                             session->userNomComplet());
+        // A read that fails leaves the till's own copy to print: the sale itself is stored.
+        if (r.vente) {
+            try {
+                r.relu = HistoriqueVenteService(*db, *h).getRecuPourReimpression(r.vente->encaissementId, ConfigCave(),
+                                                                                 session->userNomComplet());
+            } catch (const std::exception&) {
+            }
+        }
         return r;
     };
     const Montant paye = v.montantPaye;

@@ -8,6 +8,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/pages_partagees.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/session_shell.h"
 #include "screens/vente/actions_vente.h"
 #include "screens/vente/entete_vente.h"
@@ -324,6 +325,7 @@ QWidget* VenteScreen::construireListeProduits() {
     };
     connect(etat_->produitsModel(), &QAbstractItemModel::modelReset, pile, basculer);
     basculer();
+    v->addWidget(suivreLectureProduits(w, pile), 0);
     v->addWidget(pile, 1);
     return w;
 }
@@ -542,6 +544,24 @@ QWidget* VenteScreen::construirePied() {
     return w;
 }
 
+// The sentence of a failed read of the products over `vue`, which gives way to it while no product was
+// ever read; « Réessayer » reads them again.
+QWidget* VenteScreen::suivreLectureProduits(QWidget* parent, QWidget* vue) {
+    auto* echec =
+        new listeperiode::EchecLecture(parent, QStringLiteral("les produits"), [this] { etat_->rafraichirStock(); });
+    echec->setObjectName(QStringLiteral("echecLectureProduits"));
+    auto suivre = [this, echec, vue] {
+        if (auto e = etat_->echecLectureProduits())
+            echec->echoue(*e);
+        else
+            echec->hide();
+        vue->setVisible(!echec->masque(etat_->produits().isEmpty()));
+    };
+    connect(etat_, &VenteEtat::change, echec, suivre);
+    suivre();
+    return echec;
+}
+
 QWidget* VenteScreen::construireModeGrille() {
     corpsGrille_ = new QWidget(corpsModes_);
     QWidget* w = corpsGrille_;
@@ -553,8 +573,14 @@ QWidget* VenteScreen::construireModeGrille() {
     grilleLayout_->setContentsMargins(0, 0, 0, 0);
     grilleLayout_->setSpacing(0);
 
-    auto* pile = new QStackedWidget(w);
-    pileGrille_ = pile;
+    // The grid's column: a failed read of the products over the grid.
+    pileGrille_ = new QWidget(w);
+    auto* colonne = new QVBoxLayout(pileGrille_);
+    colonne->setContentsMargins(0, 0, 0, 0);
+    colonne->setSpacing(0);
+    auto* pile = new QStackedWidget(pileGrille_);
+    colonne->addWidget(suivreLectureProduits(pileGrille_, pile));
+    colonne->addWidget(pile, 1);
     grille_ = new GrilleProduits(etat_, pile);
     pile->addWidget(grille_);
     auto* aucun = label(QStringLiteral("Aucun produit"), pile);

@@ -113,6 +113,7 @@ private:
     QWidget* construirePied();
     QWidget* construireBoutons(QWidget* parent);
     QWidget* construireModeGrille();
+    QWidget* suivreLectureProduits(QWidget* parent, QWidget* vue);
     void placerPied(bool grille);
     void disposerCorps();
     void disposerGrille(bool forcer = false);

@@ -421,7 +421,7 @@ std::optional<QDate> AvoirsBoissonsService::_calculerDateExpiration() {
         return aujourdhui.addDays(n);
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService._calculerDateExpiration", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -463,7 +463,7 @@ std::optional<AvoirBoissonConsignation> AvoirsBoissonsService::getConsignationBy
         return _avecLignes({AvoirBoissonConsignation::fromJson(r.lignes.first())}).first();
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.getConsignationById", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -503,7 +503,7 @@ QList<AvoirBoissonConsignation> AvoirsBoissonsService::_consignations(const QStr
         return _avecLignes(liste);
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService._consignations", e);
-        return {};
+        throw;
     }
 }
 
@@ -528,7 +528,7 @@ QList<AvoirBoissonConsignation> AvoirsBoissonsService::getConsignationsDeclassee
         return _avecLignes(liste);
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.getConsignationsDeclassees", e);
-        return {};
+        throw;
     }
 }
 
@@ -560,7 +560,7 @@ std::optional<DeconsignationReimpression> AvoirsBoissonsService::getDeconsignati
         return d;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.getDeconsignationPourReimpression", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -656,6 +656,6 @@ std::optional<EchangeBoissonReimpression> AvoirsBoissonsService::getEchangePourR
         return t;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.getEchangePourReimpression", e);
-        return std::nullopt;
+        throw;
     }
 }

@@ -24,7 +24,7 @@ std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qin
         return caisse::texteVerrou(r.lignes.first().texte(QStringLiteral("nom")));
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.caisseVerrouilleeMessage", e);
-        return std::nullopt;
+        return std::nullopt;  // an early answer only: the register's gate guards the write itself
     }
 }
 
@@ -99,7 +99,7 @@ QList<ArretHistorique> CaisseLecture::getHistorique(const QString& recherche, st
         return arretsDe(db_.query(sql, p));
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getHistorique", e);
-        return {};
+        throw;
     }
 }
 
@@ -111,7 +111,7 @@ std::optional<ArretHistorique> CaisseLecture::getArretHistoriqueParId(qint64 id)
         return a.first();
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getArretHistoriqueParId", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -323,7 +323,7 @@ std::optional<CaisseArretData> CaisseLecture::_lireCaisseArret(SqlExecuteur& exe
         return d;
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getCaisseArret", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -386,7 +386,7 @@ bool CaisseLecture::operationDejaArretee(std::optional<qint64> caisseId, const Q
         return operationCouverte(db_.executeur(), caisseId, dateOperation);
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.operationDejaArretee", e);
-        return false;
+        throw;
     }
 }
 

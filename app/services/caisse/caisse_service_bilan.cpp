@@ -95,7 +95,7 @@ QList<RapportStockLigne> CaisseLecture::getBilanProduits(std::optional<QDateTime
         return lignes;
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getBilanProduits", e);
-        return {};
+        throw;
     }
 }
 
@@ -198,6 +198,6 @@ std::optional<ReferenceBilan> CaisseLecture::getDerniereDateCorrection() {
         return ref;
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.getDerniereDateCorrection", e);
-        return std::nullopt;
+        throw;
     }
 }

@@ -119,7 +119,7 @@ Montant CorrectionStockLecture::ecartFinancierEnAttente(qint64 caisseId) {
         return r.vide() ? Montant() : lecture::montant(r.lignes.first(), {"total"});
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.ecartFinancierEnAttente", e);
-        return {};
+        throw;
     }
 }
 
@@ -132,7 +132,7 @@ QList<CorrectionStock> CorrectionStockLecture::getProvisoiresPourCaisse(qint64 c
         for (const DbLigne& l : r.lignes) liste << CorrectionStock::fromJson(l);
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.getProvisoiresPourCaisse", e);
-        liste.clear();
+        throw;
     }
     return liste;
 }
@@ -156,7 +156,7 @@ QList<CorrectionStock> CorrectionStockLecture::getHistoriqueComplet(std::optiona
         for (const DbLigne& l : r.lignes) liste << CorrectionStock::fromJson(l);
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.getHistoriqueComplet", e);
-        liste.clear();
+        throw;
     }
     return liste;
 }
@@ -186,7 +186,7 @@ QList<CorrectionStockLigne> CorrectionStockLecture::getLignes(qint64 correctionI
         for (const DbLigne& l : r.lignes) liste << CorrectionStockLigne::fromJson(l);
     } catch (const std::exception& e) {
         journal::erreur("CorrectionStockService.getLignes", e);
-        liste.clear();
+        throw;
     }
     return liste;
 }

@@ -23,7 +23,7 @@ QList<Client> ClientsService::getClients(bool avecInactifs) {
         for (const DbLigne& l : r.lignes) clients.append(Client::fromJson(l));
     } catch (const std::exception& e) {
         journal::erreur("ClientsService.getClients", e);
-        return {};
+        throw;
     }
     return clients;
 }
@@ -142,7 +142,7 @@ QList<VersementClient> ClientsService::getVersementsClient(qint64 clientId) {
         for (const DbLigne& l : r.lignes) versements.append(VersementClient::fromJson(l));
     } catch (const std::exception& e) {
         journal::erreur("ClientsService.getVersementsClient", e);
-        return {};
+        throw;
     }
     return versements;
 }
@@ -157,7 +157,7 @@ QList<FolioResume> ClientsService::getFoliosClient(qint64 clientId) {
         for (const DbLigne& l : r.lignes) folios.append(FolioResume::fromJson(l));
     } catch (const std::exception& e) {
         journal::erreur("ClientsService.getFoliosClient", e);
-        return {};
+        throw;
     }
     return folios;
 }

@@ -166,7 +166,7 @@ QList<LigneVente> VenteEnAttenteService::getLignesVente(qint64 folioId) {
         }
     } catch (const std::exception& e) {
         journal::erreur("getLignesVente", e);
-        return {};
+        throw;
     }
     return lignes;
 }
@@ -180,7 +180,7 @@ QList<CommandeServeur> VenteEnAttenteService::lireCommandes(const QString& filtr
         for (const DbLigne& l : r.lignes) commandes.append(CommandeServeur::fromJson(l));
     } catch (const std::exception& e) {
         journal::erreur(operation, e);
-        return {};
+        throw;
     }
     return commandes;
 }

@@ -98,7 +98,7 @@ QList<Depense> DepensesService::getDepenses(const std::optional<QString>& catego
         return liste;
     } catch (const std::exception& e) {
         journal::erreur("DepensesService.getDepenses", e);
-        return {};
+        throw;
     }
 }
 

@@ -66,7 +66,7 @@ QList<VersementBancaire> VersementBancaireService::getVersements(std::optional<q
         return liste;
     } catch (const std::exception& e) {
         journal::erreur("VersementBancaireService.getVersements", e);
-        return {};
+        throw;
     }
 }
 
@@ -91,7 +91,7 @@ QList<versement::Banque> VersementBancaireService::getBanques() {
         return banques;
     } catch (const std::exception& e) {
         journal::erreur("VersementBancaireService.getBanques", e);
-        return {};
+        throw;
     }
 }
 

@@ -107,7 +107,7 @@ DonneesFournisseurs FournisseurService::getData() {
         return d;
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.getData", e);
-        return {};
+        throw;
     }
 }
 
@@ -138,7 +138,7 @@ QList<FournisseurTransaction> FournisseurService::getTransactions() {
         return out;
     } catch (const std::exception& e) {
         journal::echec("getTransactions", e);
-        return {};
+        throw;
     }
 }
 
@@ -156,7 +156,7 @@ QList<FournisseurTransaction> FournisseurService::getHistorique(qint64 fournisse
         return out;
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.getHistorique", e);
-        return {};
+        throw;
     }
 }
 
@@ -341,7 +341,7 @@ QList<EmballageReception> FournisseurService::getEmballagesReception(const QList
         }
     } catch (const std::exception& e) {
         journal::erreur("FournisseurService.getEmballagesReception", e);
-        return {};
+        throw;
     }
     return out;
 }

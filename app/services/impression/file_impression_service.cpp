@@ -50,7 +50,7 @@ QList<FileImpressionJob> FileImpressionService::lire(const char* operation, cons
         return jobs;
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("FileImpressionService.") + QLatin1String(operation), e);
-        return {};
+        throw;
     }
 }
 

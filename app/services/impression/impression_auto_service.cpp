@@ -251,7 +251,17 @@ std::optional<QString> ImpressionAutoService::imprimerJobFileImpression(const Fi
         file.marquerErreur(job.id, message);
         return message;
     }
-    DocumentJob d = reconstruireDocument(job, boutique, c);
+    DocumentJob d;
+    try {
+        d = reconstruireDocument(job, boutique, c);
+    } catch (const std::exception& e) {
+        // A document that could not be read is not a document gone: the job waits, its failures
+        // uncounted, for the next pass.
+        journal::erreur("ImpressionAutoService.imprimerJobFileImpression", e);
+        const QString message = QStringLiteral("Le document n'a pas pu être lu : nouvel essai au prochain passage.");
+        file.marquerErreur(job.id, message);
+        return message;
+    }
     if (d.imprimerNomme)
         d.resultat = d.imprimerNomme();
     else if (d.ticket)

@@ -230,7 +230,7 @@ QList<LigneHistorique> HistoriqueVenteService::getVentes(const FiltreVentes& fil
         return liste;
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueVenteService.getVentes", e);
-        return {};
+        throw;
     }
 }
 
@@ -247,7 +247,7 @@ ResumeVentes HistoriqueVenteService::getVentesResume(const FiltreVentes& filtre)
         return {r.lignes.first().montant(QStringLiteral("montant")), r.lignes.first().entier(QStringLiteral("total"))};
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueVenteService.getVentesResume", e);
-        return {};
+        throw;
     }
 }
 
@@ -275,7 +275,7 @@ QList<LigneDetail> HistoriqueVenteService::getDetail(qint64 folioId) {
         return details(kDuFolio, folioId);
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueVenteService.getDetail", e);
-        return {};
+        throw;
     }
 }
 
@@ -284,7 +284,7 @@ QList<LigneDetail> HistoriqueVenteService::getDetailEncaissement(qint64 encaisse
         return details(kDesCommandes, encaissementId);
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueVenteService.getDetailEncaissement", e);
-        return {};
+        throw;
     }
 }
 
@@ -308,7 +308,7 @@ PaiementDetail HistoriqueVenteService::getPaiementDetail(qint64 folioId) {
         return d;
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueVenteService.getPaiementDetail", e);
-        return {};
+        throw;
     }
 }
 
@@ -410,7 +410,7 @@ std::optional<RecuVenteData> HistoriqueVenteService::getRecuPourReimpression(qin
         return d;
     } catch (const std::exception& e) {
         journal::erreur("getRecuPourReimpression", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -439,7 +439,7 @@ std::optional<BonCommandeVenteData> HistoriqueVenteService::getBonCommandePourRe
         return b;
     } catch (const std::exception& e) {
         journal::erreur("getBonCommandePourReimpression", e);
-        return std::nullopt;
+        throw;
     }
 }
 

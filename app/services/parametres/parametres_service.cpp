@@ -600,7 +600,7 @@ QSet<qint64> ParametresLecture::getPresenceDuJour(const QDate& jour) const {
         return ids;
     } catch (const std::exception& e) {
         journal::erreur("ParametresService.getPresenceDuJour", e);
-        return {};
+        throw;
     }
 }
 

@@ -147,7 +147,7 @@ QList<Avoir> AvoirsService::_lire(const QString& condition, const QString& ordre
         return liste;
     } catch (const std::exception& e) {
         journal::erreur(operation, e);
-        return {};
+        throw;
     }
 }
 
@@ -189,6 +189,6 @@ std::optional<QDate> AvoirsService::_calculerDateExpiration() {
         return maintenant.addSecs(qint64(n) * 24 * 3600).date();
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService._calculerDateExpiration", e);
-        return std::nullopt;
+        throw;
     }
 }

@@ -205,6 +205,6 @@ std::optional<EchangeTicketData> EchangesProduitsService::getEchangePourTicket(q
         return t;
     } catch (const std::exception& e) {
         journal::erreur("EchangesProduitsService.getEchangePourTicket", e);
-        return std::nullopt;
+        throw;
     }
 }

@@ -302,7 +302,7 @@ QList<LigneHistoriqueRetour> RetourProduitService::getRetours(const QString& rec
         return liste;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.getRetours", e);
-        return {};
+        throw;
     }
 }
 
@@ -322,7 +322,7 @@ ResumeRetours RetourProduitService::getRetoursResume(const QString& recherche, c
         return {r.lignes.first().montant(QStringLiteral("montant")), r.lignes.first().entier(QStringLiteral("total"))};
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.getRetoursResume", e);
-        return {};
+        throw;
     }
 }
 
@@ -340,7 +340,7 @@ QList<LigneRetour> RetourProduitService::getDetailRetour(qint64 groupeId) {
         return lignes;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.getDetailRetour", e);
-        return {};
+        throw;
     }
 }
 
@@ -374,6 +374,6 @@ std::optional<RetourTicketData> RetourProduitService::getTicketPourReimpression(
         return t;
     } catch (const std::exception& e) {
         journal::erreur("RetourProduitService.getTicketPourReimpression", e);
-        return std::nullopt;
+        throw;
     }
 }

@@ -82,7 +82,7 @@ bool StockService::getMagasinActif() {
         return valeur(r, "magasin_actif") == QStringLiteral("1");
     } catch (const std::exception& e) {
         journal::erreur("StockService.getMagasinActif", e);
-        return false;
+        throw;
     }
 }
 
@@ -151,7 +151,7 @@ std::optional<DonneesStock> StockService::getData() {
         return d;
     } catch (const std::exception& e) {
         journal::erreur("StockService.getData", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -164,7 +164,7 @@ QList<StockCategorie> StockService::getCategories() {
         return out;
     } catch (const std::exception& e) {
         journal::erreur("StockService.getCategories", e);
-        return {};
+        throw;
     }
 }
 

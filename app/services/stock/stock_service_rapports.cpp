@@ -174,7 +174,7 @@ QList<DbLigne> StockService::getMouvements(const std::optional<QString>& type, c
         return db_.query(sql, p).lignes;
     } catch (const std::exception& e) {
         journal::erreur("getMouvements", e);
-        return {};
+        throw;
     }
 }
 
@@ -201,7 +201,7 @@ QList<ProduitSortiCategorie> StockService::getProduitsSortis(const QDate& debut,
         return categoriesSorties(groupes);
     } catch (const std::exception& e) {
         journal::erreur("getProduitsSortis", e);
-        return {};
+        throw;
     }
 }
 
@@ -258,6 +258,6 @@ QList<CorrectionCategorie> StockService::getCorrectionsInventaire(const QDate& d
         return out;
     } catch (const std::exception& e) {
         journal::erreur("getCorrectionsInventaire", e);
-        return {};
+        throw;
     }
 }

@@ -182,7 +182,7 @@ PageTransferts StockService::getHistoriqueTransferts(const QDate& premierJour, c
         return res;
     } catch (const std::exception& e) {
         journal::erreur("StockService.getHistoriqueTransferts", e);
-        return {};
+        throw;
     }
 }
 
@@ -199,6 +199,6 @@ QList<TransfertLigne> StockService::getDetailTransfert(qint64 transfertId) {
         return out;
     } catch (const std::exception& e) {
         journal::erreur("StockService.getDetailTransfert", e);
-        return {};
+        throw;
     }
 }

@@ -24,7 +24,7 @@ QList<ClientSolde> HistoriqueMouvementsService::getClients(const QString& recher
         for (const DbLigne& l : r.lignes) clients.append(ClientSolde::fromJson(l));
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueMouvementsService.getClients", e);
-        return {};
+        throw;
     }
     return clients;
 }
@@ -62,7 +62,7 @@ QList<MouvementClient> HistoriqueMouvementsService::getMouvements(qint64 clientI
         }
     } catch (const std::exception& e) {
         journal::erreur("HistoriqueMouvementsService.getMouvements", e);
-        return {};
+        throw;
     }
     std::stable_sort(mouvements.begin(), mouvements.end(),
                      [](const MouvementClient& a, const MouvementClient& b) { return a.createdAt < b.createdAt; });

@@ -23,7 +23,7 @@ QList<PerformanceClient> PerformanceClientsService::getPerformances(const QDate&
         for (const DbLigne& l : r.lignes) rangs.append(PerformanceClient::fromJson(l, ++rang));
     } catch (const std::exception& e) {
         journal::erreur("PerformanceClientsService", e);
-        return {};
+        throw;
     }
     return rangs;
 }

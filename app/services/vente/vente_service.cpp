@@ -68,7 +68,7 @@ QList<StockProduit> VenteService::getProduits(bool avecImage) {
         for (const DbLigne& l : r.lignes) produits.append(StockProduit::fromJson(l));
     } catch (const std::exception& e) {
         journal::erreur("getProduits", e);
-        return {};
+        throw;
     }
     return produits;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/journal.h"
 #include "services/commun/database_service.h"
+#include "platform/db_types.h"
 #include "support/db/base_de_test.h"
 
 #include <QScopeGuard>
@@ -106,13 +107,13 @@ TEST_F(ArretsLecture, MontantsNullEtNomsManquants) {
     EXPECT_EQ(service.getHistorique({}, std::nullopt, QDate(2026, 3, 2), QDate(2026, 3, 2)).size(), 1);
 }
 
-TEST_F(ArretsLecture, LectureEnEchecVideEtJournalisee) {
+TEST_F(ArretsLecture, LectureEnEchecLeveEtJournalisee) {
     arret("2026-03-02 10:00:00", 3, 20, "A");
     sql("RENAME TABLE caisses_arrets TO caisses_arrets_de_cote");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE caisses_arrets_de_cote TO caisses_arrets"); });
     journal::Capture capture;
-    EXPECT_TRUE(service.getHistorique({}, std::nullopt, QDate(2026, 3, 2), QDate(2026, 3, 2)).isEmpty());
-    EXPECT_FALSE(service.getArretHistoriqueParId(1).has_value());
+    EXPECT_THROW(service.getHistorique({}, std::nullopt, QDate(2026, 3, 2), QDate(2026, 3, 2)), DbErreur);
+    EXPECT_THROW(service.getArretHistoriqueParId(1), DbErreur);
     EXPECT_TRUE(capture.contient("CaisseService.getHistorique error: MySQL 1146"));
     EXPECT_TRUE(capture.contient("CaisseService.getArretHistoriqueParId error: MySQL 1146"));
 }

@@ -4,6 +4,7 @@
 #include "platform/journal.h"
 #include "services/commun/database_service.h"
 #include "session_de_test.h"
+#include "platform/db_types.h"
 #include "support/db/base_de_test.h"
 #include "support/db/poste_coupable.h"
 
@@ -109,7 +110,7 @@ TEST_F(ArretsCaisse, CaisseJamaisArreteeEtLectureEnEchec) {
     sql("RENAME TABLE avoirs_paiements TO avoirs_paiements_de_cote");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE avoirs_paiements_de_cote TO avoirs_paiements"); });
     journal::Capture capture;
-    EXPECT_FALSE(service.getCaisseArret(kCaisse).has_value());
+    EXPECT_THROW(service.getCaisseArret(kCaisse), DbErreur);
     EXPECT_TRUE(capture.contient("CaisseService.getCaisseArret error: MySQL 1146"));
 }
 

@@ -2,6 +2,7 @@
 // a small day of activity (sales of any status, returns, receptions in crates, defective withdrawals,
 // exchanges of both kinds), a stored balance found by its days, and the latest reference.
 
+#include "platform/db_types.h"
 #include "services/caisse/caisse_service.h"
 
 #include "services/commun/database_service.h"
@@ -263,12 +264,17 @@ TEST_F(BilanProduitsTest, LignesStockeesParNomAvecLePrixDuJour) {
     EXPECT_EQ(lignes[2].ecartMontant(), fcfa(4 * 650 - 1000));
 }
 
-TEST_F(BilanProduitsTest, UneLectureQuiEchoueDonneVide) {
+TEST_F(BilanProduitsTest, UneLectureQuiEchoueLeve) {
     creerProduit({.nom = QStringLiteral("Flag")});
     sql("RENAME TABLE folio_lignes TO folio_lignes_cachee");
-    const auto lignes = caisse.getBilanProduits(std::nullopt, std::nullopt);
+    bool leve = false;
+    try {
+        caisse.getBilanProduits(std::nullopt, std::nullopt);
+    } catch (const DbErreur&) {
+        leve = true;
+    }
     sql("RENAME TABLE folio_lignes_cachee TO folio_lignes");
-    EXPECT_TRUE(lignes.isEmpty());
+    EXPECT_TRUE(leve);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "services/caisse/caisse_service.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
+#include "platform/db_types.h"
 #include "support/db/base_de_test.h"
 
 #include <QSet>
@@ -148,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CasFiltreDepense{"TypeEtCategorie", QStringLiteral("Personnel"), "", "comptable", {}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-TEST_F(DepensesBase, LectureEnEchecDonneUneListeVideEtUneLigne) {
+TEST_F(DepensesBase, LectureEnEchecLeveUneErreurEtUneLigne) {
     ligne("2026-03-05", "caisse", 100);
     sql("RENAME TABLE depenses TO depenses_de_cote");
     journal::Capture capture;
-    EXPECT_TRUE(service.getDepenses({}, QDate(2026, 3, 1), "", QDate(2026, 3, 31), "tous").isEmpty());
+    EXPECT_THROW(service.getDepenses({}, QDate(2026, 3, 1), "", QDate(2026, 3, 31), "tous"), DbErreur);
     sql("RENAME TABLE depenses_de_cote TO depenses");
     EXPECT_TRUE(capture.contient("DepensesService.getDepenses error: MySQL 1146"));
 }

@@ -37,24 +37,7 @@ TEST_P(EchecJournalise, EcritSaLigneEtRendLaValeurDEchec) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, EchecJournalise,
-                         ::testing::Values(CasEchec{"clients", "clients",
-                                                    [](StockService&, DatabaseService& db,
-                                                       const SessionUtilisateur& s) {
-                                                        ClientsService clients(db, s);
-                                                        return clients.getClients().isEmpty();
-                                                    },
-                                                    "ClientsService.getClients error: "},
-                                           CasEchec{"categories", "categories",
-                                                    [](StockService& s, DatabaseService&, const SessionUtilisateur&) {
-                                                        return s.getCategories().isEmpty();
-                                                    },
-                                                    "StockService.getCategories error: "},
-                                           CasEchec{"catalogue", "tarifs",
-                                                    [](StockService& s, DatabaseService&, const SessionUtilisateur&) {
-                                                        return !s.getData().has_value();
-                                                    },
-                                                    "StockService.getData error: "},
-                                           CasEchec{"suppression", "tarifs",
+                         ::testing::Values(CasEchec{"suppression", "tarifs",
                                                     [](StockService& s, DatabaseService&, const SessionUtilisateur&) {
                                                         try {
                                                             s.supprimerProduit(1);
@@ -90,46 +73,55 @@ TEST_P(LectureEnEchecLevee, EcritSaLigneEtLeveLEchec) {
 
 INSTANTIATE_TEST_SUITE_P(
     Services, LectureEnEchecLevee,
-    ::testing::Values(CasLectureLevee{"produitsVerification", "tarifs",
-                                      [](DatabaseService& db, const SessionUtilisateur&) {
-                                          CorrectionStockLecture(db).getProduits();
-                                      },
-                                      "CorrectionStockService.getProduits error: "},
-                      CasLectureLevee{"premiereVerification", "bilan_produits_correction",
-                                      [](DatabaseService& db, const SessionUtilisateur&) {
-                                          CorrectionStockLecture(db).estPremiereVerification();
-                                      },
-                                      "CorrectionStockService.estPremiereVerification error: "},
-                      CasLectureLevee{"dernierPointDArret", "bilan_produits_correction",
-                                      [](DatabaseService& db, const SessionUtilisateur&) {
-                                          CorrectionStockLecture(db).derniereDateArret();
-                                      },
-                                      "CorrectionStockService.derniereDateArret error: "},
-                      CasLectureLevee{"pointDArretAvantModification", "bilan_produits_correction",
-                                      [](DatabaseService& db, const SessionUtilisateur&) {
-                                          CorrectionStockLecture(db).derniereDateArretAvantModification();
-                                      },
-                                      "CorrectionStockService.derniereDateArretAvantModification error: "},
-                      CasLectureLevee{"produitsRetour", "tarifs",
-                                      [](DatabaseService& db, const SessionUtilisateur& s) {
-                                          RetourProduitService(db, s, Horloge::systeme()).getProduits();
-                                      },
-                                      "RetourProduitService.getProduits error: "},
-                      CasLectureLevee{"clientsRetour", "clients",
-                                      [](DatabaseService& db, const SessionUtilisateur& s) {
-                                          RetourProduitService(db, s, Horloge::systeme()).getClients();
-                                      },
-                                      "RetourProduitService.getClients error: "},
-                      CasLectureLevee{"serveursRetour", "retour_produit",
-                                      [](DatabaseService& db, const SessionUtilisateur& s) {
-                                          RetourProduitService(db, s, Horloge::systeme()).getServeursAyantRetour();
-                                      },
-                                      "RetourProduitService.getServeursAyantRetour error: "},
-                      CasLectureLevee{"serveursJournal", "folios",
-                                      [](DatabaseService& db, const SessionUtilisateur&) {
-                                          HistoriqueVenteService(db, Horloge::systeme()).getServeursAyantCommande();
-                                      },
-                                      "HistoriqueVenteService.getServeursAyantCommande error: "}),
+    ::testing::Values(
+        CasLectureLevee{
+            "produitsVerification", "tarifs",
+            [](DatabaseService& db, const SessionUtilisateur&) { CorrectionStockLecture(db).getProduits(); },
+            "CorrectionStockService.getProduits error: "},
+        CasLectureLevee{"premiereVerification", "bilan_produits_correction",
+                        [](DatabaseService& db, const SessionUtilisateur&) {
+                            CorrectionStockLecture(db).estPremiereVerification();
+                        },
+                        "CorrectionStockService.estPremiereVerification error: "},
+        CasLectureLevee{
+            "dernierPointDArret", "bilan_produits_correction",
+            [](DatabaseService& db, const SessionUtilisateur&) { CorrectionStockLecture(db).derniereDateArret(); },
+            "CorrectionStockService.derniereDateArret error: "},
+        CasLectureLevee{"pointDArretAvantModification", "bilan_produits_correction",
+                        [](DatabaseService& db, const SessionUtilisateur&) {
+                            CorrectionStockLecture(db).derniereDateArretAvantModification();
+                        },
+                        "CorrectionStockService.derniereDateArretAvantModification error: "},
+        CasLectureLevee{"produitsRetour", "tarifs",
+                        [](DatabaseService& db, const SessionUtilisateur& s) {
+                            RetourProduitService(db, s, Horloge::systeme()).getProduits();
+                        },
+                        "RetourProduitService.getProduits error: "},
+        CasLectureLevee{"clientsRetour", "clients",
+                        [](DatabaseService& db, const SessionUtilisateur& s) {
+                            RetourProduitService(db, s, Horloge::systeme()).getClients();
+                        },
+                        "RetourProduitService.getClients error: "},
+        CasLectureLevee{"serveursRetour", "retour_produit",
+                        [](DatabaseService& db, const SessionUtilisateur& s) {
+                            RetourProduitService(db, s, Horloge::systeme()).getServeursAyantRetour();
+                        },
+                        "RetourProduitService.getServeursAyantRetour error: "},
+        CasLectureLevee{"clients", "clients",
+                        [](DatabaseService& db, const SessionUtilisateur& s) { ClientsService(db, s).getClients(); },
+                        "ClientsService.getClients error: "},
+        CasLectureLevee{
+            "categories", "categories",
+            [](DatabaseService& db, const SessionUtilisateur&) { StockService(db, nullptr).getCategories(); },
+            "StockService.getCategories error: "},
+        CasLectureLevee{"catalogue", "tarifs",
+                        [](DatabaseService& db, const SessionUtilisateur&) { StockService(db, nullptr).getData(); },
+                        "StockService.getData error: "},
+        CasLectureLevee{"serveursJournal", "folios",
+                        [](DatabaseService& db, const SessionUtilisateur&) {
+                            HistoriqueVenteService(db, Horloge::systeme()).getServeursAyantCommande();
+                        },
+                        "HistoriqueVenteService.getServeursAyantCommande error: "}),
     [](const ::testing::TestParamInfo<CasLectureLevee>& i) { return std::string(i.param.nom); });
 
 }  // namespace echecsjournalises

@@ -5,6 +5,7 @@
 #include "services/vente/historique_mouvements_service.h"
 
 #include "services/commun/database_service.h"
+#include "platform/db_types.h"
 #include "support/db/base_de_test.h"
 
 #include <QScopeGuard>
@@ -150,13 +151,13 @@ TEST_F(HistoriqueMouvements, UnSoldeNulEstZeroEtLesInactifsNeSontJamaisListes) {
     EXPECT_EQ(c[1].solde, Montant::centimes(-25050));
 }
 
-TEST_F(HistoriqueMouvements, UneSourceIlliseRendUneListeVidePasUnReleveEnPartie) {
+TEST_F(HistoriqueMouvements, UneSourceIlliseLeveUneErreurPasUnReleveEnPartie) {
     const qint64 awa = client("Awa");
     folio(awa, "2025-03-10 09:00:00", "encaissement", "ferme", "5000", "5000", "especes");
     versement(awa, "2025-03-10 10:00:00", "100");
     sql("RENAME TABLE retour_produit TO retour_produit_cache");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE retour_produit_cache TO retour_produit"); });
-    EXPECT_TRUE(service.getMouvements(awa, QDate(2025, 3, 1), QDate(2025, 3, 31), "tous").isEmpty());
+    EXPECT_THROW(service.getMouvements(awa, QDate(2025, 3, 1), QDate(2025, 3, 31), "tous"), DbErreur);
     EXPECT_EQ(service.getMouvements(awa, QDate(2025, 3, 1), QDate(2025, 3, 31), "vente").size(), 1);
 }
 

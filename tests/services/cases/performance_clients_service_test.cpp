@@ -4,6 +4,7 @@
 #include "services/vente/performance_clients_service.h"
 
 #include "services/commun/database_service.h"
+#include "platform/db_types.h"
 #include "support/db/base_de_test.h"
 
 #include <QScopeGuard>
@@ -88,12 +89,12 @@ TEST_F(PerformanceClients, LaPeriodeVaDuPremierJourAMinuitAuLendemainDuDernierEx
     EXPECT_TRUE(classement(QDate(2025, 6, 14), QDate(2025, 6, 1)).isEmpty());
 }
 
-TEST_F(PerformanceClients, UneTableIlliseDonneUneListeVide) {
+TEST_F(PerformanceClients, UneTableIlliseLeveUneErreur) {
     const qint64 awa = client("Awa", "", "0");
     folio(awa, "2025-06-03 10:00:00", "ferme", "100", "100");
     sql("RENAME TABLE folios TO folios_cache");
     const auto remettre = qScopeGuard([this] { sql("RENAME TABLE folios_cache TO folios"); });
-    EXPECT_TRUE(classement().isEmpty());
+    EXPECT_THROW(classement(), DbErreur);
 }
 
 }  // namespace performancetest

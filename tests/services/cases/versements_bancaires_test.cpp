@@ -4,6 +4,7 @@
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "session_de_test.h"
+#include "platform/db_types.h"
 #include "support/db/base_de_test.h"
 
 #include <ostream>
@@ -202,14 +203,19 @@ TEST_F(VersementsBase, MontantNulEtEchecDeLaBaseDonnentLeurMessage) {
     journal::Capture capture;
     const ResultatVersement d = service.supprimerVersement(1);
     const ResultatVersement e = service.saveVersement(1, 10, QDate(2026, 3, 5), Montant::unites(5), "especes", "", "");
-    const bool vide = service.getVersements({}, {}, QDate(2026, 3, 1), QDate(2026, 3, 31)).isEmpty();
+    bool leve = false;
+    try {
+        service.getVersements({}, {}, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    } catch (const DbErreur&) {
+        leve = true;
+    }
     sql("RENAME TABLE versements_de_cote TO versements_bancaires");
     EXPECT_FALSE(d.success);
     // The server's words go to the log only: the screen says its own sentence.
     EXPECT_TRUE(d.message.isEmpty()) << d.message.toStdString();
     EXPECT_TRUE(capture.contient("VersementBancaireService.supprimerVersement error: MySQL 1146"));
     EXPECT_FALSE(e.success);
-    EXPECT_TRUE(vide);
+    EXPECT_TRUE(leve);
     EXPECT_TRUE(capture.contient("VersementBancaireService.getVersements error: MySQL 1146"));
     EXPECT_TRUE(capture.contient("VersementBancaireService.saveVersement error: MySQL 1146"));
     EXPECT_EQ(compter("versements_bancaires"), 0);

@@ -1,6 +1,6 @@
 #pragma once
 // A post whose server can be taken away, as when the server post goes down in the middle of a sale:
-// its link is killed on the server and every new connection is refused.
+// its link is killed on the server and every new connection is refused, until it is given back.
 
 #include "services/commun/database_service.h"
 #include "support/attente.h"
@@ -45,6 +45,9 @@ public:
                        .entier(QStringLiteral("n")) == 0;
         }));
     }
+
+    // The server is back: the next statement opens a new link.
+    void retablir() { *coupe_ = false; }
 
 private:
     std::shared_ptr<std::atomic<bool>> coupe_ = std::make_shared<std::atomic<bool>>(false);

@@ -419,7 +419,7 @@ TEST_F(ImpressionAuto, UneErreurPassageDeLaBaseNeCompteePasCommeUnDocumentManqua
     sql(QStringLiteral("RENAME TABLE avoirs TO avoirs_hors_service"));
     for (int i = 0; i < FileImpressionJob::kEchecsDocumentMax + 1; ++i) b->verifierMaintenant();
     sql(QStringLiteral("RENAME TABLE avoirs_hors_service TO avoirs"));
-    EXPECT_EQ(erreurDe(job), QStringLiteral("Avoir introuvable (N°%1)").arg(avoir));
+    EXPECT_EQ(erreurDe(job), QStringLiteral("Le document n'a pas pu être lu : nouvel essai au prochain passage."));
     EXPECT_EQ(valeur(QStringLiteral("SELECT echecs_document FROM file_impression WHERE id = :id"),
                      {{QStringLiteral("id"), job}}),
               u"0");

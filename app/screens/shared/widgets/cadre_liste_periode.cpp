@@ -79,4 +79,41 @@ QTableView* table(QWidget* pile, const QString& nom, QAbstractItemModel* modele,
     return t;
 }
 
+EchecLecture::EchecLecture(QWidget* parent, const QString& quoi, std::function<void()> relire)
+    : QFrame(parent), quoi_(quoi) {
+    setObjectName(QStringLiteral("echecLecture"));
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(14, 8, 14, 8);
+    h->setSpacing(12);
+    texte_ = new QLabel(this);
+    texte_->setObjectName(QStringLiteral("texteEchecLecture"));
+    texte_->setWordWrap(true);
+    apparence::ton(texte_, apparence::Ton::erreur);
+    apparence::texte(texte_, 14, 600);
+    h->addWidget(texte_, 1);
+    reessayer_ = miseenpage::bouton(QStringLiteral("Réessayer"),
+                                    {.nom = QStringLiteral("reessayerLecture"),
+                                     .variante = "contour",
+                                     .glyphe = icones::actualiser,
+                                     .hauteurMin = 32,
+                                     .main = true},
+                                    this);
+    QObject::connect(reessayer_, &QPushButton::clicked, this, std::move(relire));
+    h->addWidget(reessayer_, 0, Qt::AlignVCenter);
+    hide();
+}
+
+void EchecLecture::echoue(bool injoignable) {
+    texte_->setText(phrase(quoi_, injoignable));
+    show();
+}
+
+QString EchecLecture::texte() const { return isHidden() ? QString() : texte_->text(); }
+
+QString EchecLecture::phrase(const QString& quoi, bool injoignable) {
+    return QStringLiteral("Impossible de lire ") + quoi +
+           (injoignable ? QStringLiteral(" : le serveur ne répond pas")
+                        : QStringLiteral(" : la base de données a refusé la lecture"));
+}
+
 }  // namespace listeperiode
