@@ -22,6 +22,7 @@ namespace {
 constexpr int kPasAttenteMs = 50;
 constexpr qint64 kBlocEntree = 256 * 1024;
 const QString kPrefixeDossier = QStringLiteral("tolvane-outil-");
+const QString kMarque = QStringLiteral("verrou");
 
 // A run holds an exclusive lock on its folder from before it writes anything into it until the end;
 // the descriptor is closed on exec, so the tool never holds it.
@@ -94,12 +95,11 @@ void retirerDossiersOutilPerimes() {
         struct stat s {};
         if (::lstat(QFile::encodeName(chemin).constData(), &s) != 0 || !S_ISDIR(s.st_mode) || s.st_uid != ::getuid())
             continue;
-        // Free of lock: no run goes on there. An empty folder may be one whose run has not taken its
-        // lock yet, and holds nothing anyway.
+        // Only a folder marked by a run that took its lock (the mark comes after the lock), and free of
+        // that lock: no run goes on there.
+        if (!QFileInfo::exists(QDir(chemin).filePath(kMarque))) continue;
         const VerrouDossier v(chemin, false);
-        if (!v.tenu() || QDir(chemin).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            continue;
-        QDir(chemin).removeRecursively();
+        if (v.tenu()) QDir(chemin).removeRecursively();
     }
 }
 
@@ -115,6 +115,7 @@ ResultatOutil executerOutil(const LancementOutil& l) {
     if (!prive.isValid()) throw ErreurMetier(QStringLiteral("Dossier temporaire impossible à créer."));
     const VerrouDossier verrou(prive.path(), true);
     if (!verrou.tenu()) throw ErreurMetier(QStringLiteral("Dossier temporaire impossible à réserver."));
+    ecrirePrive(prive.filePath(kMarque), {}, QStringLiteral("Dossier temporaire impossible à réserver."));
     exigerTls(l);
     QString fichierCA = l.fichierCA;
     if (!l.caPem.isEmpty()) {

@@ -51,5 +51,6 @@ struct LancementOutil {
 ResultatOutil executerOutil(const LancementOutil& l);
 
 // Removes the private folders of this user's runs that ended without cleaning up (a killed program):
-// a folder whose run still goes on holds a lock on it and stays.
+// a folder whose run still goes on holds a lock on it and stays, and so does one without the mark of a
+// run that takes that lock.
 void retirerDossiersOutilPerimes();

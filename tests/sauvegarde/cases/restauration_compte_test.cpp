@@ -507,6 +507,7 @@ namespace {
 // The private folder of a tool's run, with what it holds while the tool runs.
 QString dossierDOutil(QTemporaryDir& d) {
     d.setAutoRemove(false);
+    QFile(d.filePath(QStringLiteral("verrou"))).open(QIODevice::WriteOnly);
     QFile f(d.filePath(QStringLiteral("client.cnf")));
     f.open(QIODevice::WriteOnly);
     f.write("[client]\npassword=\"connu\"\n");
