@@ -8,7 +8,7 @@ command -v mariadb >/dev/null || { echo "SKIP: mariadb absent"; exit 0; }
 dossier=$(mktemp -d)
 trap '"$db" stop --dir "$dossier/db" >/dev/null 2>&1 || true; rm -rf "$dossier"' EXIT
 export TOLVANE_RACINE="$dossier/racine" TOLVANE_DB_NO_LINKS=1
-"$db" start --dir "$dossier/db" --bind 127.0.0.4 >/dev/null
+"$db" start --dir "$dossier/db" --bind 127.0.0.8 >/dev/null
 racine() { mariadb --no-defaults --protocol=socket --socket="$dossier/db/mysqld.sock" -uroot -N "$@"; }
 attendu() { # WHAT GOT
   [ "$2" = "$1" ] || { echo "FAIL: attendu « $1 », obtenu « $2 »"; exit 1; }
@@ -24,7 +24,7 @@ etat() {
 }
 attendu "restauration:0:1 tolvane_restauration:0:1 tolvane_t9_restauration:0:1" "$(etat)"
 "$db" stop --dir "$dossier/db" >/dev/null
-"$db" start --dir "$dossier/db" --bind 127.0.0.4 >/dev/null
+"$db" start --dir "$dossier/db" --bind 127.0.0.8 >/dev/null
 attendu "restauration:0:1 tolvane_restauration:1:0 tolvane_t9_restauration:1:0" "$(etat)"
 attendu 0 "$(racine -e 'SELECT @@local_infile')"
 echo "OK"
