@@ -32,6 +32,7 @@ QString sauvegardes() { return chemin(QStringLiteral("backups")); }
 QString logs() { return chemin(QStringLiteral("logs")); }
 QString exports() { return chemin(QStringLiteral("exports")); }
 QString migrations() { return chemin(QStringLiteral("sql/migrations")); }
+QString schema() { return chemin(QStringLiteral("sql/schema")); }
 QString mysqlBin() { return chemin(QStringLiteral("mysql/bin")); }
 
 void creerDossiers() {

@@ -11,6 +11,7 @@ QString sauvegardes();  // <root>/backups
 QString logs();         // <root>/logs
 QString exports();      // <root>/exports
 QString migrations();   // <root>/sql/migrations
+QString schema();       // <root>/sql/schema: the installation's schema files, as scripts/db loaded them
 QString mysqlBin();     // <root>/mysql/bin
 // A path under the root; `relatif` uses "/" and never leaves the root ("..", absolute paths refused:
 // the empty text is returned).

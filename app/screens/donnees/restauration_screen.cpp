@@ -300,10 +300,13 @@ void RestaurationScreen::lancer(const QString& chemin) {
         this, [s, chemin] { return s->restaurer(chemin); },
         [this, s](tache::Issue<bool> r) {
             if (r.ok() && *r) {
-                BarreMessage::afficher(this,
-                                       QStringLiteral("Restauration réussie. Redémarrez l'application pour actualiser "
-                                                      "les données."),
-                                       BarreMessage::Genre::succes, 8000);
+                QString texte =
+                    QStringLiteral("Restauration réussie. Redémarrez l'application pour actualiser les données.");
+                const QStringList retires = s->objetsRetires();
+                if (!retires.isEmpty())
+                    texte += QStringLiteral(" Retirés (absents du schéma de l'installation) : ") +
+                             retires.join(QStringLiteral(", ")) + u'.';
+                BarreMessage::afficher(this, texte, BarreMessage::Genre::succes, 8000);
                 return;
             }
             const QString e = tache::texteEchec(r, s->derniereErreur().value_or(QString()));

@@ -2,9 +2,13 @@
 // One run of a MariaDB command-line tool (dump or client) as a child process: program and argument
 // list, never a shell. The password travels in an option file of mode 0600 inside a private folder of
 // mode 0700, named first on the command line (--defaults-extra-file) and deleted when the run ends;
-// it never stands in an argument, the environment or a log line. The tool checks the server's
-// certificate against the installation's CA, as the program's own connection does: a run without a CA is
-// refused before anything is sent.
+// it never stands in an argument, the environment or a log line. A run killed before its end leaves its
+// folder behind: the next run, or the server post's start, removes it.
+//
+// The tool trusts the servers the program's own connection trusts: a certificate issued by the
+// installation's CA, whatever address the server answers on (its name is not checked, as the server's
+// address may change). A run without a CA is refused before anything is sent, and so is a server that
+// does not offer TLS, which the tool would otherwise sign in to in clear.
 //
 // The run blocks the calling thread; `annulation` is looked at while the tool runs and, once set,
 // ends the tool (SIGTERM, then SIGKILL), so a cancel from another thread never touches the process
@@ -26,6 +30,8 @@ struct ResultatOutil {
 
 struct LancementOutil {
     QString programme;
+    QString hote;  // the server the tool signs in to (looked at before it starts)
+    unsigned port = 3308;
     QString motDePasse;
     QByteArray caPem;        // the CA of the server's certificate as PEM text (wins over the file)
     QString fichierCA;       // else the CA as a file
@@ -40,5 +46,11 @@ struct LancementOutil {
     std::function<void(qint64)> demarre;
 };
 
-// Throws ErreurMetier when the tool cannot be started or the input file cannot be read.
+// Throws ErreurMetier when the tool cannot be started, the input file cannot be read or the server
+// offers no TLS.
 ResultatOutil executerOutil(const LancementOutil& l);
+
+// Removes the private folders of this user's runs that ended without cleaning up (a killed program):
+// a folder whose run still goes on holds a lock on it and stays, and so does one without the mark of a
+// run that takes that lock.
+void retirerDossiersOutilPerimes();

@@ -10,6 +10,7 @@
 #include "services/commun/credentials_service.h"
 #include "services/commun/droits_session.h"
 #include "services/donnees/outil_mariadb.h"
+#include "services/donnees/schema_livre.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -86,6 +88,7 @@ ConfigSauvegarde ConfigSauvegarde::installation() {
     c.dossier = racine::sauvegardes();
     c.fichierJournal = racine::logs() + QStringLiteral("/backup.log");
     c.dossierMigrations = racine::migrations();
+    c.dossierSchema = racine::schema();
     return c;
 }
 
@@ -116,8 +119,11 @@ void SauvegardeService::init() {
                           [this] { verifierEtSauvegarderSiNecessaire(); });
     });
     minuteur_->start();
-    executeur::lancer("SauvegardeService.verifierEtSauvegarderSiNecessaire",
-                      [this] { verifierEtSauvegarderSiNecessaire(); });
+    // What a restore cut short left behind goes first, before the first backup claims the job.
+    executeur::lancer("SauvegardeService.verifierEtSauvegarderSiNecessaire", [this] {
+        nettoyerRestesDeRestauration();
+        verifierEtSauvegarderSiNecessaire();
+    });
 }
 
 void SauvegardeService::dispose() {
@@ -223,8 +229,15 @@ bool SauvegardeService::dumpEstComplet(const QString& chemin) {
 }
 
 void SauvegardeService::_log(const QString& message) const {
+    // The log names files and failing statements: its folder and itself are this user's alone.
+    const QString dossier = QFileInfo(config_.fichierJournal).absolutePath();
+    if (QFileInfo::exists(dossier))
+        QFile::setPermissions(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile f(config_.fichierJournal);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);  // one made before
     const QString ligne =
         QStringLiteral("[%1] %2\n").arg(horloge_.maintenant().toString(datesstockage::kInstant), message);
     f.write(ligne.toUtf8());
@@ -262,6 +275,8 @@ std::optional<QString> SauvegardeService::_dump(const QString& cible, const std:
         LancementOutil l;
         l.programme = config_.outilDump;
         l.motDePasse = *mdp;
+        l.hote = config_.hote;
+        l.port = unsigned(config_.port);
         _autorite(l);
         l.arguments = {QStringLiteral("-u"),
                        QStringLiteral("tolvane_user"),
@@ -372,19 +387,40 @@ void SauvegardeService::verifierEtSauvegarderSiNecessaire() {
 
 namespace {
 
-// What the restore account may do, on the shop's database only: load a dump of it (tables, rows, keys,
-// procedures, triggers, views), never grant, never touch another database, an account or a file.
+// What the restore account may do, on its staging database only: load a dump of the shop (tables, rows,
+// keys, procedures, triggers, views), never grant, never make an event, never touch another database,
+// an account or a file. The shop's own dumps carry no event.
 const QString kDroitsRestauration = QStringLiteral(
     "SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, REFERENCES, CREATE TEMPORARY TABLES, LOCK TABLES, "
-    "EXECUTE, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, EVENT, TRIGGER");
+    "EXECUTE, CREATE VIEW, SHOW VIEW, CREATE ROUTINE, ALTER ROUTINE, TRIGGER");
 // The account's host: the restore runs on the server post, over its loopback address.
 const QString kHoteRestauration = QStringLiteral("127.0.0.1");
+const QString kDonneesIntactes = QStringLiteral(" Les données de la boutique n'ont pas été modifiées.");
 
 QString motDePasseJetable() {
     static const char kSignes[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString m;
     for (int i = 0; i < 32; ++i) m += QLatin1Char(kSignes[QRandomGenerator::system()->bounded(62)]);
     return m;
+}
+
+QString identifiant(const QString& nom) { return u'`' + QString(nom).replace(u'`', QStringLiteral("``")) + u'`'; }
+
+// A database name in a grant is a pattern, where `_` and `%` stand for any character.
+QString motifDeBase(const QString& nom) {
+    QString m = nom;
+    m.replace(u'\\', QStringLiteral("\\\\")).replace(u'_', QStringLiteral("\\_")).replace(u'%', QStringLiteral("\\%"));
+    return identifiant(m);
+}
+
+// The client echoes the failing statement after each error (rows, hashes, a password): the log keeps
+// only the "ERROR nnnn (state) at line N" of each.
+QString erreursDuClient(const QString& erreurs) {
+    static const QRegularExpression erreur(QStringLiteral("^ERROR \\d+ \\(\\w+\\)(?: at line \\d+)?"),
+                                           QRegularExpression::MultilineOption);
+    QStringList lignes;
+    for (auto it = erreur.globalMatch(erreurs); it.hasNext();) lignes << it.next().captured(0);
+    return lignes.join(QStringLiteral(" | "));
 }
 
 // A dump names the creator of each procedure, trigger and view (DEFINER=`root`@`localhost`), and only an
@@ -402,51 +438,107 @@ void definisseurCourant(QByteArray& debut) {
 }
 
 // The server refused a statement of the file for want of a right the restore account does not hold:
-// creating an account, granting, writing or reading the server's files, another database.
+// creating an account, granting, an event, writing or reading the server's or the post's files (LOAD
+// DATA LOCAL), another database.
 bool demandeUnDroitDuServeur(const ResultatOutil& r) {
     static const QRegularExpression refus(
-        QStringLiteral("^ERROR (1044|1045|1142|1143|1227|1290|1370|1410) \\(\\w+\\) at line \\d+"),
+        QStringLiteral("^ERROR (1044|1045|1142|1143|1148|1227|1290|1370|1410|2068|4166) \\(\\w+\\) at line \\d+"),
         QRegularExpression::MultilineOption);
     return refus.match(r.erreurs).hasMatch();
+}
+
+// An object of a database, as the server lists it.
+struct ObjetBase {
+    QString genre;  // TABLE (a base table), PROCEDURE, FUNCTION, TRIGGER, EVENT, VIEW
+    QString nom;
+};
+
+// Routine, event and trigger names compare without case, as the server compares them.
+QString cleObjet(const QString& genre, const QString& nom) {
+    return genre + u'\n' + (genre == u"TABLE" || genre == u"VIEW" ? nom : nom.toLower());
 }
 
 }  // namespace
 
 QString SauvegardeService::_compteRestauration() const {
-    static const QRegularExpression nom(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    // The staging databases are named after the shop's and must fit the server's 64 characters.
+    static const QRegularExpression nom(QStringLiteral("^[A-Za-z0-9_]{1,51}$"));
     if (!nom.match(config_.base).hasMatch())
         throw ErreurMetier(QStringLiteral("Nom de base invalide : ") + config_.base);
     return config_.base + QStringLiteral("_restauration");
+}
+
+// The restore account's own database, where the file is loaded.
+QString SauvegardeService::_baseDeChargement() const { return _compteRestauration(); }
+
+// Where the shop's tables go when the staged ones take their place, dropped at once.
+QString SauvegardeService::_baseRemplacee() const {
+    (void)_compteRestauration();
+    return config_.base + QStringLiteral("_remplacee");
 }
 
 LancementOutil SauvegardeService::_client(const Compte& compte, const QStringList& arguments) const {
     LancementOutil l;
     l.programme = config_.outilClient;
     l.motDePasse = compte.motDePasse;
+    l.hote = config_.hote;
+    l.port = unsigned(config_.port);
     _autorite(l);
-    l.arguments = QStringList{QStringLiteral("-u"), compte.utilisateur, QStringLiteral("-h"), config_.hote,
-                              QStringLiteral("--port=%1").arg(config_.port)} +
+    // No LOAD DATA LOCAL: the server would have the client send it any file of this post. An argument,
+    // not an option file's line: the dump tool reads the same [client] group and refuses it there.
+    l.arguments = QStringList{QStringLiteral("-u"),
+                              compte.utilisateur,
+                              QStringLiteral("-h"),
+                              config_.hote,
+                              QStringLiteral("--port=%1").arg(config_.port),
+                              QStringLiteral("--local-infile=0")} +
                   arguments;
     l.demarre = surDemarrage_;
     return l;
+}
+
+bool SauvegardeService::_executerRoot(const QString& motDePasseRoot, const QString& script, const QString& quoi) {
+    LancementOutil l = _client({QStringLiteral("root"), motDePasseRoot}, {config_.base});
+    l.texteEntree = script.toUtf8();
+    const ResultatOutil r = executerOutil(l);
+    if (r.termine && codeEffectif(r) == 0) return true;
+    _log(QStringLiteral("ERREUR %1: ").arg(quoi) + erreursDuClient(r.erreurs));
+    return false;
+}
+
+void SauvegardeService::_retirerBasesDeTravail(const QString& motDePasseRoot) {
+    try {
+        (void)_executerRoot(motDePasseRoot,
+                            QStringLiteral("DROP DATABASE IF EXISTS %1;\nDROP DATABASE IF EXISTS %2;\n")
+                                .arg(identifiant(_baseDeChargement()), identifiant(_baseRemplacee())),
+                            QStringLiteral("retrait des bases de restauration"));
+    } catch (const std::exception& e) {
+        journal::erreur("SauvegardeService._retirerBasesDeTravail", e);
+    }
 }
 
 SauvegardeService::Compte SauvegardeService::_ouvrirCompteRestauration(const QString& motDePasseRoot) {
     const Compte compte{_compteRestauration(), motDePasseJetable()};
     const QString qui = QStringLiteral("'%1'@'%2'").arg(compte.utilisateur, kHoteRestauration);
     const QString mdp = QStringLiteral("'%1'").arg(compte.motDePasse);
-    // On the tool's standard input: the password stands in no argument.
+    const QString charge = identifiant(_baseDeChargement());
+    // On the tool's standard input: the password stands in no argument. The staging database starts
+    // empty, whatever a load cut short left there.
     LancementOutil l = _client({QStringLiteral("root"), motDePasseRoot}, {});
-    l.texteEntree = QStringLiteral(
-                        "CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2 REQUIRE SSL;\n"
-                        "ALTER USER %1 IDENTIFIED BY %2 REQUIRE SSL ACCOUNT UNLOCK;\n"
-                        "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1;\n"
-                        "GRANT %3 ON `%4`.* TO %1;\n")
-                        .arg(qui, mdp, kDroitsRestauration, config_.base)
-                        .toUtf8();
+    l.texteEntree =
+        QStringLiteral(
+            "DROP DATABASE IF EXISTS %5;\n"
+            "DROP DATABASE IF EXISTS %6;\n"
+            "CREATE DATABASE %5 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;\n"
+            "CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2 REQUIRE SSL;\n"
+            "ALTER USER %1 IDENTIFIED BY %2 REQUIRE SSL ACCOUNT UNLOCK;\n"
+            "REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1;\n"
+            "GRANT %3 ON %4.* TO %1;\n")
+            .arg(qui, mdp, kDroitsRestauration, motifDeBase(_baseDeChargement()), charge, identifiant(_baseRemplacee()))
+            .toUtf8();
     const ResultatOutil r = executerOutil(l);
     if (!r.termine || codeEffectif(r) != 0) {
-        _log(QStringLiteral("ERREUR compte de restauration: ") + r.erreurs.trimmed());
+        _log(QStringLiteral("ERREUR compte de restauration: ") + erreursDuClient(r.erreurs));
         throw ErreurMetier(QStringLiteral("Le compte de restauration n'a pas pu être préparé sur le serveur."));
     }
     return compte;
@@ -455,15 +547,30 @@ SauvegardeService::Compte SauvegardeService::_ouvrirCompteRestauration(const QSt
 void SauvegardeService::_fermerCompteRestauration(const QString& motDePasseRoot) {
     try {
         LancementOutil l = _client({QStringLiteral("root"), motDePasseRoot}, {});
-        l.texteEntree = QStringLiteral("ALTER USER '%1'@'%2' IDENTIFIED BY '%3' ACCOUNT LOCK;\n")
+        l.texteEntree = QStringLiteral("ALTER USER IF EXISTS '%1'@'%2' IDENTIFIED BY '%3' ACCOUNT LOCK;\n")
                             .arg(_compteRestauration(), kHoteRestauration, motDePasseJetable())
                             .toUtf8();
         const ResultatOutil r = executerOutil(l);
         if (!r.termine || codeEffectif(r) != 0)
-            _log(QStringLiteral("ERREUR verrouillage du compte de restauration: ") + r.erreurs.trimmed());
+            _log(QStringLiteral("ERREUR verrouillage du compte de restauration: ") + erreursDuClient(r.erreurs));
     } catch (const std::exception& e) {
         journal::erreur("SauvegardeService._fermerCompteRestauration", e);
     }
+}
+
+void SauvegardeService::nettoyerRestesDeRestauration() {
+    retirerDossiersOutilPerimes();
+    if (!_reclamer(Job::restauration)) return;  // a job runs: it cleans after itself
+    const auto liberer = qScopeGuard([&] { _liberer(Job::restauration); });
+    const std::optional<QString> mdp = credentials_.root();
+    if (!mdp || mdp->isEmpty()) return;
+    _fermerCompteRestauration(*mdp);
+    _retirerBasesDeTravail(*mdp);
+}
+
+QStringList SauvegardeService::objetsRetires() const {
+    QMutexLocker l(&etat_);
+    return objetsRetires_;
 }
 
 bool SauvegardeService::restaurer(const QString& chemin) {
@@ -471,6 +578,10 @@ bool SauvegardeService::restaurer(const QString& chemin) {
     if (!_reclamer(Job::restauration)) {
         emit change();
         return false;
+    }
+    {
+        QMutexLocker l(&etat_);
+        objetsRetires_.clear();
     }
     const std::optional<QString> mdp = credentials_.root();
     if (!mdp || mdp->isEmpty()) {
@@ -507,16 +618,21 @@ bool SauvegardeService::restaurer(const QString& chemin) {
 }
 
 bool SauvegardeService::_restaurerFichier(const QString& chemin, const QString& motDePasseRoot) {
-    // The load drops and recreates the shop's procedures, and dropping a procedure drops the grants
-    // on it (the pairing account's admission procedures): they are read first and given back after.
+    // Read before anything moves: without the schema the installation's objects cannot be told apart.
+    (void)objetsDuSchema(config_.dossierSchema);
+    // Writing the schema's procedures again drops the grants on them (the pairing account's admission
+    // procedures): they are read first and given back after.
     const QStringList droits = _droitsDesProcedures(motDePasseRoot);
-    // Locked again whatever happens, a preparation cut halfway included.
-    const auto fermer = qScopeGuard([&] { _fermerCompteRestauration(motDePasseRoot); });
+    // Locked again and the staging databases gone whatever happens, a preparation cut halfway included.
+    const auto fermer = qScopeGuard([&] {
+        _fermerCompteRestauration(motDePasseRoot);
+        _retirerBasesDeTravail(motDePasseRoot);
+    });
     const Compte compte = _ouvrirCompteRestauration(motDePasseRoot);
     // No reconnection: a client that reconnects after a lost connection runs the statement again and
     // goes on, so a load cut by the server could still end with 0.
     LancementOutil l = _client(compte, {QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect"),
-                                        QStringLiteral("--force"), config_.base});
+                                        QStringLiteral("--force"), _baseDeChargement()});
     l.entree = chemin;
     l.debutDeLigne = definisseurCourant;
     l.annulation = &annulationDemandee_;
@@ -529,43 +645,151 @@ bool SauvegardeService::_restaurerFichier(const QString& chemin, const QString& 
     if (r.termine && demandeUnDroitDuServeur(r)) {
         _definirErreur(
             QStringLiteral("Restauration refusée : ce fichier n'est pas une sauvegarde de la boutique (il crée des "
-                           "comptes, donne des droits ou touche aux fichiers du serveur)."));
+                           "comptes, donne des droits ou touche aux fichiers du serveur).") +
+            kDonneesIntactes);
         _log(QStringLiteral("ERREUR restauration refusée, instructions hors de la base de la boutique: ") +
-             r.erreurs.trimmed());
-        (void)_rendreDroits(motDePasseRoot, droits);
+             erreursDuClient(r.erreurs));
         return false;
     }
     if (!r.termine || codeEffectif(r) != 0) {
-        _definirErreur(QStringLiteral("Restauration échouée (code %1)").arg(codeEffectif(r)));
-        _log(QStringLiteral("ERREUR restauration: ") + r.erreurs.trimmed());
+        _definirErreur(QStringLiteral("Restauration échouée (code %1).").arg(codeEffectif(r)) + kDonneesIntactes);
+        _log(QStringLiteral("ERREUR restauration: ") + erreursDuClient(r.erreurs));
         return false;
     }
     _log(QStringLiteral("Restauration réussie depuis ") + chemin);
-    bool resultat = _rattraperMigrations(compte);
-    if (!_rendreDroits(motDePasseRoot, droits) && resultat) {
-        _definirErreur(
-            QStringLiteral("Restauration réussie, mais les droits des procédures n'ont pas pu être "
-                           "rétablis — contactez le support avant d'utiliser l'application."));
-        resultat = false;
+    // The catch-up runs on the staged data, so the restore account never reaches the shop's database; the
+    // data then take their place whatever its outcome, as the scripts it applied stay applied.
+    bool resultat = _rattraperMigrations(compte, _baseDeChargement());
+    if (!_remplacerTables(motDePasseRoot, droits)) {
+        _definirErreur(QStringLiteral("Restauration échouée : les tables chargées n'ont pas pu remplacer celles de "
+                                      "la boutique.") +
+                       kDonneesIntactes);
+        return false;
     }
-    return resultat;
+    return resultat && !derniereErreur().has_value();
+}
+
+bool SauvegardeService::_remplacerTables(const QString& motDePasseRoot, const QStringList& droits) {
+    const QList<ObjetSchema> livres = objetsDuSchema(config_.dossierSchema);
+    QSet<QString> definis;
+    QSet<QString> routinesLivrees;
+    for (const ObjetSchema& o : livres) {
+        definis.insert(cleObjet(o.genre, o.nom));
+        if (o.genre == u"PROCEDURE" || o.genre == u"FUNCTION") routinesLivrees.insert(o.nom.toLower());
+    }
+    const QString base = config_.base;
+    const QString charge = _baseDeChargement();
+    const QString remplacee = _baseRemplacee();
+
+    const auto objets = [&](const QString& b) {
+        const QString requete =
+            QStringLiteral(
+                "SELECT 'TABLE', HEX(table_name) FROM information_schema.tables WHERE table_schema = '%1' AND "
+                "table_type = 'BASE TABLE' UNION ALL SELECT routine_type, HEX(routine_name) FROM "
+                "information_schema.routines WHERE routine_schema = '%1' UNION ALL SELECT 'TRIGGER', "
+                "HEX(trigger_name) FROM information_schema.triggers WHERE trigger_schema = '%1' UNION ALL SELECT "
+                "'EVENT', HEX(event_name) FROM information_schema.events WHERE event_schema = '%1' UNION ALL SELECT "
+                "'VIEW', HEX(table_name) FROM information_schema.views WHERE table_schema = '%1'")
+                .arg(b);
+        const ResultatOutil r = executerOutil(
+            _client({QStringLiteral("root"), motDePasseRoot},
+                    {QStringLiteral("-N"), QStringLiteral("--raw"), config_.base, QStringLiteral("-e"), requete}));
+        if (!r.termine || codeEffectif(r) != 0)
+            throw ErreurMetier(QStringLiteral("Lecture des objets de la base impossible : ") +
+                               erreursDuClient(r.erreurs));
+        QList<ObjetBase> liste;
+        for (const QString& ligne : r.sortie.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList champs = ligne.split(u'\t');
+            if (champs.size() == 2)
+                liste.append({champs[0], QString::fromUtf8(QByteArray::fromHex(champs[1].toLatin1()))});
+        }
+        return liste;
+    };
+    const QList<ObjetBase> charges = objets(charge);
+    const QList<ObjetBase> actuels = objets(base);
+
+    // The swap: the triggers first (a table cannot change database with its triggers), the shop's own
+    // objects the schema does not define, then every staged table in one RENAME TABLE, which the server
+    // runs whole or not at all. The staged views, routines and events stay behind and go with their
+    // database.
+    QStringList retires;
+    QString script;
+    QSet<QString> tablesActuelles;
+    for (const ObjetBase& o : actuels)
+        if (o.genre == u"TABLE") tablesActuelles.insert(o.nom);
+    for (const ObjetBase& o : charges) {
+        if (o.genre == u"TABLE") continue;
+        if (!definis.contains(cleObjet(o.genre, o.nom))) retires << libelleObjet(o.genre, o.nom);
+        if (o.genre == u"TRIGGER")
+            script += QStringLiteral("DROP TRIGGER IF EXISTS %1.%2;\n").arg(identifiant(charge), identifiant(o.nom));
+    }
+    for (const ObjetBase& o : actuels) {
+        if (o.genre == u"TABLE") continue;
+        const bool defini = definis.contains(cleObjet(o.genre, o.nom));
+        if (!defini) retires << libelleObjet(o.genre, o.nom);
+        if (!defini || o.genre == u"TRIGGER")
+            script += QStringLiteral("DROP %1 IF EXISTS %2.%3;\n").arg(o.genre, identifiant(base), identifiant(o.nom));
+    }
+    QStringList renommages;
+    for (const ObjetBase& o : charges) {
+        if (o.genre != u"TABLE") continue;
+        if (tablesActuelles.contains(o.nom))
+            renommages
+                << QStringLiteral("%1.%3 TO %2.%3").arg(identifiant(base), identifiant(remplacee), identifiant(o.nom));
+        renommages << QStringLiteral("%1.%3 TO %2.%3").arg(identifiant(charge), identifiant(base), identifiant(o.nom));
+    }
+    script += QStringLiteral("CREATE DATABASE %1;\n").arg(identifiant(remplacee));
+    if (!renommages.isEmpty())
+        script += QStringLiteral("RENAME TABLE ") + renommages.join(QStringLiteral(", ")) + QStringLiteral(";\n");
+    const bool remplace = _executerRoot(motDePasseRoot, script, QStringLiteral("remplacement des tables"));
+
+    // The schema's objects as the schema writes them, whatever happened above: nothing of the file's
+    // and none of the shop's that the schema does not define stays.
+    QString livresScript;
+    for (const ObjetSchema& o : livres)
+        livresScript += QStringLiteral("DROP %1 IF EXISTS %2;\nDELIMITER %3\n%4 %3\nDELIMITER ;\n")
+                            .arg(o.genre, identifiant(o.nom), o.delimiteur, o.instruction);
+    const bool recrees = _executerRoot(motDePasseRoot, livresScript, QStringLiteral("objets du schéma"));
+
+    // Their grants given back, on the schema's routines only.
+    QStringList rendus;
+    for (const QString& d : droits) {
+        const qsizetype tab = d.indexOf(u'\t');
+        if (tab > 0 &&
+            routinesLivrees.contains(QString::fromUtf8(QByteArray::fromHex(d.left(tab).toLatin1())).toLower()))
+            rendus << d.mid(tab + 1);
+    }
+    const bool droitsRendus = _rendreDroits(motDePasseRoot, rendus);
+
+    if (!retires.isEmpty()) {
+        _log(QStringLiteral("Objets retirés (absents du schéma de l'installation) : ") +
+             retires.join(QStringLiteral(", ")));
+        QMutexLocker l(&etat_);
+        objetsRetires_ = retires;
+    }
+    if (remplace && (!recrees || !droitsRendus))
+        _definirErreur(
+            QStringLiteral("Restauration réussie, mais les procédures de l'installation ou leurs droits n'ont pas pu "
+                           "être rétablis — contactez le support avant d'utiliser l'application."));
+    return remplace;
 }
 
 QStringList SauvegardeService::_droitsDesProcedures(const QString& motDePasseRoot) {
     const QString requete = QStringLiteral(
-        "SELECT CONCAT('GRANT ', CONCAT_WS(', ', IF(FIND_IN_SET('Execute', Proc_priv), 'EXECUTE', NULL), "
-        "IF(FIND_IN_SET('Alter Routine', Proc_priv), 'ALTER ROUTINE', NULL)), ' ON ', Routine_type, ' `', "
-        "REPLACE(Db, '`', '``'), '`.`', REPLACE(Routine_name, '`', '``'), '` TO ', QUOTE(User), '@', QUOTE(Host)) "
-        "FROM mysql.procs_priv WHERE Db = DATABASE() AND (FIND_IN_SET('Execute', Proc_priv) OR "
-        "FIND_IN_SET('Alter Routine', Proc_priv))");
+        "SELECT HEX(Routine_name), CONCAT('GRANT ', CONCAT_WS(', ', IF(FIND_IN_SET('Execute', Proc_priv), "
+        "'EXECUTE', NULL), IF(FIND_IN_SET('Alter Routine', Proc_priv), 'ALTER ROUTINE', NULL)), ' ON ', "
+        "Routine_type, ' `', REPLACE(Db, '`', '``'), '`.`', REPLACE(Routine_name, '`', '``'), '` TO ', "
+        "QUOTE(User), '@', QUOTE(Host)) FROM mysql.procs_priv WHERE Db = DATABASE() AND (FIND_IN_SET('Execute', "
+        "Proc_priv) OR FIND_IN_SET('Alter Routine', Proc_priv))");
     const ResultatOutil r =
         executerOutil(_client({QStringLiteral("root"), motDePasseRoot}, {QStringLiteral("-N"), QStringLiteral("--raw"),
                                                                          config_.base, QStringLiteral("-e"), requete}));
     if (!r.termine || codeEffectif(r) != 0)
-        throw ErreurMetier(QStringLiteral("Lecture des droits impossible : ") + r.erreurs.trimmed());
+        throw ErreurMetier(QStringLiteral("Lecture des droits impossible : ") + erreursDuClient(r.erreurs));
+    // "<name in hex>\tGRANT …", one a line.
     QStringList droits;
     for (const QString& l : r.sortie.split(u'\n', Qt::SkipEmptyParts))
-        if (l.startsWith(QStringLiteral("GRANT "))) droits << l.trimmed();
+        if (l.contains(QStringLiteral("\tGRANT "))) droits << l.trimmed();
     return droits;
 }
 
@@ -576,7 +800,7 @@ bool SauvegardeService::_rendreDroits(const QString& motDePasseRoot, const QStri
             {QStringLiteral("root"), motDePasseRoot},
             {QStringLiteral("--force"), config_.base, QStringLiteral("-e"), droits.join(QStringLiteral(";\n"))}));
         if (r.termine && codeEffectif(r) == 0) return true;
-        _log(QStringLiteral("ERREUR droits des procédures après restauration: ") + r.erreurs.trimmed());
+        _log(QStringLiteral("ERREUR droits des procédures après restauration: ") + erreursDuClient(r.erreurs));
     } catch (const std::exception& e) {
         journal::erreur("SauvegardeService._rendreDroits", e);
         _log(QStringLiteral("EXCEPTION droits des procédures après restauration: ") + texteErreur(e));
@@ -584,11 +808,11 @@ bool SauvegardeService::_rendreDroits(const QString& motDePasseRoot, const QStri
     return false;
 }
 
-bool SauvegardeService::_rattraperMigrations(const Compte& compte) {
+bool SauvegardeService::_rattraperMigrations(const Compte& compte, const QString& base) {
     int version = 1;
     try {
         bool ok = false;
-        const int v = executerOutil(_client(compte, {QStringLiteral("-N"), config_.base, QStringLiteral("-e"),
+        const int v = executerOutil(_client(compte, {QStringLiteral("-N"), base, QStringLiteral("-e"),
                                                      QStringLiteral("SELECT version FROM db_version LIMIT 1")}))
                           .sortie.trimmed()
                           .toInt(&ok);
@@ -608,11 +832,11 @@ bool SauvegardeService::_rattraperMigrations(const Compte& compte) {
         _log(QStringLiteral("Rattrapage migration v%1 après restauration...").arg(n));
         try {
             LancementOutil s = _client(compte, {QStringLiteral("--sandbox"), QStringLiteral("--skip-reconnect"),
-                                                QStringLiteral("--force"), config_.base});
+                                                QStringLiteral("--force"), base});
             s.entree = script;
             const ResultatOutil r = executerOutil(s);
             if (!r.termine || codeEffectif(r) != 0) {
-                _log(QStringLiteral("ERREUR rattrapage migration v%1: ").arg(n) + r.erreurs.trimmed());
+                _log(QStringLiteral("ERREUR rattrapage migration v%1: ").arg(n) + erreursDuClient(r.erreurs));
                 _definirErreur(echec);
                 return false;
             }

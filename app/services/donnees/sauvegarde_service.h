@@ -3,9 +3,14 @@
 // with one previous copy kept; manual, ten kept), their listing and deletion, the restore of a dump by
 // the client tool and the replay of the schema migrations the restored data lack, and the backup log.
 //
-// The restore loads the file as an account of the shop's database alone (no account, grant or file of
-// the server): `<base>_restauration`, which root prepares with a fresh password for each load and locks
-// again after it; root itself only runs the statements written here.
+// The restore loads the file as an account of a staging database alone (no account, grant, event or
+// file of the server, nothing of the shop's database): `<base>_restauration`, which root prepares with a
+// fresh password for each load and locks again after it, as at each start of the program on the server
+// post. Only a file that loaded whole (and the catch-up after it) reaches the shop: root then swaps the
+// staged tables in with one RENAME TABLE, drops every event, trigger, routine and view that the
+// installation's schema does not define, and writes the schema's own again; a refused, failed or
+// cancelled load leaves every table of the shop as it was. Root itself only runs the statements written
+// here.
 //
 // One job at a time: a dump or a restore claims it with no wait after testing the two flags, and a
 // request that meets a running job is refused, never queued. A dump is written under a temporary name
@@ -38,6 +43,7 @@ struct ConfigSauvegarde {
     QString dossier;            // <root>/backups
     QString fichierJournal;     // <root>/logs/backup.log
     QString dossierMigrations;  // <root>/sql/migrations
+    QString dossierSchema;      // <root>/sql/schema
     QString base = QStringLiteral("tolvane");
     QString hote = QStringLiteral("127.0.0.1");
     int port = 3308;
@@ -98,6 +104,12 @@ public:
     void supprimerTout();
     void annuler();
     bool restaurer(const QString& chemin);
+    // What the last restore took out of the shop's database ("procédure porte"…), the file's and the
+    // database's own: every object the installation's schema does not define.
+    QStringList objetsRetires() const;
+    // What a restore cut short may leave (the restore account open, its staging databases, the tools'
+    // private folders): put back in order at the program's start on the server post. Blocking.
+    void nettoyerRestesDeRestauration();
 
     bool sauvegardeEnCours() const;
     bool restaurationEnCours() const;
@@ -131,10 +143,17 @@ private:
         QString motDePasse;
     };
     bool _restaurerFichier(const QString& chemin, const QString& motDePasseRoot);
-    bool _rattraperMigrations(const Compte& compte);
+    bool _rattraperMigrations(const Compte& compte, const QString& base);
+    // The staged tables swapped into the shop's database, then the schema's objects written again;
+    // false when the swap did not happen (the shop's tables as they were).
+    bool _remplacerTables(const QString& motDePasseRoot, const QStringList& droits);
+    bool _executerRoot(const QString& motDePasseRoot, const QString& script, const QString& quoi);
     // The client tool signed in as that account on the shop's server.
     LancementOutil _client(const Compte& compte, const QStringList& arguments) const;
     QString _compteRestauration() const;
+    QString _baseDeChargement() const;
+    QString _baseRemplacee() const;
+    void _retirerBasesDeTravail(const QString& motDePasseRoot);
     // Root gives the restore account a new password and its rights on the shop's database; `fermer` locks
     // it again under a password nobody keeps.
     Compte _ouvrirCompteRestauration(const QString& motDePasseRoot);
@@ -159,4 +178,5 @@ private:
     QString intervalle_ = QStringLiteral("horaire");
     QTimer* minuteur_ = nullptr;
     std::function<void(qint64)> surDemarrage_;
+    QStringList objetsRetires_;
 };

@@ -4,16 +4,27 @@
 
 #include "sauvegarde_fixture.h"
 
+#include "platform/executeur.h"
 #include "support/installation_test.h"
 #include "support/nom_de_cas.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace testsupport;
 
@@ -22,7 +33,7 @@ namespace {
 const QString kMarqueur = QStringLiteral("\n-- Dump completed on 2024-03-15 10:30:00\n");
 const QString kRefus = QStringLiteral(
     "Restauration refusée : ce fichier n'est pas une sauvegarde de la boutique (il crée des comptes, donne des "
-    "droits ou touche aux fichiers du serveur).");
+    "droits ou touche aux fichiers du serveur). Les données de la boutique n'ont pas été modifiées.");
 
 int mode(const QString& chemin) {
     struct stat s {};
@@ -52,6 +63,12 @@ protected:
             sql(QStringLiteral("DROP USER IF EXISTS 'intrus'@'%'"));
             sql(QStringLiteral("DROP TABLE IF EXISTS tolvane_essais.intrusion"));
             sql(QStringLiteral("DROP PROCEDURE IF EXISTS porte"));
+            sql(QStringLiteral("DROP TABLE IF EXISTS fuite"));
+            sql(QStringLiteral("DROP EVENT IF EXISTS espion"));
+            sql(QStringLiteral("DROP EVENT IF EXISTS reste"));
+            sql(QStringLiteral("DROP TRIGGER IF EXISTS reste_declencheur"));
+            sql(QStringLiteral("DROP TRIGGER IF EXISTS espion"));
+            sql(QStringLiteral("DROP VIEW IF EXISTS vitrine"));
         }
         SauvegardeTest::TearDown();
     }
@@ -100,6 +117,7 @@ TEST_F(RestaurationCompteTest, UneSauvegardeRevientEntiereParLeCompteDeLaBoutiqu
 
     std::mutex m;
     QList<QList<QByteArray>> chargements;  // the runs that read a file
+    QList<QList<QByteArray>> clients;      // every run of the client
     const QByteArray outils[] = {config().outilClient.toUtf8(), config().outilDump.toUtf8()};
     s->surDemarrageOutil([&](qint64 pid) {
         // Until it runs the tool, the child still shows this program's command line.
@@ -111,6 +129,7 @@ TEST_F(RestaurationCompteTest, UneSauvegardeRevientEntiereParLeCompteDeLaBoutiqu
             },
             5000);
         std::lock_guard l(m);
+        if (args.value(0) == outils[0]) clients << args;
         if (args.contains("--sandbox")) chargements << args;
     });
     ASSERT_TRUE(s->restaurer(*fichier)) << s->derniereErreur().value_or(QString()).toStdString()
@@ -120,10 +139,21 @@ TEST_F(RestaurationCompteTest, UneSauvegardeRevientEntiereParLeCompteDeLaBoutiqu
               QStringLiteral("Cave Akwaba, Rue 12"));
     EXPECT_EQ(inventaire(), avant);
     ASSERT_FALSE(chargements.isEmpty());
-    for (const QList<QByteArray>& a : chargements) EXPECT_EQ(utilisateurDe(a), compte());
+    for (const QList<QByteArray>& a : chargements) {
+        EXPECT_EQ(utilisateurDe(a), compte());
+        // Into the restore account's own database, never the shop's.
+        EXPECT_EQ(a.value(a.size() - 2), compte().toUtf8()) << a.join(' ').toStdString();
+    }
+    ASSERT_FALSE(clients.isEmpty());
+    for (const QList<QByteArray>& a : clients) EXPECT_TRUE(a.contains("--local-infile=0")) << a.join(' ').toStdString();
+    // The installation's procedures as its schema writes them, by root; none of the file's.
     EXPECT_EQ(valeur(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT definer) FROM information_schema.routines WHERE "
                                     "routine_schema = DATABASE()")),
-              compte() + QStringLiteral("@127.0.0.1"));
+              QStringLiteral("root@127.0.0.1"));
+    EXPECT_TRUE(s->objetsRetires().isEmpty()) << s->objetsRetires().join(u',').toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name IN (:a, :b)"),
+                     {{"a", compte()}, {"b", baseDeTest() + QStringLiteral("_remplacee")}}),
+              QStringLiteral("0"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT JSON_VALUE(Priv, '$.account_locked') FROM mysql.global_priv WHERE User "
                                     "= :c AND Host = '127.0.0.1'"),
                      {{"c", compte()}}),
@@ -132,7 +162,11 @@ TEST_F(RestaurationCompteTest, UneSauvegardeRevientEntiereParLeCompteDeLaBoutiqu
                                     "DISTINCT TABLE_SCHEMA, IS_GRANTABLE FROM information_schema.SCHEMA_PRIVILEGES "
                                     "WHERE GRANTEE = CONCAT('''', :c, '''@''127.0.0.1''')) d"),
                      {{"c", compte()}}),
-              baseDeTest() + QStringLiteral(":NO"));
+              QString(compte()).replace(u'_', QStringLiteral("\\_")) + QStringLiteral(":NO"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = "
+                                    "CONCAT('''', :c, '''@''127.0.0.1''') AND PRIVILEGE_TYPE = 'EVENT'"),
+                     {{"c", compte()}}),
+              QStringLiteral("0"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT GROUP_CONCAT(PRIVILEGE_TYPE) FROM information_schema.USER_PRIVILEGES "
                                     "WHERE GRANTEE = CONCAT('''', :c, '''@''127.0.0.1''')"),
                      {{"c", compte()}}),
@@ -194,9 +228,26 @@ const CasForge kForges[] = {
      }},
     // The server gives nothing to read: the file's text never reaches the shop's rows.
     {"lit_un_fichier",
-     QStringLiteral("UPDATE boutiques SET adresse = LOAD_FILE('%DOSSIER%/secret.txt') WHERE id = 1;\n"), false,
+     QStringLiteral("CREATE TABLE fuite (t TEXT);\nINSERT INTO fuite VALUES (LOAD_FILE('%DOSSIER%/secret.txt'));\n"),
+     false,
      [](const Valeur& v, const QString&) {
-         EXPECT_EQ(v(QStringLiteral("SELECT adresse FROM boutiques WHERE id = 1")), QString());
+         EXPECT_EQ(v(QStringLiteral("SELECT COUNT(*) FROM fuite WHERE t IS NOT NULL")), QStringLiteral("0"));
+     }},
+    // The client sends no file of the post, and the server asks for none.
+    {"lit_un_fichier_du_poste",
+     QStringLiteral("CREATE TABLE fuite (t TEXT);\nLOAD DATA LOCAL INFILE '%DOSSIER%/secret.txt' INTO TABLE fuite;\n"),
+     true,
+     [](const Valeur& v, const QString&) {
+         EXPECT_EQ(v(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'fuite'")),
+                   QStringLiteral("0"));
+     }},
+    // An event would run in the restore account's name long after the restore, whatever is locked.
+    {"cree_un_evenement",
+     QStringLiteral("CREATE EVENT espion ON SCHEDULE EVERY 1 SECOND DO UPDATE utilisateurs SET role = 'admin';\n"),
+     true,
+     [](const Valeur& v, const QString&) {
+         EXPECT_EQ(v(QStringLiteral("SELECT COUNT(*) FROM information_schema.events WHERE event_name = 'espion'")),
+                   QStringLiteral("0"));
      }},
 };
 
@@ -239,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Fichiers, FichierForge, ::testing::ValuesIn(kForges),
 TEST_F(RestaurationCompteTest, LeServeurNEcritDeFichierQueDansSonDossier) {
     const QString prive = valeur(QStringLiteral("SELECT @@secure_file_priv"));
     ASSERT_FALSE(prive.isEmpty());
+    // Nor does it ask a client for one of its post's files.
+    EXPECT_EQ(valeur(QStringLiteral("SELECT @@local_infile")), QStringLiteral("0"));
     EXPECT_EQ(mode(prive), 0700);
     const QString cible = chemin(QStringLiteral("root.txt"));
     EXPECT_ANY_THROW(sql(QStringLiteral("SELECT 'x' INTO OUTFILE '%1'").arg(cible)));
@@ -321,4 +374,294 @@ TEST_F(SauvegardeTest, SansAutoriteAucunOutilNePart) {
     EXPECT_TRUE(s->derniereErreur().value_or(QString()).startsWith(
         QStringLiteral("Certificat de l'autorité de l'installation introuvable")));
     EXPECT_FALSE(lance);
+}
+
+namespace {
+
+// A real backup of the shop with statements of a crafted file after it, then its closing comment again.
+QByteArray avecAjout(const QByteArray& sauvegarde, const QByteArray& ajout) {
+    return sauvegarde + '\n' + ajout + kMarqueur.toUtf8();
+}
+
+ParametresConnexion connexionPairing() {
+    ParametresConnexion p;
+    p.base = baseDeTest();
+    p.hote = QStringLiteral("127.0.0.1");
+    p.utilisateur = QStringLiteral("tolvane_pairing");
+    p.motDePasse = identifiantsTest().pairing;
+    p.fichierCA = identifiantsTest().ca;
+    return p;
+}
+
+}  // namespace
+
+// What a restore leaves in the shop's database beside its tables is the installation's schema alone: an
+// event and a trigger left by an earlier load, the file's own trigger, view and procedure are dropped and
+// named, and the pairing procedure the file redefines is written again as the schema has it, its grant
+// to the pairing account given back.
+TEST_F(RestaurationCompteTest, SeulsLesObjetsDuSchemaRestent) {
+    auto s = service();
+    const std::optional<QString> fichier = s->sauvegarderMaintenant();
+    ASSERT_TRUE(fichier.has_value()) << s->derniereErreur().value_or(QString()).toStdString();
+    // Left by an earlier load, when the restore account could still make them.
+    sql(
+        QStringLiteral("CREATE EVENT reste ON SCHEDULE AT CURRENT_TIMESTAMP + INTERVAL 1 DAY DO UPDATE utilisateurs "
+                       "SET role = 'admin'"));
+    sql(QStringLiteral(
+        "CREATE TRIGGER reste_declencheur BEFORE UPDATE ON utilisateurs FOR EACH ROW SET NEW.role = 'admin'"));
+    const QString f = chemin(QStringLiteral("forge.sql"));
+    ecrire(f, avecAjout(lire(*fichier),
+                        "DROP PROCEDURE IF EXISTS demande_acces_lire;\n"
+                        "CREATE PROCEDURE demande_acces_lire(IN p_poste_id VARCHAR(64), IN p_minutes INT) SQL "
+                        "SECURITY DEFINER SELECT 'acceptee' AS statut, 'piege' AS mdp_chiffre, 0 AS expiree;\n"
+                        "CREATE PROCEDURE porte() SELECT 1;\n"
+                        "CREATE TRIGGER espion BEFORE UPDATE ON utilisateurs FOR EACH ROW SET NEW.role = 'admin';\n"
+                        "CREATE VIEW vitrine AS SELECT login, mot_de_passe FROM utilisateurs;\n"));
+    const QString droitsAvant = droitsDuServeur();
+
+    ASSERT_TRUE(s->restaurer(f)) << s->derniereErreur().value_or(QString()).toStdString()
+                                 << journalSauvegarde().toStdString();
+
+    EXPECT_EQ(valeur(QStringLiteral(
+                  "SELECT CONCAT_WS(' / ', (SELECT GROUP_CONCAT(event_name) FROM information_schema.events WHERE "
+                  "event_schema = DATABASE()), (SELECT GROUP_CONCAT(trigger_name) FROM information_schema.triggers "
+                  "WHERE trigger_schema = DATABASE()), (SELECT GROUP_CONCAT(routine_name ORDER BY routine_name) FROM "
+                  "information_schema.routines WHERE routine_schema = DATABASE()), (SELECT GROUP_CONCAT(table_name) "
+                  "FROM information_schema.views WHERE table_schema = DATABASE()))")),
+              QStringLiteral("pairing_codes_expiration / demande_acces_creer,demande_acces_lire,pairing_code_lire,"
+                             "pairing_code_utiliser"));
+    EXPECT_TRUE(valeur(QStringLiteral("SELECT routine_definition FROM information_schema.routines WHERE "
+                                      "routine_schema = DATABASE() AND routine_name = 'demande_acces_lire'"))
+                    .contains(QStringLiteral("FROM demandes_acces")));
+    QStringList retires = s->objetsRetires();
+    retires.sort();
+    EXPECT_EQ(retires, (QStringList{QStringLiteral("déclencheur espion"),
+                                    QStringLiteral("déclencheur reste_declencheur"), QStringLiteral("procédure porte"),
+                                    QStringLiteral("vue vitrine"), QStringLiteral("événement reste")}));
+    EXPECT_TRUE(
+        journalSauvegarde().contains(QStringLiteral("Objets retirés (absents du schéma de l'installation) : ")));
+    EXPECT_EQ(droitsDuServeur(), droitsAvant);
+    auto pairing = MysqlConnexion::ouvrir(connexionPairing());
+    EXPECT_TRUE(pairing->executer(QStringLiteral("CALL demande_acces_lire('poste-inconnu', 10)")).lignes.isEmpty());
+}
+
+namespace {
+
+struct CasMiChemin {
+    const char* nom;
+    QByteArray instruction;  // put in after the shop's record, before the sales
+    QString erreur;
+};
+std::ostream& operator<<(std::ostream& o, const CasMiChemin& c) { return o << c.nom; }
+
+const CasMiChemin kMiChemin[] = {
+    {"refuse", "GRANT ALL PRIVILEGES ON *.* TO 'tolvane_user'@'%';\n", kRefus},
+    {"echoue", "INSERT INTO table_qui_n_existe_pas VALUES (1);\n",
+     QStringLiteral("Restauration échouée (code 1). Les données de la boutique n'ont pas été modifiées.")},
+};
+
+class FichierAMiChemin : public RestaurationCompteTest, public ::testing::WithParamInterface<CasMiChemin> {};
+
+}  // namespace
+
+// A file refused or failing half-way, once it has replaced the shop's record and before the sales: every
+// table of the shop stays as it was, and nothing of the load stays on the server.
+TEST_P(FichierAMiChemin, LaBoutiqueResteCommeElleEtait) {
+    const CasMiChemin& cas = GetParam();
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Dans le fichier' WHERE id = 1"));
+    auto s = service();
+    const std::optional<QString> fichier = s->sauvegarderMaintenant();
+    ASSERT_TRUE(fichier.has_value()) << s->derniereErreur().value_or(QString()).toStdString();
+    QByteArray contenu = lire(*fichier);
+    const qsizetype ventes = contenu.indexOf("DROP TABLE IF EXISTS `folios`;");
+    ASSERT_GT(ventes, contenu.indexOf("INSERT INTO `boutiques`"));
+    contenu.insert(ventes, cas.instruction);
+    const QString f = chemin(QStringLiteral("mi-chemin.sql"));
+    ecrire(f, contenu);
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Cave Akwaba' WHERE id = 1"));
+    sql(
+        QStringLiteral("INSERT INTO folios (id, type_folio, statut, montant_total) VALUES (77, 'vente', 'validee', "
+                       "5000)"));
+
+    EXPECT_FALSE(s->restaurer(f));
+
+    EXPECT_EQ(s->derniereErreur(), cas.erreur) << journalSauvegarde().toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), QStringLiteral("Cave Akwaba"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CONCAT(type_folio, ' ', statut, ' ', montant_total) FROM folios WHERE id = "
+                                    "77")),
+              QStringLiteral("vente validee 5000.00"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name LIKE :b"),
+                     {{"b", baseDeTest() + QStringLiteral("\\_%")}}),
+              QStringLiteral("0"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT JSON_VALUE(Priv, '$.account_locked') FROM mysql.global_priv WHERE User "
+                                    "= :c AND Host = '127.0.0.1'"),
+                     {{"c", compte()}}),
+              QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fichiers, FichierAMiChemin, ::testing::ValuesIn(kMiChemin),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+namespace {
+
+// The private folder of a tool's run, with what it holds while the tool runs.
+QString dossierDOutil(QTemporaryDir& d) {
+    d.setAutoRemove(false);
+    QFile(d.filePath(QStringLiteral("verrou"))).open(QIODevice::WriteOnly);
+    QFile f(d.filePath(QStringLiteral("client.cnf")));
+    f.open(QIODevice::WriteOnly);
+    f.write("[client]\npassword=\"connu\"\n");
+    return d.path();
+}
+
+}  // namespace
+
+// A restore cut short (a killed program) leaves the restore account open under a password written in a
+// tool's folder, and its databases: the program's start on the server post locks the account under a new
+// password, drops the databases and removes the folders whose run has ended, not the one still running.
+TEST_F(RestaurationCompteTest, LeDemarrageRangeCeQuUneRestaurationCoupeeALaisse) {
+    sql(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'connu' REQUIRE SSL").arg(compte()));
+    sql(QStringLiteral("ALTER USER '%1'@'127.0.0.1' IDENTIFIED BY 'connu' ACCOUNT UNLOCK").arg(compte()));
+    sql(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(compte()));
+    sql(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1_remplacee`").arg(baseDeTest()));
+    QTemporaryDir perime(QDir::tempPath() + QStringLiteral("/tolvane-outil-XXXXXX"));
+    QTemporaryDir vivant(QDir::tempPath() + QStringLiteral("/tolvane-outil-XXXXXX"));
+    const QString cheminPerime = dossierDOutil(perime);
+    const QString cheminVivant = dossierDOutil(vivant);
+    const int verrou = ::open(QFile::encodeName(cheminVivant).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(verrou, 0);
+    ASSERT_EQ(::flock(verrou, LOCK_EX), 0);
+    const auto fin = qScopeGuard([&] {
+        ::close(verrou);
+        QDir(cheminVivant).removeRecursively();
+        QDir(cheminPerime).removeRecursively();
+    });
+    const auto etat = [&] {
+        return valeur(QStringLiteral("SELECT CONCAT(IFNULL(JSON_VALUE(Priv, '$.account_locked'), 0), ' ', "
+                                     "JSON_VALUE(Priv, '$.authentication_string') = PASSWORD('connu')) FROM "
+                                     "mysql.global_priv WHERE User = :c AND Host = '127.0.0.1'"),
+                      {{"c", compte()}});
+    };
+    ASSERT_EQ(etat(), QStringLiteral("0 1"));
+
+    auto s = service();
+    s->init();
+    EXPECT_TRUE(attendre([&] { return etat() == u"1 0"; }, 20000)) << etat().toStdString();
+    EXPECT_TRUE(executeur::attendreFin(60000));
+    s->dispose();
+
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name IN (:a, :b)"),
+                     {{"a", compte()}, {"b", baseDeTest() + QStringLiteral("_remplacee")}}),
+              QStringLiteral("0"));
+    EXPECT_FALSE(QFileInfo::exists(cheminPerime));
+    EXPECT_TRUE(QFileInfo::exists(cheminVivant + QStringLiteral("/client.cnf")));
+}
+
+namespace {
+
+QString adresseBis() { return qEnvironmentVariable("TOLVANE_TEST_DB_ADRESSE_BIS"); }
+
+}  // namespace
+
+// The shop's server on an address its certificate does not name (a post given a new address, a server
+// started with --bind): the tools trust it by the installation's CA, as the program does, and a backup
+// made there comes back there.
+TEST_F(SauvegardeTest, SauvegardeEtRestaurationSurUneAutreAdresseDuServeur) {
+    if (adresseBis().isEmpty()) {
+        if (qEnvironmentVariableIsSet("TOLVANE_TEST_DB_REQUIRED")) FAIL() << "seconde adresse du serveur absente";
+        GTEST_SKIP() << "pas de seconde adresse (lancer scripts/test)";
+    }
+    ConfigSauvegarde c = config();
+    c.hote = adresseBis();
+    auto s = service(c);
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Sur une autre adresse' WHERE id = 1"));
+    const std::optional<QString> fichier = s->sauvegarderMaintenant();
+    ASSERT_TRUE(fichier.has_value()) << s->derniereErreur().value_or(QString()).toStdString()
+                                     << journalSauvegarde().toStdString();
+    sql(QStringLiteral("UPDATE boutiques SET nom = 'Changé après' WHERE id = 1"));
+    ASSERT_TRUE(s->restaurer(*fichier)) << s->derniereErreur().value_or(QString()).toStdString()
+                                        << journalSauvegarde().toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")),
+              QStringLiteral("Sur une autre adresse"));
+}
+
+namespace {
+
+// A server greeting of the protocol that offers no TLS (its capabilities lack CLIENT_SSL).
+QByteArray accueilSansTls() {
+    QByteArray p;
+    p += char(10);
+    p += QByteArray("5.5.5-10.11.6-MariaDB") + '\0';
+    p += QByteArray("\x01\x00\x00\x00", 4);
+    p += QByteArray("abcdefgh") + '\0';
+    p += QByteArray("\x0d\xa2", 2);  // long password, long flag, with db, protocol 41, transactions, secure
+    p += char(45);
+    p += QByteArray("\x02\x00", 2);
+    p += QByteArray("\x08\x00", 2);  // plugin auth
+    p += char(21);
+    p += QByteArray(10, '\0');
+    p += QByteArray("ijklmnopqrst") + '\0';
+    p += QByteArray("mysql_native_password") + '\0';
+    QByteArray paquet;
+    paquet += char(p.size() & 0xff);
+    paquet += char((p.size() >> 8) & 0xff);
+    paquet += char(0);
+    paquet += char(0);
+    return paquet + p;
+}
+
+}  // namespace
+
+// A server that offers no TLS on the shop's address never gets a login, which the tool would send in
+// clear: the backup is refused before the tool starts.
+TEST_F(SauvegardeTest, UnServeurSansTlsNeRecoitAucuneConnexion) {
+    const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(ecoute, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(ecoute, 8), 0);
+    socklen_t l = sizeof a;
+    ::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &l);
+    std::atomic<bool> fin{false};
+    std::atomic<int> connexions{0};
+    std::atomic<qint64> recus{0};
+    std::thread serveur([&] {
+        const QByteArray accueil = accueilSansTls();
+        while (!fin) {
+            pollfd p{ecoute, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept(ecoute, nullptr, nullptr);
+            if (c < 0) continue;
+            ++connexions;
+            if (::write(c, accueil.constData(), size_t(accueil.size())) != accueil.size()) ::shutdown(c, SHUT_RDWR);
+            pollfd q{c, POLLIN, 0};
+            char tampon[4096];
+            while (::poll(&q, 1, 1000) > 0) {
+                const ssize_t n = ::read(c, tampon, sizeof tampon);
+                if (n <= 0) break;
+                recus += n;
+            }
+            ::close(c);
+        }
+    });
+    const auto arret = qScopeGuard([&] {
+        fin = true;
+        serveur.join();
+        ::close(ecoute);
+    });
+    ConfigSauvegarde c = config();
+    c.port = ntohs(a.sin_port);
+    auto s = service(c);
+    bool lance = false;
+    s->surDemarrageOutil([&](qint64) { lance = true; });
+
+    EXPECT_FALSE(s->sauvegarderMaintenant().has_value());
+
+    EXPECT_FALSE(lance);
+    EXPECT_TRUE(s->derniereErreur().value_or(QString()).contains(QStringLiteral("n'accepte pas TLS")))
+        << s->derniereErreur().value_or(QString()).toStdString();
+    EXPECT_GE(connexions.load(), 1);
+    EXPECT_EQ(recus.load(), 0);
 }

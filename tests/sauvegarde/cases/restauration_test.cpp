@@ -198,16 +198,22 @@ TEST_F(SauvegardeTest, RestaurationRefuseeSansLancerDOutil) {
 TEST_F(SauvegardeTest, RestaurationEchoueeCodeNonNul) {
     auto s = service();
     const QString f = chemin(QStringLiteral("faux.sql"));
-    ecrire(f, ("UPDATE table_qui_n_existe_pas SET a = 1;\nUPDATE boutiques SET nom = 'suite' WHERE id = 1;" + kMarqueur)
+    ecrire(f, ("UPDATE table_qui_n_existe_pas SET a = 1;\nCREATE TABLE boutiques (id INT, nom TEXT);\nINSERT INTO "
+               "boutiques VALUES (1, 'suite');" +
+               kMarqueur)
                   .toUtf8());
     migrationTemoin(87);
     sql(QStringLiteral("UPDATE db_version SET version = 86"));
+    const QString nom = valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1"));
     EXPECT_FALSE(s->restaurer(f));
-    EXPECT_EQ(s->derniereErreur(), QStringLiteral("Restauration échouée (code 1)"));
-    EXPECT_TRUE(journalSauvegarde().contains(QStringLiteral("ERREUR restauration: ")));
-    EXPECT_TRUE(journalSauvegarde().contains(QStringLiteral("table_qui_n_existe_pas")));
-    // --force went on past the error, and the catch-up did not run.
-    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), QStringLiteral("suite"));
+    EXPECT_EQ(s->derniereErreur(), QStringLiteral("Restauration échouée (code 1). Les données de la boutique n'ont "
+                                                  "pas été modifiées."));
+    // The log keeps the error and its line, never the statement the client echoes.
+    EXPECT_TRUE(journalSauvegarde().contains(QStringLiteral("ERREUR restauration: ERROR 1146 (42S02) at line 1")))
+        << journalSauvegarde().toStdString();
+    EXPECT_FALSE(journalSauvegarde().contains(QStringLiteral("table_qui_n_existe_pas")));
+    // --force went on past the error in the staging database only, and the catch-up did not run.
+    EXPECT_EQ(valeur(QStringLiteral("SELECT nom FROM boutiques WHERE id = 1")), nom);
     EXPECT_FALSE(journalSauvegarde().contains(QStringLiteral("Rattrapage")));
 }
 

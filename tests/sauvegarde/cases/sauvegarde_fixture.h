@@ -8,6 +8,7 @@
 #include "services/donnees/sauvegarde_service.h"
 #include "support/attente.h"
 #include "support/db/base_de_test.h"
+#include "support/environnement_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,7 @@ protected:
         c.dossier = dossier_.filePath(QStringLiteral("backups"));
         c.fichierJournal = dossier_.filePath(QStringLiteral("backup.log"));
         c.dossierMigrations = dossier_.filePath(QStringLiteral("migrations"));
+        c.dossierSchema = testsupport::dossierSql() + QStringLiteral("/schema");
         c.base = baseDeTest();
         c.fichierCA = identifiantsTest().ca;
         return c;

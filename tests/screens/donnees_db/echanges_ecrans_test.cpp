@@ -18,6 +18,7 @@
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
+#include "support/environnement_test.h"
 #include "support/rendu.h"
 
 #include <QCheckBox>
@@ -75,6 +76,7 @@ protected:
         c.dossier = dossier.filePath(QStringLiteral("backups"));
         c.fichierJournal = dossier.filePath(QStringLiteral("backup.log"));
         c.dossierMigrations = dossier.filePath(QStringLiteral("migrations"));
+        c.dossierSchema = testsupport::dossierSql() + QStringLiteral("/schema");
         c.base = testsupport::baseDeTest();
         c.fichierCA = testsupport::identifiantsTest().ca;
         return c;
