@@ -115,10 +115,11 @@ void liberer(void* p, const char*, int) {
     const pthread_t proprietaire = it->second.fil;
     blocs().erase(it);
     const pthread_t moi = pthread_self();
-    // Another thread frees a record of a thread that has ended: that one reaches its hold first.
+    // Another thread frees a record of a thread (the pool's, ending at exit): that one reaches its hold
+    // or its end first, however late the machine lets it run.
     if (proprietaire != moi) {
         const auto pf = fils().find(proprietaire);
-        if (pf != fils().end() && pf->second.fini) {
+        if (pf != fils().end()) {
             Fil& f = pf->second;
             changement().wait_for(l, kAttenteMax, [&] { return f.retenu || f.termine; });
         }
@@ -135,6 +136,10 @@ struct Depart {
 void* demarrer(void* a) {
     const Depart d = *static_cast<Depart*>(a);
     delete static_cast<Depart*>(a);
+    {
+        std::lock_guard l(verrou());
+        fils()[pthread_self()] = Fil{};
+    }
     pthread_setspecific(g_cleFin, reinterpret_cast<void*>(1));
     void* r = d.routine(d.argument);
     std::lock_guard l(verrou());

@@ -35,14 +35,14 @@ struct Fin {
     QString erreurs;
 };
 
-// The scenario in a process of its own, under the shim; `opensslAvantMain` has the shim start OpenSSL
-// before main(), with its clean-up at exit, as a main that does not prepare it would leave it.
-Fin finDuScenario(bool opensslAvantMain) {
+// The scenario in a process of its own, under the shim; `nettoyageOpenSsl` has the shim run OpenSSL's
+// clean-up at exit, where OpenSSL's own runs when a main does not prepare it.
+Fin finDuScenario(bool nettoyageOpenSsl) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kScenario), QStringLiteral("1"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVANE_RETENUE_FIN_FIL));
-    if (opensslAvantMain) env.insert(QStringLiteral("TOLVANE_RETENUE_OPENSSL_AVANT_MAIN"), QStringLiteral("1"));
+    if (nettoyageOpenSsl) env.insert(QStringLiteral("TOLVANE_RETENUE_NETTOYAGE_OPENSSL"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=SortieProcessus.ScenarioTravailOpenSslSurLePool")});
