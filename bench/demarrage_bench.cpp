@@ -23,6 +23,7 @@
 #include "main/mesure_demarrage.h"
 
 #include "platform/bcrypt.h"
+#include "platform/openssl_processus.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -318,6 +319,7 @@ BENCHMARK(FenetreNue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
+    opensslprocessus::preparer();
     if (argc > 1 && std::strcmp(argv[1], "--fenetre-nue") == 0) return fenetreNue(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -11,9 +11,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <openssl/crypto.h>
+
 #include <thread>
 
 int main(int argc, char** argv) {
+    // Before anything starts OpenSSL: no clean-up of its own at exit(), which would free the records of
+    // the application's worker threads while they may still be freeing them (as the tests' and benches'
+    // mains do, platform/openssl_processus.h).
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     host::AttachParentConsole();
     // Window positions and title-bar buttons are only honoured under X11.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))

@@ -5,6 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/style_application.h"
+#include "platform/openssl_processus.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -46,6 +47,7 @@ public:
 private:
     static QTemporaryDir* dossier_temp() { return new QTemporaryDir(); }
     static QTemporaryDir* prepare(QTemporaryDir* d) {
+        opensslprocessus::preparer();
         qputenv("XDG_CONFIG_HOME", d->path().toUtf8());
         qputenv("TOLVANE_RACINE", d->path().toUtf8());
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,7 @@
 #include "support/environnement_test.h"
 
+#include "platform/openssl_processus.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@ QTemporaryDir*& temporaire() {
 }  // namespace
 
 void preparerEnvironnement() {
+    opensslprocessus::preparer();
     temporaire() = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/tolvane-test-XXXXXX"));
     const QString base = temporaire()->path();
     QDir().mkpath(base + QStringLiteral("/config-home"));

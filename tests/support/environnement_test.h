@@ -1,6 +1,6 @@
 #pragma once
-// What every test process gets: its own preferences file and its own root folder, both thrown away at
-// the end, and the French locale.
+// What every test process gets: OpenSSL started as the program starts it, its own preferences file and
+// its own root folder, both thrown away at the end, and the French locale.
 
 #include <QString>
 

@@ -36,7 +36,7 @@ QString texteMontant(const Montant& m, StyleMontant style, SigneMontant signe) {
     QString t;
     switch (style) {
         case StyleMontant::ecran:
-            t = grouperMilliers(m.arrondiUnites(), kEspaceFine) + QChar(0x00A0) + QStringLiteral("FCFA");
+            t = texteMontantDevise(m, StyleMontant::document, QStringLiteral("FCFA"));
             break;
         case StyleMontant::document:
             t = grouperMilliers(m.arrondiUnites(), kEspaceFine);
@@ -54,15 +54,34 @@ QString texteMontant(const Montant& m, StyleMontant style, SigneMontant signe) {
         case StyleMontant::ticket:
             t = grouperMilliers(m.enCentimes() / 100, QLatin1Char(' '));
             break;
+        case StyleMontant::facture:
+            t = grouperMilliers(m.arrondiUnites(), kEspaceFine) + QStringLiteral(",00");
+            break;
     }
     if (signe == SigneMontant::ecart && !m.estNegatif()) t.prepend(u'+');
     return t;
+}
+
+QString texteMontantDevise(const Montant& m, StyleMontant style, const QString& devise, SigneMontant signe) {
+    const QChar espace = style == StyleMontant::ticket ? QChar(u' ') : QChar(0x00A0);
+    if (style == StyleMontant::ecran) style = StyleMontant::document;
+    return texteMontant(m, style, signe) + espace + devise;
 }
 
 QString texteQuantite(const Quantite& q) {
     const qint64 m = q.enMilliemes();
     const qint64 centiemes = m >= 0 ? (m + 5) / 10 : (m - 5) / 10;
     return texteMontant(Montant::centimes(centiemes), StyleMontant::decimales);
+}
+
+std::optional<Quantite> lireQuantiteSaisie(const QString& texte) {
+    QString t;
+    t.reserve(texte.size());
+    for (const QChar c : texte.trimmed())
+        if (c != u' ' && c != QChar(0x00A0) && c != kEspaceFine) t += c == u',' ? QChar(u'.') : c;
+    static const QRegularExpression nombre(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
+    if (!nombre.match(t).hasMatch()) return std::nullopt;
+    return Quantite::lire(t);
 }
 
 QString Formatters::moisAnneeActuelAffichage(const QDate& d) {
@@ -95,7 +114,7 @@ QString Formatters::nomFamille(const QString& texte) { return texte.trimmed().to
 
 QString Formatters::nombre(const Montant& m) { return texteMontant(m, StyleMontant::document); }
 
-QString Formatters::nombreFcfa(const Montant& m) { return nombre(m) + QStringLiteral(" FCFA"); }
+QString Formatters::nombreFcfa(const Montant& m) { return fcfa(m); }
 
 QString Formatters::date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 

@@ -11,12 +11,7 @@ namespace commandesetat {
 
 QString numeroBC(qint64 id) { return QStringLiteral("BC-%1").arg(id, 6, 10, QLatin1Char('0')); }
 
-Quantite lireQuantite(const QString& texte) {
-    QString t = texte.trimmed();
-    if (t.contains(QLatin1Char(' ')) || t.contains(QChar(0x00A0)) || t.contains(QChar(0x202F))) return Quantite();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Quantite::lire(t).value_or(Quantite());
-}
+Quantite lireQuantite(const QString& texte) { return lireQuantiteSaisie(texte).value_or(Quantite()); }
 
 QString texteDecimal(const Quantite& q) { return q.estEntiere() ? QString::number(q.enMilliemes() / 1000) : q.texte(); }
 
@@ -61,9 +56,7 @@ void SaisieCommande::definirProduit(int index, qint64 produitId) {
 
 void SaisieCommande::definirQuantite(int index, const QString& texte) {
     if (index < 0 || index >= lignes_.size()) return;
-    QString t = texte.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    lignes_[index].quantite = Quantite::lire(t).value_or(Quantite());
+    lignes_[index].quantite = lireQuantite(texte);
 }
 
 QList<LigneCommande> SaisieCommande::lignesAEnvoyer() const {

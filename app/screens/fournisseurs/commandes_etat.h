@@ -24,8 +24,7 @@ namespace commandesetat {
 
 // "BC-000123"; a longer id is written whole.
 QString numeroBC(qint64 id);
-// A quantity typed in a field: a comma read as a point; 0 when it does not read (spaces are not
-// dropped, so "1 000" is 0).
+// A quantity typed in a field, read by `lireQuantiteSaisie` ("1 000" is 1000); 0 when it does not read.
 Quantite lireQuantite(const QString& texte);
 // "12", "7.5": the plain decimal form prefilled in quantity fields, whole numbers without decimals.
 QString texteDecimal(const Quantite& q);

@@ -1,6 +1,7 @@
 #include "screens/retours/echange_produit_etat.h"
 
 #include "core/utils/filtres_saisie.h"
+#include "core/utils/formatters.h"
 #include "screens/shared/formats_vente.h"
 
 #include <cmath>
@@ -22,11 +23,7 @@ bool auMoinsUne(const QList<EchangeEtat::Ligne>& l) {
 
 }  // namespace
 
-Quantite EchangeEtat::Ligne::quantite() const {
-    QString t = qte.trimmed();
-    t.replace(u',', u'.');
-    return Quantite::lire(t).value_or(Quantite());
-}
+Quantite EchangeEtat::Ligne::quantite() const { return lireQuantiteSaisie(qte).value_or(Quantite()); }
 
 void EchangeEtat::charger(const QList<StockProduit>& p, const std::optional<ConfigCave>& c) {
     produits = p;

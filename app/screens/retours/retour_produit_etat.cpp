@@ -7,11 +7,7 @@ namespace retoursecran {
 
 QString nfQ(Quantite q) { return texteQuantite(q); }
 
-Quantite lireQuantitePanier(const QString& texte) {
-    QString t = texte;
-    t.remove(u' ').remove(QChar(0x202F)).remove(QChar(0x00A0));
-    return vente::lireQuantite(t);
-}
+Quantite lireQuantitePanier(const QString& texte) { return vente::lireQuantite(texte); }
 
 }  // namespace retoursecran
 

@@ -20,7 +20,7 @@
 namespace retoursecran {
 // "1 234,5": at most two decimals.
 QString nfQ(Quantite q);
-// A quantity typed in a basket field: group separators ignored, "," read as "."; 0 when unreadable.
+// A quantity typed in a basket field, read by `lireQuantiteSaisie`; 0 when unreadable.
 Quantite lireQuantitePanier(const QString& texte);
 }  // namespace retoursecran
 

@@ -4,8 +4,6 @@
 #include "core/utils/formatters.h"
 #include "screens/shared/stock_regles.h"
 
-#include <QRegularExpression>
-
 namespace correctionecran {
 
 QString nf(const Montant& m, bool signe) {
@@ -17,13 +15,7 @@ QString nfQ(const Quantite& q) { return texteQuantite(q); }
 
 QString ecartQ(const Quantite& q) { return (q.estNegative() ? QString() : QStringLiteral("+")) + nfQ(q); }
 
-std::optional<Quantite> lireQuantite(const QString& texte) {
-    QString t = texte.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression nombre(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
-    if (!nombre.match(t).hasMatch()) return std::nullopt;
-    return Quantite::lire(t);
-}
+std::optional<Quantite> lireQuantite(const QString& texte) { return lireQuantiteSaisie(texte); }
 
 QString texteSaisie(const Quantite& q) {
     const qint64 c = q.enMilliemes() >= 0 ? (q.enMilliemes() + 5) / 10 : (q.enMilliemes() - 5) / 10;

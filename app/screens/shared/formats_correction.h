@@ -17,7 +17,7 @@ QString nf(const Montant& m, bool signe = false);
 QString nfQ(const Quantite& q);
 // "+" before a difference of zero or more, then nfQ.
 QString ecartQ(const Quantite& q);
-// Trimmed, every "," read as ".", a plain decimal number; empty or unreadable text gives nothing.
+// A typed count, read by `lireQuantiteSaisie`; empty or unreadable text gives nothing.
 std::optional<Quantite> lireQuantite(const QString& texte);
 // A count written back so that it reads as the same number: at most two decimals, a decimal comma,
 // no grouping ("1500", "12,5").

@@ -40,6 +40,6 @@ std::optional<Montant> lireMontantAvoir(const QString& texte) {
     return m;
 }
 
-Quantite lireQuantite(const QString& texte) { return Quantite::lireDecimalVirgule(texte).value_or(Quantite()); }
+Quantite lireQuantite(const QString& texte) { return lireQuantiteSaisie(texte).value_or(Quantite()); }
 
 }  // namespace vente

@@ -17,7 +17,7 @@ QString nfQ(Quantite q);
 QString enExposant(const QString& texte);
 QString enIndice(const QString& texte);
 
-// A quantity typed in a field: "," read as "."; 0 when it does not read.
+// A quantity typed in a field, read by `lireQuantiteSaisie`; 0 when it does not read.
 Quantite lireQuantite(const QString& texte);
 // The amount of a new credit note: "," read as "."; a number above 0, else nothing (a space between
 // thousands does not read).

@@ -269,7 +269,7 @@ QString nomFichier(const QDate& debut, const QDate& fin) {
 }
 
 QString montantDevise(const Montant& m, const QString& devise) {
-    return Formatters::nombre(m) + QLatin1Char(' ') + (devise.isEmpty() ? QStringLiteral("FCFA") : devise);
+    return texteMontantDevise(m, StyleMontant::document, devise.isEmpty() ? QStringLiteral("FCFA") : devise);
 }
 
 QString partEncaisse(const Montant& montant, const Montant& encaisse) {

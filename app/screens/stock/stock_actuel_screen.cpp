@@ -1,6 +1,7 @@
 #include "screens/stock/stock_actuel_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
@@ -492,7 +493,7 @@ FormMouvement::FormMouvement(const StockProduit& p, Envoyer envoyer, QWidget* pa
 
 void FormMouvement::_submit() {
     if (enCours_) return;
-    const double q = stockdialogues::parse(quantite_->text().trimmed());
+    const double q = lireQuantiteSaisie(quantite_->text()).value_or(Quantite()).enDouble();
     if (q <= 0) return;
     const QString motif = motif_->toPlainText().trimmed();
     if (motif.isEmpty()) return;

@@ -12,7 +12,7 @@ using stockecran::fmtQ;
 
 namespace operationsstock {
 
-Quantite lireQuantite(const QString& texte) { return Quantite::depuisDouble(stockdialogues::parse(texte)); }
+Quantite lireQuantite(const QString& texte) { return lireQuantiteSaisie(texte).value_or(Quantite()); }
 
 bool nomCorrespond(const QString& nom, const QString& recherche) {
     const QString r = recherche.trimmed().toLower();

@@ -35,7 +35,7 @@ struct Reponse {
     Focus focus = Focus::inchange;
 };
 
-// A typed quantity: a comma is a decimal point; what does not read is 0.
+// A typed quantity, read by `lireQuantiteSaisie`; what does not read is 0.
 Quantite lireQuantite(const QString& texte);
 // `texte` lowered contains `recherche` trimmed and lowered (an empty search keeps everything).
 bool nomCorrespond(const QString& nom, const QString& recherche);

@@ -52,8 +52,7 @@ Quantite PanierVente::quantiteSaisie(bool lot) const {
 
 QString PanierVente::totalSaisie(bool lot) const {
     if (!_produitSelectionne) return QStringLiteral("—");
-    QString qt = _qteController;
-    Quantite q = Quantite::lireOuZero(qt.replace(u',', u'.'));
+    Quantite q = vente::lireQuantite(_qteController);
     if (parCasier(lot)) q = q * _produitSelectionne->qteParCasier;
     return texteMontant(Montant::lireSaisieCaisse(_prixController) * q, StyleMontant::ecran);
 }

@@ -50,9 +50,7 @@ void Ticket::article(const QString& nom, const QString& qte, const Montant& pu, 
                       {texteMontant(montant, StyleMontant::ticket), 3, escpos::Alignement::droite, false, t}});
 }
 
-QString Ticket::montant(const Montant& m) const {
-    return texteMontant(m, StyleMontant::ticket) + u' ' + config_.devise;
-}
+QString Ticket::montant(const Montant& m) const { return texteMontantDevise(m, StyleMontant::ticket, config_.devise); }
 
 void Ticket::pied(bool avecAvance) {
     if (config_.piedTicket.isEmpty()) return;

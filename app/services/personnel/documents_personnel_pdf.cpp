@@ -17,7 +17,9 @@ namespace {
 
 const QString kDateDocPersonnel = QStringLiteral("dd/MM/yyyy");
 
-QString sommeDevise(const Montant& m, const ConfigCave& c) { return Formatters::nombre(m) + u' ' + c.devise; }
+QString sommeDevise(const Montant& m, const ConfigCave& c) {
+    return texteMontantDevise(m, StyleMontant::document, c.devise);
+}
 
 ParametresTicket parametresPersonnel(const QString& formatPapier, const QString& pied, const QString& police,
                                      double margeHautMm, double margeMm, double taille) {

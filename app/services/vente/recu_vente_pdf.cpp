@@ -22,7 +22,7 @@ struct TaillesFacture {
 constexpr TaillesFacture kA4{20, 13, 11, 12, 14, 50, 8, 8, 7};
 constexpr TaillesFacture kA5{16, 11, 9, 10, 11, 36, 6, 5, 5};
 
-QString montantLigne(const Montant& m) { return Formatters::nombre(m) + QStringLiteral(",00"); }
+QString montantLigne(const Montant& m) { return texteMontant(m, StyleMontant::facture); }
 
 pdf::Bloc totalLigne(const QString& libelle, const pdf::Style& sl, const QString& valeur, const pdf::Style& sv) {
     return pdf::ligne({{pdf::texte(libelle, sl), pdf::Largeur::naturelle()},

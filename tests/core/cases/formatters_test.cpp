@@ -113,6 +113,7 @@ constexpr auto kEcran = StyleMontant::ecran;
 constexpr auto kDoc = StyleMontant::document;
 constexpr auto kDec = StyleMontant::decimales;
 constexpr auto kTicket = StyleMontant::ticket;
+constexpr auto kFacture = StyleMontant::facture;
 constexpr auto kMoins = SigneMontant::moins;
 constexpr auto kEcart = SigneMontant::ecart;
 
@@ -134,8 +135,85 @@ INSTANTIATE_TEST_SUITE_P(
                       CasStyle{"ecartPositif", ::Montant::unites(1500), kDoc, kEcart, "+1_500"},
                       CasStyle{"ecartNulPositif", ::Montant(), kEcran, kEcart, "+0~FCFA"},
                       CasStyle{"ecartNegatif", ::Montant::unites(-75), kTicket, kEcart, "-75"},
-                      CasStyle{"ecartArrondiANul", ::Montant::centimes(-40), kDoc, kEcart, "0"}),
+                      CasStyle{"ecartArrondiANul", ::Montant::centimes(-40), kDoc, kEcart, "0"},
+                      CasStyle{"factureGroupes", ::Montant::unites(1500), kFacture, kMoins, "1_500,00"},
+                      CasStyle{"factureArrondiAuDessus", ::Montant::centimes(99950), kFacture, kMoins, "1_000,00"},
+                      CasStyle{"factureZero", ::Montant(), kFacture, kMoins, "0,00"}),
     [](const ::testing::TestParamInfo<CasStyle>& i) { return std::string(i.param.nom); });
+
+// An amount and its currency: the figure of the style, a no-break space (a plain one on a ticket),
+// the currency. "_" stands for U+202F, "~" for U+00A0.
+struct CasDevise {
+    const char* nom;
+    ::Montant m;
+    StyleMontant style;
+    const char* devise;
+    const char* attendu;
+};
+
+class MontantDevise : public ::testing::TestWithParam<CasDevise> {};
+
+TEST_P(MontantDevise, OctetParOctet) {
+    const CasDevise& c = GetParam();
+    QString attendu = QString::fromUtf8(c.attendu);
+    attendu.replace(u'_', QChar(0x202F)).replace(u'~', QChar(0x00A0));
+    EXPECT_EQ(texteMontantDevise(c.m, c.style, QString::fromUtf8(c.devise)), attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formatters, MontantDevise,
+    ::testing::Values(CasDevise{"documentFcfa", ::Montant::unites(12345), kDoc, "FCFA", "12_345~FCFA"},
+                      CasDevise{"documentAutreDevise", ::Montant::unites(-1000), kDoc, "XOF", "-1_000~XOF"},
+                      CasDevise{"ecranCommeLeDocument", ::Montant::unites(12345), kEcran, "FCFA", "12_345~FCFA"},
+                      CasDevise{"ticketEspaceOrdinaire", ::Montant::centimes(1234599), kTicket, "FCFA", "12 345 FCFA"},
+                      CasDevise{"factureDevise", ::Montant::unites(2500), kFacture, "F", "2_500,00~F"}),
+    [](const ::testing::TestParamInfo<CasDevise>& i) { return std::string(i.param.nom); });
+
+TEST(Formatters, LeStyleEcranEstLeDocumentSuiviDeFcfa) {
+    for (const ::Montant m : {::Montant(), ::Montant::centimes(-150), ::Montant::unites(1234567)})
+        EXPECT_EQ(texteMontant(m, kEcran), texteMontantDevise(m, kDoc, QStringLiteral("FCFA")));
+}
+
+// The one reading of a typed quantity: what texteQuantite writes, and what a person types.
+struct CasLectureQuantite {
+    const char* nom;
+    QString saisie;
+    std::optional<::Quantite> lue;
+};
+
+class LectureQuantite : public ::testing::TestWithParam<CasLectureQuantite> {};
+
+TEST_P(LectureQuantite, FormesTapees) {
+    const CasLectureQuantite& c = GetParam();
+    EXPECT_EQ(lireQuantiteSaisie(c.saisie), c.lue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formatters, LectureQuantite,
+    ::testing::Values(CasLectureQuantite{"espaceOrdinaire", QStringLiteral("1 234"), ::Quantite::entiere(1234)},
+                      CasLectureQuantite{"espaceInsecable", QStringLiteral("1") + nbsp + "234",
+                                         ::Quantite::entiere(1234)},
+                      CasLectureQuantite{"espaceFine", QStringLiteral("1") + nnbsp + "234", ::Quantite::entiere(1234)},
+                      CasLectureQuantite{"virgule", QStringLiteral("1,5"), ::Quantite::milliemes(1500)},
+                      CasLectureQuantite{"point", QStringLiteral("1.5"), ::Quantite::milliemes(1500)},
+                      CasLectureQuantite{"virguleFinale", QStringLiteral("12,"), ::Quantite::entiere(12)},
+                      CasLectureQuantite{"groupesEtDecimales", QStringLiteral(" 1") + nnbsp + "234,25 ",
+                                         ::Quantite::milliemes(1234250)},
+                      CasLectureQuantite{"negatif", QStringLiteral("-3"), ::Quantite::entiere(-3)},
+                      CasLectureQuantite{"milliemeArrondi", QStringLiteral("0,0015"), ::Quantite::milliemes(2)},
+                      CasLectureQuantite{"vide", QString(), std::nullopt},
+                      CasLectureQuantite{"blancs", QStringLiteral("   "), std::nullopt},
+                      CasLectureQuantite{"lettres", QStringLiteral("abc"), std::nullopt},
+                      CasLectureQuantite{"deuxSeparateurs", QStringLiteral("1,2.3"), std::nullopt},
+                      CasLectureQuantite{"exposant", QStringLiteral("1e3"), std::nullopt},
+                      CasLectureQuantite{"signeSeul", QStringLiteral("-"), std::nullopt}),
+    [](const ::testing::TestParamInfo<CasLectureQuantite>& i) { return std::string(i.param.nom); });
+
+TEST(Formatters, LaLectureRelitLeTexteDUneQuantite) {
+    for (const ::Quantite q :
+         {::Quantite::entiere(1234567), ::Quantite::milliemes(-1234500), ::Quantite::milliemes(250)})
+        EXPECT_EQ(lireQuantiteSaisie(texteQuantite(q)), q);
+}
 
 // One writer for every quantity shown or printed: "_" stands for U+202F.
 struct CasQuantite {
@@ -191,7 +269,8 @@ TEST_P(FormatFcfa, GroupesEtArrondi) {
     QString attendu = c.nombre;
     attendu.replace(QLatin1Char(' '), sep);
     EXPECT_EQ(Formatters::nombre(c.m), attendu);
-    EXPECT_EQ(Formatters::nombreFcfa(c.m), attendu + QStringLiteral(" FCFA"));
+    // One text for an amount and its currency, whichever name the caller uses.
+    EXPECT_EQ(Formatters::nombreFcfa(c.m), c.fcfa);
 }
 
 INSTANTIATE_TEST_SUITE_P(

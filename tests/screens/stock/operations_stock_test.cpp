@@ -323,7 +323,7 @@ TEST(RetraitPanier, LeScanFusionneAjouterAjouteToujours) {
 
     e.selectionner(1);
     e.texteQuantite = QStringLiteral("1,5");
-    EXPECT_EQ(e.apercu(), QStringLiteral("750 FCFA"));
+    EXPECT_EQ(e.apercu(), QStringLiteral("750\u00A0FCFA"));
     EXPECT_FALSE(e.ajouterLigne().alerte);
     e.selectionner(1);
     e.motif = QStringLiteral("Volé");
@@ -408,7 +408,7 @@ TEST(RetraitPanier, MoinsRetireLaLigneEtPiedDuPanier) {
     EXPECT_EQ(*e.verifierAvantEnvoi(), (Alerte{"Liste vide", "Aucun produit dans la liste"}));
     e.ajouterDirect(1, true);
     EXPECT_EQ(e.piedCompte(), "1 article à retirer");
-    EXPECT_EQ(e.piedValeur(), QStringLiteral("Valeur totale : 1\u202F250 FCFA"));
+    EXPECT_EQ(e.piedValeur(), QStringLiteral("Valeur totale : 1\u202F250\u00A0FCFA"));
     EXPECT_EQ(e.enteteMobile(), "À retirer — 1 ligne");
     e.setQtePanier(0, q(40));  // no upper bound
     EXPECT_EQ(e.panier().first().quantite, q(40));
