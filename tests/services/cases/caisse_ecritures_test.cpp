@@ -825,6 +825,7 @@ struct Poste {
     std::vector<TraceRefus> refus;
     std::vector<std::string> imprevus;
     int faites = 0;
+    std::map<std::string, std::pair<int, int>> parOperation;  // done, refused
     std::atomic<int>* faitesEnTout = nullptr;
 
     QString jeton() { return QStringLiteral("p%1-%2").arg(numero).arg(++suivant); }
@@ -883,9 +884,11 @@ void tenter(Poste& p, const char* nom, TraceRefus trace, F&& appel) {
     }
     if (fait) {
         ++p.faites;
+        ++p.parOperation[nom].first;
         ++*p.faitesEnTout;
     } else {
         trace.operation = nom;
+        ++p.parOperation[nom].second;
         p.refus.push_back(std::move(trace));
     }
 }
@@ -1387,6 +1390,14 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
     }
     std::cout << "[ arrêts  ] " << arrets << " arrêts, " << annulations << " annulés, " << faites
               << " opérations faites, " << refusees << " refusées" << std::endl;
+    std::map<std::string, std::pair<int, int>> parOperation;
+    for (const Poste& p : postes)
+        for (const auto& [nom, n] : p.parOperation) {
+            parOperation[nom].first += n.first;
+            parOperation[nom].second += n.second;
+        }
+    for (const auto& [nom, n] : parOperation)
+        std::cout << "[ arrêts  ]   " << nom << " : " << n.first << " faites, " << n.second << " refusées" << std::endl;
     EXPECT_GT(faites, 0);
     // A kept change and its credit note stand together (unless that cashing was cancelled since, its note
     // with it), and no closing fell between them.
