@@ -233,7 +233,7 @@ bool CorrectionStockLecture::estPremiereVerification() {
 ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCorrection& saisie) {
     try {
         db_.transaction([&](SqlExecuteur& c) {
-            _verrouiller(c, {saisie.caisseId});
+            _verrouiller(c, {saisie.caisseId}, session_.userId());
             _enregistrer(c, saisie, std::nullopt);
         });
         return {true, {}};
@@ -256,7 +256,7 @@ ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId
     try {
         const QList<qint64> caisses = _caissesDe(correctionId);
         db_.transaction([&](SqlExecuteur& c) {
-            _verrouiller(c, caisses);
+            _verrouiller(c, caisses, session_.userId());
             _annuler(c, correctionId);
         });
         return {true, {}};
@@ -280,7 +280,7 @@ ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, c
         QList<qint64> caisses = _caissesDe(ancienId);
         caisses << saisie.caisseId;
         db_.transaction([&](SqlExecuteur& c) {
-            _verrouiller(c, caisses);
+            _verrouiller(c, caisses, session_.userId());
             const DbResultat existe =
                 c.executer(QStringLiteral("SELECT id FROM corrections_stock WHERE id = :id"), {{"id", ancienId}});
             if (existe.vide()) throw RefusCorrection(QStringLiteral("Cette vérification n'est plus en attente."));
@@ -313,12 +313,13 @@ QList<qint64> CorrectionStockService::_caissesDe(qint64 correctionId) {
     return caisses;
 }
 
-void CorrectionStockService::_verrouiller(SqlExecuteur& c, QList<qint64> caisses) {
+void CorrectionStockService::_verrouiller(SqlExecuteur& c, QList<qint64> caisses, std::optional<qint64> auteur) {
     // The registers' gate first, in the order of their ids: the pending differences are what their next
-    // closing stores, so none is saved or undone while one of them is being closed.
+    // closing stores, so none is saved or undone while another user closes one of them (the one who
+    // closes verifies the stock as part of his closing).
     std::sort(caisses.begin(), caisses.end());
     caisses.erase(std::unique(caisses.begin(), caisses.end()), caisses.end());
-    for (const qint64 caisse : caisses) caisse::garder(c, caisse);
+    for (const qint64 caisse : caisses) caisse::garder(c, caisse, auteur);
     // Then, before any read: a verification's balance starts from the previous one's, which another post may
     // be writing. The shop's row makes the writers take turns, and every read after it sees what the
     // previous writer committed.

@@ -110,8 +110,8 @@ private:
         QHash<qint64, Quantite> stock;
         QHash<qint64, Quantite> consigne;
     };
-    // The registers' gate (refused while one is being closed), then the shop's row.
-    static void _verrouiller(SqlExecuteur& c, QList<qint64> caisses);
+    // The registers' gate (refused while another user than `auteur` closes one), then the shop's row.
+    static void _verrouiller(SqlExecuteur& c, QList<qint64> caisses, std::optional<qint64> auteur);
     // The register of a pending verification (none when it is gone).
     QList<qint64> _caissesDe(qint64 correctionId);
     void _enregistrer(SqlExecuteur& c, const SaisieCorrection& saisie, const std::optional<BilanInitial>& repris);

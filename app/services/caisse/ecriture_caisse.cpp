@@ -50,12 +50,16 @@ QString texteHorlogeEnRetard(const QDateTime& dernierArret) {
         .arg(quand);
 }
 
-void garder(SqlExecuteur& c, std::optional<qint64> caisseId) {
+void garder(SqlExecuteur& c, std::optional<qint64> caisseId, std::optional<qint64> titulaire) {
     if (!caisseId) return;
     const SqlParams p = parametresCaisse(*caisseId);
-    const DbResultat verrou = c.executer(kLigneCaisse.arg(conditionEnCloture(), QStringLiteral("AS en_cloture")), p);
+    const DbResultat verrou = c.executer(
+        kLigneCaisse.arg(conditionEnCloture(), QStringLiteral("AS en_cloture, c.verrouillee_par AS titulaire")), p);
     if (verrou.vide()) return;
-    const bool enCloture = verrou.lignes.first().texte(QStringLiteral("en_cloture")) == QLatin1String("1");
+    const DbLigne& ligne = verrou.lignes.first();
+    const bool enCloture = ligne.texte(QStringLiteral("en_cloture")) == QLatin1String("1") &&
+                           !(titulaire && !ligne.estNull(QStringLiteral("titulaire")) &&
+                             ligne.entier(QStringLiteral("titulaire")) == *titulaire);
     if (!enCloture) {
         const QString arret =
             c.executer(kArretNonDepasse.arg(QStringLiteral("AS n")), p).lignes.value(0).texte(QStringLiteral("n"));

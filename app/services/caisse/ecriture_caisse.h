@@ -34,7 +34,9 @@ QString texteHorlogeEnRetard(const QDateTime& dernierArret);
 
 // The guard alone, as the first statement of a transaction the gate opened. Its reads lock and open no
 // snapshot: the work's reads after it see what the closing it waited for committed.
-void garder(SqlExecuteur& c, std::optional<qint64> caisseId);
+// With `titulaire`, the user who holds the register's closing lock passes: what his own closing prepares
+// (its stock verification) is written while he closes.
+void garder(SqlExecuteur& c, std::optional<qint64> caisseId, std::optional<qint64> titulaire = std::nullopt);
 
 // `travail` inside one transaction that starts with the guard; replayed whole after a deadlock or a
 // lock wait time-out, as DatabaseService::transaction is.

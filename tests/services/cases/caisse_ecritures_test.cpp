@@ -54,8 +54,9 @@ const SessionDeTest& caissier() {
         1, {101, 104, 106, 110, 111, 112, 116, 117, 1106, 1107, 1310, 1311, 1312, 1314, 1318, 1320}, kCaisse};
     return s;
 }
+// Another user than the cashiers: his own closing's stock verification is the only one his lock lets pass.
 const SessionDeTest& gerant() {
-    static const SessionDeTest s{1, {1101, 1102}, kCaisse};
+    static const SessionDeTest s{2, {1101, 1102}, kCaisse};
     return s;
 }
 
@@ -1297,7 +1298,7 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
     sql("UPDATE employes SET salaire_base = 100000000");
     sql("INSERT INTO clients (id, nom, type_client, solde) VALUES (6, 'Maquis Soleil', 'standard', -100000000)");
     // The manager cancels closings, the earlier one at the end too.
-    sql("UPDATE caisses_arrets SET cree_par = 1");
+    sql("UPDATE caisses_arrets SET cree_par = 2");
     Reserves reserves;
     for (int i = 0; i < 300; ++i) {
         // Pending sales of no register: only their cashing is money of a register.
