@@ -32,6 +32,13 @@ QString texteRapport(const DoublonRapport& r) {
 
 bool nomTableConfirme(const QString& saisi, const QString& table) { return saisi.trimmed() == table; }
 
+QString effetSurLesCaisses(const QStringList& tables) {
+    if (!tables.contains(QStringLiteral("caisses_arrets"))) return {};
+    return QStringLiteral(
+        "Sans ses arrêts, la session de chaque caisse repart de son premier mouvement : le prochain arrêt de chaque "
+        "caisse comptera tout ce qu'elle a enregistré depuis le début, pas seulement sa dernière session.");
+}
+
 void SelectionTables::basculer(const QString& t) {
     if (!noms_.remove(t)) noms_.insert(t);
 }

@@ -39,6 +39,9 @@ QString texteRapport(const DoublonRapport& r);
 bool aDesDoublons(const DoublonRapport& r);
 // The confirmation of a single table's emptying: the typed name, trimmed, equals the table's exactly.
 bool nomTableConfirme(const QString& saisi, const QString& table);
+// What an emptying of these tables does to the registers, said in its confirmation: without their
+// closings, the registers' sessions go back to their first movement. Empty when the closings stay.
+QString effetSurLesCaisses(const QStringList& tables);
 
 // The tables ticked for emptying.
 class SelectionTables {

@@ -204,6 +204,11 @@ DialogueSuperpose* NettoyageScreen::viderTable(const QString& table) {
                        "suppression.")
             .arg(libelle, table),
         d->carte(), 14));
+    if (const QString effet = donnees::effetSurLesCaisses({table}); !effet.isEmpty()) {
+        QLabel* l = donnees::texte(effet, d->carte(), 14, apparence::Ton::erreur);
+        l->setObjectName(QStringLiteral("effetSurLesCaisses"));
+        d->contenu()->addWidget(l);
+    }
     d->contenu()->addWidget(donnees::texte(QStringLiteral("Tape le nom exact de la table pour confirmer :"), d->carte(),
                                            13, apparence::Ton::secondaire));
     auto* champ = new QLineEdit(d->carte());
@@ -268,6 +273,11 @@ DialogueSuperpose* NettoyageScreen::viderSelection() {
                                                           "la suppression.")
                                                .arg(noms.size()),
                                            d->carte(), 14));
+    if (const QString effet = donnees::effetSurLesCaisses(noms); !effet.isEmpty()) {
+        QLabel* l = donnees::texte(effet, d->carte(), 14, apparence::Ton::erreur);
+        l->setObjectName(QStringLiteral("effetSurLesCaisses"));
+        d->contenu()->addWidget(l);
+    }
     auto* liste = new QWidget;
     auto* v = new QVBoxLayout(liste);
     v->setContentsMargins(8, 6, 8, 6);

@@ -468,11 +468,7 @@ EncaissementEtat::Recu EncaissementEtat::recuAImprimer(const EncaissementGroupe&
 void EncaissementEtat::annoncerEncaissement(const ResultatEncaissement& i, ApresPaiementService::Paiement& apres) {
     const QString numero = QString::number(*i.id);
     if (i.avoirDu) {
-        if (i.avoirVerrou)
-            Q_EMIT message(
-                QStringLiteral("Encaissement enregistré, mais l'avoir n'a pas pu être créé (caisse verrouillée)"),
-                true);
-        else if (!i.avoir)
+        if (!i.avoir)
             Q_EMIT message(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"), true);
         else {
             Q_EMIT message(QStringLiteral("Encaissement N°") + numero + QStringLiteral(" enregistré. Avoir de ") +

@@ -69,8 +69,7 @@ struct IssueVente {
     enum class Genre { enregistree, verrou, stock, echec } genre = Genre::echec;
     QString texte;
     std::optional<VenteEnregistree> vente;
-    std::optional<Avoir> avoir;
-    QString erreurAvoir;                // the lock text when the credit note was refused
+    std::optional<Avoir> avoir;         // the change credit note stored with the sale
     std::optional<RecuVenteData> relu;  // the sale as stored, read back for its receipt
 };
 
@@ -200,13 +199,17 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
     d_._encaissementEnCours = true;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    // The change credit note goes with the sale on the worker: it is made even when the screen is
-    // closed while the sale is recorded.
+    // The change credit note is written with the sale, in its transaction: both stand or neither does.
     auto travail = [db, session, h = &horloge_, v, avoirDu, nomPassage] {
         IssueVente r;
         try {
-            r.vente = VenteService(*db, *session).saveVente(v);
+            VenteDirecte vente = v;
+            AvoirsService avoirs(*db, *session, *h);
+            if (avoirDu) vente.avoirMonnaie = avoirs.preparerAvoirMonnaie(nomPassage, v.versCompte);
+            r.vente = VenteService(*db, *session).saveVente(vente);
             r.genre = r.vente ? IssueVente::Genre::enregistree : IssueVente::Genre::echec;
+            if (r.vente && r.vente->avoirId)
+                r.avoir = avoirs.lireAvoirMonnaie(*r.vente->avoirId, *vente.avoirMonnaie, r.vente->encaissementId);
         } catch (const CaisseVerrouilleeException& e) {
             r.genre = IssueVente::Genre::verrou;
             r.texte = e.message();
@@ -215,20 +218,9 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             r.texte = e.message();
         } catch (const std::exception& e) {
             // A refused or failed sale says why (a debt without an account, the server gone…); nothing
-            // was stored.
+            // was stored, its credit note neither.
             r.genre = IssueVente::Genre::echec;
             r.texte = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
-        }
-        if (r.vente && avoirDu) {
-            try {
-                r.avoir =
-                    AvoirsService(*db, *session, *h)
-                        .creerAvoir(nomPassage, v.versCompte,
-                                    QStringLiteral("Trop perçu — vente N°") + QString::number(r.vente->encaissementId),
-                                    QString(), r.vente->encaissementId);
-            } catch (const std::exception& e) {
-                if (estRefus(e)) r.erreurAvoir = texteErreur(e);
-            }
         }
         // The receipt prints what was stored, read here on the worker while the sale's result travels.
         // A read that fails leaves the till's own copy to print: the sale itself is stored.
@@ -267,7 +259,6 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
         if (fermer) fermer();
         std::optional<Avoir> avoir;
         if (avoirDu) {
-            if (!issue.erreurAvoir.isEmpty()) erreur(issue.erreurAvoir);
             if (!issue.avoir) {
                 erreur(QStringLiteral("Erreur lors de l'enregistrement de l'avoir"));
             } else {

@@ -15,13 +15,20 @@
 std::optional<QString> CaisseLecture::caisseVerrouilleeMessage(std::optional<qint64> caisseId) {
     if (!caisseId) return std::nullopt;
     try {
+        // A closing stored ahead of the server's now refuses every write as the lock does.
         const DbResultat r = db_.query(
-            QStringLiteral("SELECT u.nom AS nom FROM caisses c LEFT JOIN utilisateurs u ON u.id = c.verrouillee_par "
-                           "WHERE c.id = :id AND %1 LIMIT 1")
+            QStringLiteral("SELECT u.nom AS nom, (%1) AS en_cloture, (SELECT MAX(a.created_at) FROM caisses_arrets a "
+                           "WHERE a.caisse_id = c.id AND COALESCE(a.statut, 'actif') <> 'annule' "
+                           "AND a.created_at > NOW()) AS arret_en_avance FROM caisses c LEFT JOIN utilisateurs u "
+                           "ON u.id = c.verrouillee_par WHERE c.id = :id LIMIT 1")
                 .arg(caisse::conditionEnCloture()),
             {{QStringLiteral("id"), *caisseId}});
         if (r.vide()) return std::nullopt;
-        return caisse::texteVerrou(r.lignes.first().texte(QStringLiteral("nom")));
+        const DbLigne& l = r.lignes.first();
+        if (l.texte(QStringLiteral("en_cloture")) == QLatin1String("1"))
+            return caisse::texteVerrou(l.texte(QStringLiteral("nom")));
+        if (const auto arret = lecture::dateHeure(l, {"arret_en_avance"})) return caisse::texteHorlogeEnRetard(*arret);
+        return std::nullopt;
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.caisseVerrouilleeMessage", e);
         return std::nullopt;  // an early answer only: the register's gate guards the write itself

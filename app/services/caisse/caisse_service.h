@@ -44,8 +44,9 @@ class CaisseLecture {
 public:
     explicit CaisseLecture(DatabaseService& db) : db_(db) {}
 
-    // The lock text of a register being closed, or nothing when it is free (or when no register is
-    // given: nothing is read then). A failing read is logged and answers nothing.
+    // The lock text of a register being closed, or the clock's when the server's now stands before its
+    // latest closing; nothing when it is free (or when no register is given: nothing is read then). A
+    // failing read is logged and answers nothing.
     std::optional<QString> caisseVerrouilleeMessage(std::optional<qint64> caisseId);
     // Raises CaisseVerrouilleeException when caisseVerrouilleeMessage gives a text: the screens' early
     // answer only; the write itself is refused by its gate (services/caisse/ecriture_caisse.h).

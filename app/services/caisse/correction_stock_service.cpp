@@ -1,8 +1,11 @@
 #include "services/caisse/correction_stock_service.h"
 
+#include <algorithm>
+
 #include "models/lecture_ligne.h"
 #include "models/mouvements_stock.h"
 #include "platform/journal.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/ecriture_mouvement.h"
@@ -230,11 +233,14 @@ bool CorrectionStockLecture::estPremiereVerification() {
 ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCorrection& saisie) {
     try {
         db_.transaction([&](SqlExecuteur& c) {
-            _verrouiller(c);
+            _verrouiller(c, {saisie.caisseId}, session_.userId());
             _enregistrer(c, saisie, std::nullopt);
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
+        journal::erreur("CorrectionStockService.enregistrerCorrection", e);
+        return {false, e.message()};
+    } catch (const CaisseVerrouilleeException& e) {
         journal::erreur("CorrectionStockService.enregistrerCorrection", e);
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
@@ -248,12 +254,16 @@ ResultatCorrection CorrectionStockService::enregistrerCorrection(const SaisieCor
 
 ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId) {
     try {
+        const QList<qint64> caisses = _caissesDe(correctionId);
         db_.transaction([&](SqlExecuteur& c) {
-            _verrouiller(c);
+            _verrouiller(c, caisses, session_.userId());
             _annuler(c, correctionId);
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
+        journal::erreur("CorrectionStockService.annulerCorrection", e);
+        return {false, e.message()};
+    } catch (const CaisseVerrouilleeException& e) {
         journal::erreur("CorrectionStockService.annulerCorrection", e);
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
@@ -267,8 +277,10 @@ ResultatCorrection CorrectionStockService::annulerCorrection(qint64 correctionId
 
 ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, const SaisieCorrection& saisie) {
     try {
+        QList<qint64> caisses = _caissesDe(ancienId);
+        caisses << saisie.caisseId;
         db_.transaction([&](SqlExecuteur& c) {
-            _verrouiller(c);
+            _verrouiller(c, caisses, session_.userId());
             const DbResultat existe =
                 c.executer(QStringLiteral("SELECT id FROM corrections_stock WHERE id = :id"), {{"id", ancienId}});
             if (existe.vide()) throw RefusCorrection(QStringLiteral("Cette vérification n'est plus en attente."));
@@ -277,6 +289,9 @@ ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, c
         });
         return {true, {}};
     } catch (const RefusCorrection& e) {
+        journal::erreur("CorrectionStockService.modifierCorrection", e);
+        return {false, e.message()};
+    } catch (const CaisseVerrouilleeException& e) {
         journal::erreur("CorrectionStockService.modifierCorrection", e);
         return {false, e.message()};
     } catch (const DroitRefuseException& e) {
@@ -288,8 +303,24 @@ ResultatCorrection CorrectionStockService::modifierCorrection(qint64 ancienId, c
     }
 }
 
-void CorrectionStockService::_verrouiller(SqlExecuteur& c) {
-    // Before any read: a verification's balance starts from the previous one's, which another post may
+QList<qint64> CorrectionStockService::_caissesDe(qint64 correctionId) {
+    // Read before the transaction: its first reads are the gate's. A verification keeps its register.
+    const DbResultat r = db_.query(QStringLiteral("SELECT caisse_id FROM corrections_stock WHERE id = :id"),
+                                   {{QStringLiteral("id"), correctionId}});
+    QList<qint64> caisses;
+    if (!r.vide() && !r.lignes.first().estNull(QStringLiteral("caisse_id")))
+        caisses << r.lignes.first().entier(QStringLiteral("caisse_id"));
+    return caisses;
+}
+
+void CorrectionStockService::_verrouiller(SqlExecuteur& c, QList<qint64> caisses, std::optional<qint64> auteur) {
+    // The registers' gate first, in the order of their ids: the pending differences are what their next
+    // closing stores, so none is saved or undone while another user closes one of them (the one who
+    // closes verifies the stock as part of his closing).
+    std::sort(caisses.begin(), caisses.end());
+    caisses.erase(std::unique(caisses.begin(), caisses.end()), caisses.end());
+    for (const qint64 caisse : caisses) caisse::garder(c, caisse, auteur);
+    // Then, before any read: a verification's balance starts from the previous one's, which another post may
     // be writing. The shop's row makes the writers take turns, and every read after it sees what the
     // previous writer committed.
     c.executer(QStringLiteral("SELECT id FROM boutiques WHERE id = 1 FOR UPDATE"));

@@ -110,7 +110,10 @@ private:
         QHash<qint64, Quantite> stock;
         QHash<qint64, Quantite> consigne;
     };
-    static void _verrouiller(SqlExecuteur& c);
+    // The registers' gate (refused while another user than `auteur` closes one), then the shop's row.
+    static void _verrouiller(SqlExecuteur& c, QList<qint64> caisses, std::optional<qint64> auteur);
+    // The register of a pending verification (none when it is gone).
+    QList<qint64> _caissesDe(qint64 correctionId);
     void _enregistrer(SqlExecuteur& c, const SaisieCorrection& saisie, const std::optional<BilanInitial>& repris);
     // Gives the initial stocks of the balance it removed when no other balance is left.
     std::optional<BilanInitial> _annuler(SqlExecuteur& c, qint64 correctionId);

@@ -1,6 +1,7 @@
 #include "services/donnees/nettoyage_service.h"
 
 #include "platform/journal.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 
@@ -29,6 +30,19 @@ qint64 nombreLu(const DbResultat& r, const QString& colonne) {
     bool ok = false;
     const qint64 n = r.lignes.first().texte(colonne).toLongLong(&ok);
     return ok ? n : 0;
+}
+
+// Rows a register's session counts are deleted only while no register is being closed, with every
+// register held until the deletion is committed: no closing reads totals half emptied.
+void garderCaisses(SqlExecuteur& c, const QStringList& tables) {
+    bool comptees = false;
+    for (const QString& t : tables) comptees = comptees || caisse::tablesDesSessions().contains(t);
+    if (!comptees) return;
+    if (const auto cloture = caisse::verrouillerCaisses(c))
+        throw CaisseVerrouilleeException(
+            QStringLiteral("La caisse « %1 » est en cours de clôture par %2 : rien n'a été supprimé. Réessayez une "
+                           "fois l'arrêt de caisse terminé.")
+                .arg(cloture->caisse, cloture->par));
 }
 
 }  // namespace
@@ -131,6 +145,7 @@ qint64 NettoyageService::nettoyerDoublons(const QString& table) {
     for (const QString& k : t.colonnesCle) egalites << QStringLiteral("a.%1 <=> k.%1").arg(identifiantSql(k));
     try {
         return db_.transaction([&](SqlExecuteur& c) -> qint64 {
+            garderCaisses(c, {t.table});
             if (t.table == QLatin1String("approvisionnements")) {
                 // Kept ids through a derived table: the server may not read the table it deletes from.
                 c.query(QStringLiteral("DELETE FROM lignes_approvisionnement WHERE appro_id IN (SELECT id FROM %1 "
@@ -158,6 +173,7 @@ Vidage NettoyageService::viderTable(const QString& table) {
     v.sauvegarde = exigerSauvegarde();
     try {
         const qint64 n = db_.transaction([&](SqlExecuteur& c) -> qint64 {
+            garderCaisses(c, {t.table});
             if (t.table == QLatin1String("approvisionnements"))
                 c.query(QStringLiteral("DELETE FROM lignes_approvisionnement"));
             return qint64(c.query(QStringLiteral("DELETE FROM %1").arg(identifiantSql(t.table))).lignesAffectees);
@@ -182,6 +198,7 @@ Vidage NettoyageService::viderTables(const QStringList& tables) {
     v.sauvegarde = exigerSauvegarde();
     try {
         v.lignes = db_.transaction([&](SqlExecuteur& c) {
+            garderCaisses(c, gardees);
             QMap<QString, qint64> m;
             for (const QString& t : gardees) {
                 if (t == QLatin1String("approvisionnements"))

@@ -5,7 +5,9 @@
 // backup and deletes nothing when that backup fails. Table names enter statements only from the fixed
 // list below or from the database's own list of tables, and always as quoted identifiers.
 //
-// Blocking: screens call it from a worker. The deleting operations are each one transaction.
+// Blocking: screens call it from a worker. The deleting operations are each one transaction; one that
+// deletes rows a register's session counts (or its closings) first holds every register and is refused
+// while one is being closed (CaisseVerrouilleeException, nothing deleted).
 
 #include "platform/erreurs.h"
 

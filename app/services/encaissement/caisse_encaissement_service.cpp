@@ -8,6 +8,7 @@
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
 #include "services/commun/echec_enregistrement.h"
+#include "services/commun/ecriture_avoir.h"
 #include "services/commun/ecriture_lignes_vente.h"
 #include "services/commun/ecriture_reglement.h"
 #include "services/commun/reglement.h"
@@ -90,9 +91,12 @@ reglement::Reglement reglerGroupe(SqlExecuteur& c, const QString& in, const SqlP
     return r;
 }
 
-// The balance, the payment folio, its link to the sales and its payment rows in one block.
-qint64 ecrireEncaissement(SqlExecuteur& c, const QString& in, const SqlParams& pIds, const EncaissementGroupe& g,
-                          const reglement::Reglement& r, const AuteurEncaissement& auteur) {
+// The balance, the payment folio, its link to the sales, its payment rows and the walk-in's change credit
+// note in one block.
+EncaissementEcrit ecrireEncaissement(SqlExecuteur& c, const QString& in, const SqlParams& pIds,
+                                     const EncaissementGroupe& g, const reglement::Reglement& r,
+                                     const AuteurEncaissement& auteur, const std::optional<AvoirMonnaie>& avoirMonnaie,
+                                     const SessionUtilisateur& session) {
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
     const QString mode = vente::modePaiementStocke(g.modePaiement, g.montantEspeces, g.montantMobile, g.montantCarte);
     const bool avecClient = g.clientId.has_value();
@@ -121,7 +125,11 @@ qint64 ecrireEncaissement(SqlExecuteur& c, const QString& in, const SqlParams& p
     bloc.ecrire(QStringLiteral("UPDATE folios SET encaissement_id = %1 WHERE id IN (%2)").arg(encaissement.sql(), in),
                 pIds);
     ecrirePaiements(bloc, encaissement, net, r.parts);
-    bloc.lire(QStringLiteral("SELECT %1 AS encaissement").arg(encaissement.sql()));
+    std::optional<IdBloc> avoir;
+    if (!avecClient && avoirMonnaie && avoirMonnaie->montant > Montant())
+        avoir = ecrireAvoirMonnaie(bloc, *avoirMonnaie, encaissement, session);
+    bloc.lire(QStringLiteral("SELECT %1 AS encaissement, %2 AS avoir")
+                  .arg(encaissement.sql(), avoir ? avoir->sql() : QStringLiteral("NULL")));
     DbResultat ecrit;
     try {
         ecrit = bloc.executer(c);
@@ -132,9 +140,12 @@ qint64 ecrireEncaissement(SqlExecuteur& c, const QString& in, const SqlParams& p
             QStringLiteral("Le compte client n°%1 n'existe plus : l'encaissement n'a pas été enregistré.")
                 .arg(g.clientId.value_or(0)));
     }
-    const qint64 encId = ecrit.vide() ? 0 : ecrit.lignes.first().entier(QStringLiteral("encaissement"));
-    if (encId <= 0) throw EncaissementException(QStringLiteral("Encaissement non créé"));
-    return encId;
+    EncaissementEcrit e;
+    e.id = ecrit.vide() ? 0 : ecrit.lignes.first().entier(QStringLiteral("encaissement"));
+    if (e.id <= 0) throw EncaissementException(QStringLiteral("Encaissement non créé"));
+    if (!ecrit.lignes.first().estNull(QStringLiteral("avoir")))
+        e.avoirId = ecrit.lignes.first().entier(QStringLiteral("avoir"));
+    return e;
 }
 
 }  // namespace
@@ -216,6 +227,12 @@ void CaisseEncaissementService::deselectionner(qint64 folioId) {
 }
 
 std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const EncaissementGroupe& g) {
+    const auto e = _encaisserGroupe(g, std::nullopt);
+    return e ? std::optional<qint64>(e->id) : std::nullopt;
+}
+
+std::optional<EncaissementEcrit> CaisseEncaissementService::_encaisserGroupe(
+    const EncaissementGroupe& g, const std::optional<AvoirMonnaie>& avoirMonnaie) {
     const QList<qint64> ids = ventesDistinctes(g.venteIds);
     if (ids.isEmpty()) return std::nullopt;
     const qint64 auteur = droits::exiger(session_, droits::kEncaisserVentesEnAttente,
@@ -226,12 +243,13 @@ std::optional<qint64> CaisseEncaissementService::encaisserGroupe(const Encaissem
 
     const bool credit = g.modePaiement == QLatin1String(vente::kModeCredit);
     try {
-        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) -> std::optional<qint64> {
+        return caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) -> std::optional<EncaissementEcrit> {
             SqlParams pIds;
             const QString in = listeParametres(QStringLiteral("v"), ids, pIds);
             fermerVentesGroupe(c, in, pIds, ids.size());
             const reglement::Reglement r = reglerGroupe(c, in, pIds, g, credit);
-            return ecrireEncaissement(c, in, pIds, g, r, {auteur, session_.userNomComplet(), caisseId});
+            return ecrireEncaissement(c, in, pIds, g, r, {auteur, session_.userNomComplet(), caisseId}, avoirMonnaie,
+                                      session_);
         });
     } catch (const VentesDejaTraiteesException& e) {
         journal::erreur("CaisseEncaissementService.encaisserGroupe", e);
@@ -273,19 +291,14 @@ ResultatEncaissement CaisseEncaissementService::encaisser(EncaissementGroupe g, 
                 "Le compte du client n'a pas pu être créé : l'encaissement à crédit n'a pas été enregistré."));
         }
     }
-    r.id = encaisserGroupe(g);
+    // The change a walk-in leaves with the shop: its note is written in the cashing's transaction.
     r.avoirDu = !credit && g.versCompte > Montant() && !g.clientId;
-    if (!r.id || !r.avoirDu) return r;
-    const QString nom = g.clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : g.clientNom.trimmed();
-    try {
-        r.avoir = AvoirsService(db_, session_, horloge)
-                      .creerAvoir(nom, g.versCompte, QStringLiteral("Trop perçu — vente N°") + QString::number(*r.id),
-                                  QString(), *r.id);
-    } catch (const CaisseVerrouilleeException& e) {
-        journal::erreur("CaisseEncaissementService.encaisser", e);
-        r.avoirVerrou = true;
-    } catch (const std::exception& e) {
-        journal::erreur("CaisseEncaissementService.encaisser", e);
-    }
+    AvoirsService avoirs(db_, session_, horloge);
+    std::optional<AvoirMonnaie> avoir;
+    if (r.avoirDu && !g.venteIds.isEmpty()) avoir = avoirs.preparerAvoirMonnaie(g.clientNom, g.versCompte);
+    const auto ecrit = _encaisserGroupe(g, avoir);
+    if (!ecrit) return r;
+    r.id = ecrit->id;
+    if (ecrit->avoirId) r.avoir = avoirs.lireAvoirMonnaie(*ecrit->avoirId, *avoir, ecrit->id);
     return r;
 }

@@ -9,6 +9,7 @@
 #include "models/vente_attente.h"
 #include "platform/erreurs.h"
 #include "services/commandes/vente_en_attente_service.h"
+#include "services/commun/ecriture_avoir.h"
 
 #include <QList>
 #include <QString>
@@ -38,12 +39,17 @@ struct EncaissementGroupe {
 };
 
 // What a whole cashing gave: the payment folio (none for an empty list); for a walk-in's overpayment
-// kept by the shop, its credit note.
+// kept by the shop, its credit note, stored with the cashing.
 struct ResultatEncaissement {
     std::optional<qint64> id;
     bool avoirDu = false;        // a credit note was owed
     std::optional<Avoir> avoir;  // made
-    bool avoirVerrou = false;    // not made: the register is being closed
+};
+
+// The rows one cashing stored: its payment folio and its change credit note.
+struct EncaissementEcrit {
+    qint64 id = 0;
+    std::optional<qint64> avoirId;
 };
 
 // A cashing refused because a colleague cashed or cancelled one of its sales meanwhile; nothing written.
@@ -78,10 +84,10 @@ public:
     // CaisseVerrouilleeException (register being closed), DroitRefuseException and EncaissementException.
     std::optional<qint64> encaisserGroupe(const EncaissementGroupe& g);
     // The whole cashing of the screen: a credit cashing for a name without an account first finds or
-    // opens it (EncaissementException when it cannot, nothing cashed), then encaisserGroupe, then the
-    // credit note of the change a walk-in leaves with the shop (its failure leaves the cashing
-    // stored), dated by `horloge`. Throws as encaisserGroupe does; a database failure comes out as the
-    // DbErreur it is.
+    // opens it (EncaissementException when it cannot, nothing cashed), then encaisserGroupe with the
+    // credit note of the change a walk-in leaves with the shop, in the same transaction (both are stored
+    // or neither), its expiry dated by `horloge`. Throws as encaisserGroupe does; a database failure
+    // comes out as the DbErreur it is.
     ResultatEncaissement encaisser(EncaissementGroupe g, const Horloge& horloge);
 
     // In the signed-in user's name, a waiter's order aimed at their register counting as theirs.
@@ -90,6 +96,9 @@ public:
     }
 
 private:
+    std::optional<EncaissementEcrit> _encaisserGroupe(const EncaissementGroupe& g,
+                                                      const std::optional<AvoirMonnaie>& avoirMonnaie);
+
     DatabaseService& db_;
     const SessionUtilisateur& session_;
     VenteEnAttenteService venteEnAttenteService_;

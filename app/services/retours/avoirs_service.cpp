@@ -46,20 +46,36 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
         const qint64 id = qint64(r.dernierId);
         if (auto lu = getAvoirById(id)) return lu;
         // The row is stored: a failed read-back must not make the caller believe nothing was created.
-        Avoir a;
-        a.id = id;
-        a.clientNom = nom;
-        a.montant = montant;
-        a.motif = motif;
-        a.createdAt = horloge_.maintenant();
-        a.agentNom = agentNom;
-        a.agentLogin = session_.login();
-        if (expiration) a.dateExpiration = QDateTime(*expiration, QTime(0, 0));
-        return a;
+        return _avoirEcrit(id, nom, montant, motif, expiration);
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService.creerAvoir", e);
         throw;
     }
+}
+
+Avoir AvoirsService::_avoirEcrit(qint64 id, const QString& nom, Montant montant, const QString& motif,
+                                 std::optional<QDate> expiration) {
+    Avoir a;
+    a.id = id;
+    a.clientNom = nom;
+    a.montant = montant;
+    a.motif = motif;
+    a.createdAt = horloge_.maintenant();
+    a.agentNom = session_.userNomComplet();
+    a.agentLogin = session_.login();
+    if (expiration) a.dateExpiration = QDateTime(*expiration, QTime(0, 0));
+    return a;
+}
+
+AvoirMonnaie AvoirsService::preparerAvoirMonnaie(const QString& clientNom, Montant montant) {
+    return {clientNom.trimmed(), montant, _calculerDateExpiration()};
+}
+
+Avoir AvoirsService::lireAvoirMonnaie(qint64 avoirId, const AvoirMonnaie& avoir, qint64 folioId) {
+    if (auto lu = getAvoirById(avoirId)) return *lu;
+    return _avoirEcrit(avoirId, avoir.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : avoir.clientNom,
+                       avoir.montant, QStringLiteral("Trop perçu — vente N°") + QString::number(folioId),
+                       avoir.expiration);
 }
 
 bool AvoirsService::payerAvoir(qint64 avoirId, Montant montant, const QString& mode, const QString& notes) {

@@ -1,11 +1,13 @@
 #pragma once
-// Money credit notes: creation on a register (the change a walk-in customer leaves after a sale, one
-// made by hand at the till), payouts, write-off and the three lists. A light object over the shared
+// Money credit notes: creation on a register (one made by hand at the till; the change a walk-in leaves
+// is written with its sale or cashing, prepared and read back here), payouts, write-off and the three
+// lists. A light object over the shared
 // DatabaseService and the signed-in session, without state of its own.
 
 #include "core/utils/horloge.h"
 #include "models/avoir.h"
 #include "platform/db_types.h"
+#include "services/commun/ecriture_avoir.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -39,6 +41,13 @@ public:
     // 111 and an administrator's session) and the DbErreur of a failed write (logged).
     bool declasserAvoir(qint64 avoirId, const QString& motif);
 
+    // The change credit note of a walk-in, to be written with its sale or cashing: its amount, its name
+    // and its last day of validity from the shop's setting (none when the setting is unreadable, logged).
+    AvoirMonnaie preparerAvoirMonnaie(const QString& clientNom, Montant montant);
+    // That note as stored with the payment folio `folioId`, read back; when the read fails, the note as
+    // written (it is stored: the caller must not believe nothing was created).
+    Avoir lireAvoirMonnaie(qint64 avoirId, const AvoirMonnaie& avoir, qint64 folioId);
+
     // Nothing when it does not exist or the read fails (logged).
     std::optional<Avoir> getAvoirById(qint64 avoirId);
     // Remaining above 0.001 and not written off, newest first.
@@ -52,6 +61,9 @@ private:
     QList<Avoir> _lire(const QString& condition, const QString& ordre, const SqlParams& params, const char* operation);
     // The last day of validity of a credit note made now, from the shop's setting; nothing: no expiry.
     std::optional<QDate> _calculerDateExpiration();
+    // A note just stored, as the caller knows it, when its read-back failed.
+    Avoir _avoirEcrit(qint64 id, const QString& nom, Montant montant, const QString& motif,
+                      std::optional<QDate> expiration);
 
     DatabaseService& db_;
     const SessionUtilisateur& session_;

@@ -120,9 +120,14 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
                               .detteReglee = Montant(),
                               .garde = v.versCompte});
         ecrirePaiements(b, encaissement, r.total, r.parts);
+        // The change the walk-in leaves: its note stands or falls with the sale.
+        std::optional<IdBloc> avoir;
+        if (!avecClient && v.avoirMonnaie && v.avoirMonnaie->montant > Montant())
+            avoir = ecrireAvoirMonnaie(b, *v.avoirMonnaie, encaissement, session_);
         // The stored time, for the receipt.
-        b.lire(QStringLiteral("SELECT %1 AS encaissement, %2 AS commande, created_at FROM folios WHERE id = %1")
-                   .arg(encaissement.sql(), commande.sql()));
+        b.lire(QStringLiteral("SELECT %1 AS encaissement, %2 AS commande, %3 AS avoir, created_at FROM folios "
+                              "WHERE id = %1")
+                   .arg(encaissement.sql(), commande.sql(), avoir ? avoir->sql() : QStringLiteral("NULL")));
     };
 
     try {
@@ -134,6 +139,7 @@ std::optional<VenteEnregistree> VenteService::saveVente(const VenteDirecte& v) {
         ids.encaissementId = l.entier(QStringLiteral("encaissement"));
         ids.commandeId = l.entier(QStringLiteral("commande"));
         ids.createdAt = l.dateHeure(QStringLiteral("created_at"));
+        if (!l.estNull(QStringLiteral("avoir"))) ids.avoirId = l.entier(QStringLiteral("avoir"));
         return ids;
     } catch (const RefusBloc& refus) {
         // Rolled back: the refusal is said in the till's words, with what is read now.

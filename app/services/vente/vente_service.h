@@ -8,6 +8,7 @@
 
 #include "models/stock.h"
 #include "models/vente.h"
+#include "services/commun/ecriture_avoir.h"
 
 #include <QDateTime>
 #include <QList>
@@ -33,12 +34,16 @@ struct VenteDirecte {
     std::optional<qint64> serveurId;
     QString serveurNom;
     Montant versCompte;  // overpayment put on the client's account
+    // A walk-in who leaves the change with the shop: its credit note, written with the sale (never with
+    // a client, whose account keeps the overpayment).
+    std::optional<AvoirMonnaie> avoirMonnaie;
 };
 
 struct VenteEnregistree {
-    qint64 commandeId = 0;      // the order folio
-    qint64 encaissementId = 0;  // the payment folio
-    QDateTime createdAt{};      // the payment folio's stored time, the one its receipt prints
+    qint64 commandeId = 0;          // the order folio
+    qint64 encaissementId = 0;      // the payment folio
+    QDateTime createdAt{};          // the payment folio's stored time, the one its receipt prints
+    std::optional<qint64> avoirId;  // the change credit note stored with it
 };
 
 class VenteService {
@@ -48,7 +53,8 @@ public:
     // Active products by name, with their picture only when asked; empty on failure.
     QList<StockProduit> getProduits(bool avecImage = false);
 
-    // Records the sale in the signed-in user's name; nothing for an empty basket (nothing to store).
+    // Records the sale in the signed-in user's name, with its change credit note when one is asked;
+    // nothing for an empty basket (nothing to store).
     // Throws, with nothing stored: DbErreur (the database failed or refused; logged), DroitRefuseException
     // (no right to sell), VenteRefuseeException (a line of quantity 0 or less, a client id that names no
     // account, a debt without client), CaisseVerrouilleeException (register being closed; logged) and

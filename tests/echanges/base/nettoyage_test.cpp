@@ -2,6 +2,9 @@
 
 #include "echanges_fixture.h"
 
+#include "support/attente.h"
+
+#include "services/caisse/caisse_service.h"
 #include "services/commun/database_service.h"
 #include "services/donnees/nettoyage_service.h"
 
@@ -9,7 +12,10 @@
 
 #include <atomic>
 #include <barrier>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace testsupport;
 
@@ -188,6 +194,85 @@ TEST_F(Nettoyage, ReserveAuCompteDeSupport) {
     EXPECT_EQ(service(majuscules).nettoyerDoublons(QStringLiteral("approvisionnements")), 1);
     EXPECT_EQ(sauvegardes, 0);
     EXPECT_EQ(compter(QStringLiteral("approvisionnements")), 3);
+}
+
+// What a register's session counts, and its closings, are never deleted while a register is being
+// closed: the emptying is refused whole and names the register and who closes it. Tables of no register
+// are emptied as before; once the closing is over, so are the register's.
+TEST_F(Nettoyage, UneCaisseEnClotureRefuseLeVidageDeCeQuElleCompte) {
+    sql("INSERT INTO utilisateurs (id, login, nom, prenom) VALUES (50, 'kone', 'Koné', 'Ali')");
+    sql("INSERT INTO caisses (id, nom, verrouillee_par, verrouillee_depuis) VALUES (1, 'Bar', NULL, NULL), "
+        "(2, 'Terrasse', 50, NOW())");
+    sql("INSERT INTO caisses_arrets (caisse_id, notes, created_at) VALUES (1, 'Import TOLVANE', NOW()), "
+        "(1, 'Import TOLVANE', NOW())");
+    sql("INSERT INTO versements_client (client_id, montant, caisse_id) VALUES (1, 10, 1)");
+    commandes();
+    const QString refus = QStringLiteral(
+        "La caisse « Terrasse » est en cours de clôture par Koné : rien n'a été supprimé. Réessayez une fois "
+        "l'arrêt de caisse terminé.");
+    const std::vector<std::pair<const char*, std::function<void()>>> vidages = {
+        {"viderTable", [&] { service().viderTable(QStringLiteral("caisses_arrets")); }},
+        {"viderTables",
+         [&] {
+             service().viderTables({QStringLiteral("approvisionnements"), QStringLiteral("versements_client")});
+         }},
+        {"nettoyerDoublons", [&] { service().nettoyerDoublons(QStringLiteral("caisses_arrets")); }},
+    };
+    for (const auto& [nom, vider] : vidages) {
+        try {
+            vider();
+            ADD_FAILURE() << nom << " : vidé pendant l'arrêt";
+        } catch (const CaisseVerrouilleeException& e) {
+            EXPECT_EQ(e.message(), refus) << nom;
+        }
+    }
+    EXPECT_EQ(compter(QStringLiteral("caisses_arrets")), 2);
+    EXPECT_EQ(compter(QStringLiteral("versements_client")), 1);
+    EXPECT_EQ(compter(QStringLiteral("approvisionnements")), 4);
+
+    EXPECT_EQ(
+        service().viderTable(QStringLiteral("approvisionnements")).lignes.value(QStringLiteral("approvisionnements")),
+        4);
+    sql("UPDATE caisses SET verrouillee_par = NULL, verrouillee_depuis = NULL");
+    EXPECT_EQ(service().viderTable(QStringLiteral("caisses_arrets")).lignes.value(QStringLiteral("caisses_arrets")), 2);
+}
+
+// A closing's lock taken just before the emptying, not committed yet: the emptying waits on the
+// register's row, then reads the lock and refuses; nothing is deleted.
+TEST_F(Nettoyage, UnVerrouDeCaisseEnCoursFaitAttendrePuisRefuserLeVidage) {
+    sql("INSERT INTO utilisateurs (id, login, nom, prenom) VALUES (50, 'kone', 'Koné', 'Ali')");
+    sql("INSERT INTO caisses (id, nom) VALUES (1, 'Bar')");
+    sql("INSERT INTO versements_client (client_id, montant, caisse_id) VALUES (1, 10, 1)");
+    DatabaseService posteB;
+    posteB.init(identifiantsTest().utilisateur);
+    ASSERT_TRUE(posteB.estConnecte());
+    NettoyageService b(posteB, support, [] { return std::optional<QString>(QStringLiteral("/srv/backups/s.sql")); });
+    const auto cloture = connexionRoot();
+    cloture->executer(QStringLiteral("USE `%1`").arg(baseDeTest()));
+    cloture->executer("START TRANSACTION");
+    cloture->executer("UPDATE caisses SET verrouillee_par = 50, verrouillee_depuis = NOW() WHERE id = 1");
+    std::atomic<int> issue{0};  // 1 emptied, 2 refused by the lock, 3 anything else
+    std::thread t([&] {
+        try {
+            b.viderTable(QStringLiteral("versements_client"));
+            issue = 1;
+        } catch (const CaisseVerrouilleeException&) {
+            issue = 2;
+        } catch (...) {
+            issue = 3;
+        }
+    });
+    const bool enAttente = attendre([&] {
+        return valeur(
+                   "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                   "'%FROM caisses c ORDER BY c.id FOR UPDATE%'") != "0" ||
+               issue != 0;
+    });
+    cloture->executer("COMMIT");
+    t.join();
+    EXPECT_TRUE(enAttente);
+    EXPECT_EQ(issue, 2);
+    EXPECT_EQ(compter(QStringLiteral("versements_client")), 1);
 }
 
 TEST_F(Nettoyage, DeuxPostesNettoientEnMemeTemps) {

@@ -408,6 +408,28 @@ TEST_P(RenduEchanges, ExportImportNettoyage) {
     capturer(f, QStringLiteral("nettoyage_vider"));
     repondre(f, QStringLiteral("Annuler"));
     testsupport::attendreRepos();
+    // Emptying the closings says what it does to every register's next closing, alone or in a selection.
+    const QString effet = QStringLiteral(
+        "Sans ses arrêts, la session de chaque caisse repart de son premier mouvement : le prochain arrêt de chaque "
+        "caisse comptera tout ce qu'elle a enregistré depuis le début, pas seulement sa dernière session.");
+    DialogueSuperpose* arrets = n->viderTable(QStringLiteral("caisses_arrets"));
+    ASSERT_TRUE(arrets);
+    testsupport::attendreRepos();
+    EXPECT_TRUE(textes(arrets).contains(effet));
+    capturer(f, QStringLiteral("nettoyage_vider_arrets"));
+    repondre(f, QStringLiteral("Annuler"));
+    testsupport::attendreRepos();
+    n->basculerSelection(QStringLiteral("caisses_arrets"));
+    DialogueSuperpose* selection = n->viderSelection();
+    ASSERT_TRUE(selection);
+    testsupport::attendreRepos();
+    EXPECT_TRUE(textes(selection).contains(effet));
+    capturer(f, QStringLiteral("nettoyage_vider_selection_arrets"));
+    repondre(f, QStringLiteral("Annuler"));
+    testsupport::attendreRepos();
+    EXPECT_FALSE(textes(n->viderTable(QStringLiteral("approvisionnements"))).contains(effet));
+    repondre(f, QStringLiteral("Annuler"));
+    testsupport::attendreRepos();
 
     session.connecterComme(QStringLiteral("admin"), {12, 1204});
     ASSERT_TRUE(ouvrir(f, c.taille, 5));

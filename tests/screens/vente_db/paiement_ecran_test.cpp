@@ -1047,6 +1047,7 @@ struct CasEchecVente {
     const char* nom;
     const char* table;   // where the server refuses the row
     bool creditPassant;  // a walk-in on credit, whose account is made first
+    bool avoir = false;  // a walk-in who leaves the change, 9 000, as a credit note
 };
 
 class EchecVente : public PaiementDb, public ::testing::WithParamInterface<CasEchecVente> {};
@@ -1069,7 +1070,12 @@ TEST_P(EchecVente, ParleLaLangueDeLaCaisseEtNeLaisseRien) {
     }
     DialogPaiement* d = payer();
     ASSERT_TRUE(d);
-    if (!c.creditPassant) toucher(d, QStringLiteral("billet_1000"));
+    if (c.avoir) {
+        toucher(d, QStringLiteral("billet_10000"));
+        taper(d->champGarde(), QStringLiteral("9000"));
+    } else if (!c.creditPassant) {
+        toucher(d, QStringLiteral("billet_1000"));
+    }
     journal::Capture capture;
     QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
     DialogueSuperpose* a = dialogue("dialogAvertissement", 20000);
@@ -1080,6 +1086,7 @@ TEST_P(EchecVente, ParleLaLangueDeLaCaisseEtNeLaisseRien) {
     EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
     tache::attendreFin();
     EXPECT_EQ(ventes(), 0);
+    EXPECT_EQ(compter(QStringLiteral("avoirs")), 0);
     EXPECT_EQ(compter(QStringLiteral("clients")), clients);
     EXPECT_EQ(valeur(QStringLiteral("SELECT stock_actuel FROM tarifs WHERE id = :id"), {{"id", castel}}), stock);
 }
@@ -1087,7 +1094,9 @@ TEST_P(EchecVente, ParleLaLangueDeLaCaisseEtNeLaisseRien) {
 INSTANTIATE_TEST_SUITE_P(Cas, EchecVente,
                          ::testing::Values(CasEchecVente{"ligneDePaiement", "paiements", false},
                                            CasEchecVente{"ligneDeVente", "folio_lignes", false},
-                                           CasEchecVente{"compteDuPassant", "clients", true}),
+                                           CasEchecVente{"compteDuPassant", "clients", true},
+                                           // The sale and its change credit note are one transaction.
+                                           CasEchecVente{"avoirDeMonnaie", "avoirs", false, true}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
 // "Facture" with the server refusing a line of the pending sale: the till's sentence in the red bar,

@@ -11,6 +11,8 @@
 #include "services/retours/avoirs_service.h"
 #include "services/encaissement/caisse_encaissement_service.h"
 #include "services/caisse/caisse_service.h"
+#include "services/caisse/correction_stock_service.h"
+#include "services/caisse/ecriture_caisse.h"
 #include "services/clients/clients_service.h"
 #include "services/commun/database_service.h"
 #include "services/retours/echanges_produits_service.h"
@@ -22,6 +24,7 @@
 #include "platform/dates_stockage.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <array>
 #include <atomic>
@@ -32,6 +35,7 @@
 #include <mutex>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -47,11 +51,12 @@ constexpr qint64 kEmploye = 1;
 // The cashier holds every right the writes below need; the manager closes.
 const SessionDeTest& caissier() {
     static const SessionDeTest s{
-        1, {101, 104, 106, 110, 111, 112, 116, 117, 1106, 1310, 1311, 1312, 1314, 1318, 1320}, kCaisse};
+        1, {101, 104, 106, 110, 111, 112, 116, 117, 1106, 1107, 1310, 1311, 1312, 1314, 1318, 1320}, kCaisse};
     return s;
 }
+// Another user than the cashiers: his own closing's stock verification is the only one his lock lets pass.
 const SessionDeTest& gerant() {
-    static const SessionDeTest s{1, {1101, 1102}, kCaisse};
+    static const SessionDeTest s{2, {1101, 1102}, kCaisse};
     return s;
 }
 
@@ -614,6 +619,143 @@ TEST_F(CaisseEcritures, UnRemboursementEnEspecesNeSeDatePasAvantLeDernierArret) 
     EXPECT_TRUE(retours.annulerRetour(*groupe).succes);
 }
 
+// ---------------------------------------------------------------- the server's clock behind the latest closing
+
+const QString kHorlogeEnRetard = QStringLiteral("L'horloge du serveur est en retard sur le dernier arrêt de caisse (");
+
+// The server's clock stepped back behind the register's latest closing (a closing stamped a few seconds
+// ahead of its now): each write and cancellation of the gate is refused with the clock's sentence, and
+// nothing is stored.
+class HorlogeDuServeurEnRetard : public CaisseEcritures, public ::testing::WithParamInterface<CasCourse> {};
+
+TEST_P(HorlogeDuServeurEnRetard, RefuseeSansRienEcrire) {
+    const CasCourse& cas = GetParam();
+    const std::optional<qint64> cible = cas.preparer ? cas.preparer(db()) : std::nullopt;
+    ASSERT_TRUE(!cas.preparer || cible);
+    sql("INSERT INTO caisses_arrets (caisse_id, created_at) VALUES (2, NOW() + INTERVAL 20 SECOND)");
+    const Montant avant = montantDe(cas.vivants);
+    const qint64 lignes = compter("folios") + compter("avoirs") + compter("paiements");
+    try {
+        EXPECT_FALSE(cas.ecrire(db(), cible));
+    } catch (const CaisseVerrouilleeException& e) {
+        EXPECT_TRUE(e.message().startsWith(kHorlogeEnRetard)) << e.message().toStdString();
+    }
+    EXPECT_EQ(montantDe(cas.vivants), avant);
+    EXPECT_EQ(compter("folios") + compter("avoirs") + compter("paiements"), lignes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, HorlogeDuServeurEnRetard, ::testing::ValuesIn(kCas),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+// At the boundary: a closing one second ahead of the server's now refuses with the clock's sentence (and
+// the till's early check says it before a card is charged); one in this very second refuses as the
+// closing's second does; one a second behind lets the write through.
+TEST_F(CaisseEcritures, HorlogeDuServeurALaSecondeDuDernierArret) {
+    AvancesSalaireService avances(db(), caissier());
+    const auto refus = [&]() -> QString {
+        try {
+            avances.creerAvance(kEmploye, Montant::unites(500), "caisse", QDate::currentDate(), "", "");
+            return {};
+        } catch (const CaisseVerrouilleeException& e) {
+            return e.message();
+        }
+    };
+    sql("DELETE FROM caisses_arrets");
+    const qint64 arret = qint64(sql("INSERT INTO caisses_arrets (caisse_id, created_at) VALUES (2, NOW())").dernierId);
+    const auto dater = [&](const char* decalage) {
+        sql(QStringLiteral("UPDATE caisses_arrets SET created_at = NOW() + INTERVAL %1 SECOND WHERE id = :id")
+                .arg(QLatin1String(decalage)),
+            {{"id", arret}});
+    };
+
+    ASSERT_TRUE(debutDeSeconde());
+    dater("1");
+    const QString heure = valeur(
+        "SELECT DATE_FORMAT(created_at, '%d/%m/%Y à %H:%i:%s') FROM caisses_arrets WHERE id = :id", {{"id", arret}});
+    const QString attendu = kHorlogeEnRetard + heure +
+                            QStringLiteral(
+                                ") : rien ne peut être enregistré sur cette caisse avant cette heure. "
+                                "Faites remettre le serveur à l'heure, puis réessayez.");
+    EXPECT_EQ(refus(), attendu);
+    EXPECT_EQ(CaisseLecture(db()).caisseVerrouilleeMessage(kCaisse).value_or(QString()), attendu);
+
+    ASSERT_TRUE(debutDeSeconde());
+    dater("0");
+    EXPECT_EQ(refus(), caisse::texteVerrou(QString()));
+
+    ASSERT_TRUE(debutDeSeconde());
+    dater("-1");
+    EXPECT_EQ(refus(), QString());
+    EXPECT_FALSE(CaisseLecture(db()).caisseVerrouilleeMessage(kCaisse));
+    EXPECT_EQ(compter("avances_salaire", "type = 'caisse'"), 1);
+}
+
+// ---------------------------------------------------------------- the change a walk-in leaves
+
+// A walk-in who overpays and leaves the change with the shop, at the till or at the cashing-in: the
+// payment and its credit note are one transaction. Each gives its payment folio.
+struct CasMonnaie {
+    const char* nom;
+    std::function<std::optional<qint64>(DatabaseService&)> payer;
+};
+void PrintTo(const CasMonnaie& c, std::ostream* os) { *os << c.nom; }
+
+const CasMonnaie kMonnaie[] = {
+    {"Vente",
+     [](DatabaseService& b) -> std::optional<qint64> {
+         StockProduit castel;
+         castel.id = 1;
+         castel.nom = QStringLiteral("Castel");
+         VenteDirecte v;
+         v.lignes = {{castel, q(2), Montant::unites(500)}};
+         v.montantEspeces = v.montantPaye = Montant::unites(1500);
+         v.versCompte = Montant::unites(500);
+         v.avoirMonnaie = AvoirMonnaie{QStringLiteral("Moussa"), Montant::unites(500), std::nullopt};
+         const auto r = VenteService(b, caissier()).saveVente(v);
+         return r ? std::optional(r->encaissementId) : std::nullopt;
+     }},
+    {"Encaissement",
+     [](DatabaseService& b) -> std::optional<qint64> {
+         EncaissementGroupe g;
+         g.venteIds = {venteEnAttente(b)};
+         g.clientNom = QStringLiteral("Moussa");
+         g.montantEspeces = g.montantPaye = Montant::unites(1500);
+         g.versCompte = Montant::unites(500);
+         const ResultatEncaissement r = CaisseEncaissementService(b, caissier()).encaisser(g, Horloge::systeme());
+         if (r.id && !r.avoir) throw std::runtime_error("encaissement sans son avoir");
+         return r.id;
+     }},
+};
+
+class AvoirDeMonnaie : public CaisseEcritures, public ::testing::WithParamInterface<CasMonnaie> {};
+
+TEST_P(AvoirDeMonnaie, EcritAvecSonPaiement) {
+    const auto folio = GetParam().payer(db());
+    ASSERT_TRUE(folio);
+    EXPECT_EQ(valeur("SELECT CONCAT(CAST(montant AS SIGNED), '|', motif, '|', folio_id, '|', client_nom, '|', "
+                     "caisse_id) FROM avoirs"),
+              QStringLiteral("500|Trop perçu — vente N°%1|%1|Moussa|2").arg(*folio));
+    const auto d = CaisseLecture(db()).getCaisseArret(kCaisse);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->avoirsCrees, Montant::unites(500));
+}
+
+// The note's write refused by the server: neither the payment nor the note is stored.
+TEST_P(AvoirDeMonnaie, RefuseSansRienLaisser) {
+    sql("CREATE TRIGGER avoir_refuse BEFORE INSERT ON avoirs FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus de test'");
+    const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS avoir_refuse"); });
+    EXPECT_THROW(GetParam().payer(db()), DbErreur);
+    EXPECT_EQ(compter("folios", "type_folio = 'encaissement'"), 0);
+    EXPECT_EQ(compter("folios", "statut = 'ferme'"), 0);
+    EXPECT_EQ(compter("paiements"), 0);
+    EXPECT_EQ(compter("avoirs"), 0);
+    EXPECT_EQ(valeur("SELECT stock_actuel FROM tarifs WHERE id = 1"), "1000.000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, AvoirDeMonnaie, ::testing::ValuesIn(kMonnaie),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
 // ---------------------------------------------------------------- property: the closings partition the money
 
 // Three posts (two on register 2, one on register 3) run a random mix of every write and cancellation a
@@ -629,7 +771,7 @@ constexpr int kOperationsParArret = 8;
 
 const SessionDeTest& caissierB() {
     static const SessionDeTest s{
-        1, {101, 104, 106, 110, 111, 112, 116, 117, 1106, 1310, 1311, 1312, 1314, 1318, 1320}, kCaisseB};
+        1, {101, 104, 106, 110, 111, 112, 116, 117, 1106, 1107, 1310, 1311, 1312, 1314, 1318, 1320}, kCaisseB};
     return s;
 }
 
@@ -653,6 +795,14 @@ const ColonneArret kColonnes[] = {
     {"sys_carte", [](const CaisseArretData& d) { return d.sysCarte; }},
     {"echange_ajout_especes", [](const CaisseArretData& d) { return d.echangeAjoutEspeces; }},
     {"echange_retour_especes", [](const CaisseArretData& d) { return d.echangeRetourEspeces; }},
+    {"avoirs_payes_carte", [](const CaisseArretData& d) { return d.avoirsPayesCarte; }},
+    {"depenses_caisse_carte", [](const CaisseArretData& d) { return d.depensesCaisseCarte; }},
+    {"echange_ajout_mobile", [](const CaisseArretData& d) { return d.echangeAjoutMobile; }},
+    {"echange_ajout_carte", [](const CaisseArretData& d) { return d.echangeAjoutCarte; }},
+    {"echange_retour_mobile", [](const CaisseArretData& d) { return d.echangeRetourMobile; }},
+    {"echange_retour_carte", [](const CaisseArretData& d) { return d.echangeRetourCarte; }},
+    // The stock verifications a closing takes over (put back when it is cancelled).
+    {"manque_surplus_stock", [](const CaisseArretData& d) { return d.ecartStock; }},
     {"nb_transactions", [](const CaisseArretData& d) { return Montant::unites(d.nbTransactions); }},
 };
 
@@ -672,9 +822,11 @@ struct Poste {
     int numero = 0;
     int suivant = 0;
     std::vector<qint64> retours, encaissements, depenses, avances, remboursements, salaires;
+    std::vector<qint64> monnaies;  // payment folios whose walk-in left the change as a credit note
     std::vector<TraceRefus> refus;
     std::vector<std::string> imprevus;
     int faites = 0;
+    std::map<std::string, std::pair<int, int>> parOperation;  // done, refused
     std::atomic<int>* faitesEnTout = nullptr;
 
     QString jeton() { return QStringLiteral("p%1-%2").arg(numero).arg(++suivant); }
@@ -692,7 +844,8 @@ struct Poste {
 // pay, consignation lines to exchange.
 struct Reserves {
     std::mutex m;
-    std::vector<qint64> ventesEnAttente, avoirs, lignesConsignees;
+    std::vector<qint64> ventesEnAttente, avoirs, lignesConsignees, lignesWhisky;
+    std::atomic<int> jours{0};  // each stock verification concerns a day of its own
     std::optional<qint64> prendre(std::vector<qint64>& v) {
         std::lock_guard l(m);
         if (v.empty()) return std::nullopt;
@@ -732,17 +885,32 @@ void tenter(Poste& p, const char* nom, TraceRefus trace, F&& appel) {
     }
     if (fait) {
         ++p.faites;
+        ++p.parOperation[nom].first;
         ++*p.faitesEnTout;
     } else {
         trace.operation = nom;
+        ++p.parOperation[nom].second;
         p.refus.push_back(std::move(trace));
     }
 }
 
 Montant au(int n) { return Montant::unites(n); }
 QString modeAuHasard(Poste& p) {
-    static const char* const kModes[] = {"especes", "especes", "mobile"};
-    return QString::fromLatin1(kModes[std::uniform_int_distribution<int>(0, 2)(p.alea)]);
+    static const char* const kModes[] = {"especes", "especes", "mobile", "carte"};
+    return QString::fromLatin1(kModes[std::uniform_int_distribution<int>(0, 3)(p.alea)]);
+}
+
+constexpr qint64 kClientCrediteur = 6;
+StockProduit castel() {
+    StockProduit c;
+    c.id = 1;
+    c.nom = QStringLiteral("Castel");
+    return c;
+}
+qint64 consignationDe(DatabaseService& base, qint64 ligne) {
+    return base.query("SELECT consignation_id FROM avoirs_boissons WHERE id = :id", {{"id", ligne}})
+        .lignes.first()
+        .entier(QStringLiteral("consignation_id"));
 }
 
 const Operation kOperations[] = {
@@ -754,7 +922,8 @@ const Operation kOperations[] = {
         VenteDirecte v;
         v.lignes = {{castel, q(1), au(500)}};
         v.montantPaye = au(500);
-        (modeAuHasard(p) == u"mobile" ? v.montantMobile : v.montantEspeces) = au(500);
+        const QString mode = modeAuHasard(p);
+        (mode == u"mobile" ? v.montantMobile : mode == u"carte" ? v.montantCarte : v.montantEspeces) = au(500);
         v.serveurNom = t;
         tenter(p, "vente", {{}, "SELECT COUNT(*) FROM folios WHERE serveur_nom_cache = :t", {{"t", t}}, "0"},
                [&] { return VenteService(p.db, *p.session).saveVente(v).has_value(); });
@@ -819,19 +988,21 @@ const Operation kOperations[] = {
     [](Poste& p, Reserves&) {  // a product exchange, received or refunded
         const QString t = p.jeton();
         const bool recu = std::uniform_int_distribution<int>(0, 1)(p.alea) == 1;
+        const QString mode = modeAuHasard(p);
         tenter(p, "échange", {{}, "SELECT COUNT(*) FROM echanges_produits WHERE client_nom = :t", {{"t", t}}, "0"},
                [&] {
                    EchangesProduitsService s(p.db, *p.session);
                    return (recu ? s.echangerProduits(t, {ligneEchange(1, 1, 500)}, {ligneEchange(2, 1, 1500)},
-                                                     {{"especes", au(1000)}}, false)
+                                                     {{mode, au(1000)}}, false)
                                 : s.echangerProduits(t, {ligneEchange(2, 1, 1500)}, {ligneEchange(1, 2, 500)},
-                                                     {{"especes", au(500)}}, false))
+                                                     {{mode, au(500)}}, false))
                        .has_value();
                });
     },
     [](Poste& p, Reserves& r) {  // a consignation line exchanged
         const auto ligne = r.prendre(r.lignesConsignees);
         if (!ligne) return;
+        const QString mode = modeAuHasard(p);
         tenter(p, "échange de consignation",
                {{},
                 "SELECT COUNT(*) FROM avoirs_boissons_echange_lignes WHERE avoir_boisson_id = :l",
@@ -843,7 +1014,7 @@ const Operation kOperations[] = {
                            .lignes.first()
                            .entier(QStringLiteral("consignation_id"));
                    return AvoirsBoissonsService(p.db, *p.session, Horloge::systeme())
-                       .echangerLignes(cons, {{2, au(1500), q(1)}}, {{*ligne, q(1)}}, {{"especes", au(1000)}}, false)
+                       .echangerLignes(cons, {{2, au(1500), q(1)}}, {{*ligne, q(1)}}, {{mode, au(1000)}}, false)
                        .has_value();
                });
     },
@@ -923,6 +1094,180 @@ const Operation kOperations[] = {
                {{}, "SELECT COUNT(*) FROM salaires_paiements WHERE id = :id", {{"id", *id}}, "1"},
                [&] { return SalairesService(p.db, *p.session).annulerPaiement(*id).succes; });
     },
+    [](Poste& p, Reserves&) {  // a walk-in's sale whose change stays as a credit note
+        const QString t = p.jeton();
+        VenteDirecte v;
+        v.lignes = {{castel(), q(1), au(500)}};
+        v.montantEspeces = v.montantPaye = au(1000);
+        v.versCompte = au(500);
+        v.avoirMonnaie = AvoirMonnaie{t, au(500), std::nullopt};
+        v.serveurNom = t;
+        tenter(p, "vente avec avoir de monnaie",
+               {{},
+                "SELECT (SELECT COUNT(*) FROM folios WHERE serveur_nom_cache = :t) + "
+                "(SELECT COUNT(*) FROM avoirs WHERE client_nom = :t)",
+                {{"t", t}},
+                "0"},
+               [&] {
+                   const auto r = VenteService(p.db, *p.session).saveVente(v);
+                   if (r) p.monnaies.push_back(r->encaissementId);
+                   return r.has_value();
+               });
+    },
+    [](Poste& p, Reserves& r) {  // a walk-in's cashing whose change stays as a credit note
+        const auto vente = r.prendre(r.ventesEnAttente);
+        if (!vente) return;
+        const QString t = p.jeton();
+        tenter(p, "encaissement avec avoir de monnaie",
+               {{},
+                "SELECT (SELECT COUNT(*) FROM folios WHERE id = :v AND statut <> 'en_attente') + "
+                "(SELECT COUNT(*) FROM avoirs WHERE client_nom = :t)",
+                {{"v", *vente}, {"t", t}},
+                "0"},
+               [&] {
+                   EncaissementGroupe g;
+                   g.venteIds = {*vente};
+                   g.clientNom = t;
+                   g.montantEspeces = g.montantPaye = au(1500);
+                   g.versCompte = au(500);
+                   const ResultatEncaissement e =
+                       CaisseEncaissementService(p.db, *p.session).encaisser(g, Horloge::systeme());
+                   if (e.id && !e.avoir) throw std::runtime_error("encaissement sans son avoir de monnaie");
+                   if (e.id) {
+                       // Cancelled later by the cashing's cancellation, its note with it.
+                       p.encaissements.push_back(*e.id);
+                       p.monnaies.push_back(*e.id);
+                   }
+                   return e.id.has_value();
+               });
+    },
+    [](Poste& p, Reserves&) {  // a sale on a client's account, or paid in three parts
+        const QString t = p.jeton();
+        VenteDirecte v;
+        v.lignes = {{castel(), q(1), au(500)}};
+        v.serveurNom = t;
+        switch (std::uniform_int_distribution<int>(0, 3)(p.alea)) {
+            case 0:  // on credit
+                v.clientId = kClient;
+                v.modePaiement = QStringLiteral("credit");
+                break;
+            case 1:  // overpaid, the rest kept on the account
+                v.clientId = kClient;
+                v.montantEspeces = v.montantPaye = au(1000);
+                v.versCompte = au(500);
+                break;
+            case 2:  // paid with the client's credit
+                v.clientId = kClientCrediteur;
+                v.soldeUtilise = au(500);
+                break;
+            default:  // a walk-in paying in cash, mobile money and card
+                v.montantPaye = au(500);
+                v.montantEspeces = au(200);
+                v.montantMobile = au(100);
+                v.montantCarte = au(200);
+        }
+        tenter(p, "vente sur compte", {{}, "SELECT COUNT(*) FROM folios WHERE serveur_nom_cache = :t", {{"t", t}}, "0"},
+               [&] { return VenteService(p.db, *p.session).saveVente(v).has_value(); });
+    },
+    [](Poste& p, Reserves& r) {  // a client's cashing: on credit, with the old debt, kept on account, or split
+        const auto vente = r.prendre(r.ventesEnAttente);
+        if (!vente) return;
+        tenter(p, "encaissement sur compte",
+               {{}, "SELECT COUNT(*) FROM folios WHERE id = :v AND statut <> 'en_attente'", {{"v", *vente}}, "0"}, [&] {
+                   EncaissementGroupe g;
+                   g.venteIds = {*vente};
+                   g.clientId = kClient;
+                   switch (std::uniform_int_distribution<int>(0, 3)(p.alea)) {
+                       case 0:
+                           g.modePaiement = QStringLiteral("credit");
+                           break;
+                       case 1:
+                           g.detteReglee = au(1000);
+                           g.montantEspeces = g.montantPaye = au(2000);
+                           break;
+                       case 2:
+                           g.montantEspeces = g.montantPaye = au(1500);
+                           g.versCompte = au(500);
+                           break;
+                       default:
+                           g.montantPaye = au(1000);
+                           g.montantEspeces = au(500);
+                           g.montantCarte = au(500);
+                   }
+                   const auto id = CaisseEncaissementService(p.db, *p.session).encaisser(g, Horloge::systeme()).id;
+                   if (id) p.encaissements.push_back(*id);
+                   return id.has_value();
+               });
+    },
+    [](Poste& p, Reserves& r) {  // an exchange whose difference the client keeps as a credit note
+        const QString t = p.jeton();
+        if (std::uniform_int_distribution<int>(0, 1)(p.alea) == 0) {
+            tenter(p, "échange en avoir",
+                   {{}, "SELECT COUNT(*) FROM echanges_produits WHERE client_nom = :t", {{"t", t}}, "0"}, [&] {
+                       return EchangesProduitsService(p.db, *p.session)
+                           .echangerProduits(t, {ligneEchange(2, 1, 1500)}, {ligneEchange(1, 1, 500)}, {}, true)
+                           .has_value();
+                   });
+            return;
+        }
+        const auto ligne = r.prendre(r.lignesWhisky);
+        if (!ligne) return;
+        tenter(p, "échange de consignation en avoir",
+               {{},
+                "SELECT COUNT(*) FROM avoirs_boissons_echange_lignes WHERE avoir_boisson_id = :l",
+                {{"l", *ligne}},
+                "0"},
+               [&] {
+                   return AvoirsBoissonsService(p.db, *p.session, Horloge::systeme())
+                       .echangerLignes(consignationDe(p.db, *ligne), {{1, au(500), q(1)}}, {{*ligne, q(1)}}, {}, true)
+                       .has_value();
+               });
+    },
+    [](Poste& p, Reserves& r) {  // a consigned Whisky given back for a Castel, the difference refunded
+        const auto ligne = r.prendre(r.lignesWhisky);
+        if (!ligne) return;
+        const QString mode = modeAuHasard(p);
+        tenter(p, "remboursement de consignation",
+               {{},
+                "SELECT COUNT(*) FROM avoirs_boissons_echange_lignes WHERE avoir_boisson_id = :l",
+                {{"l", *ligne}},
+                "0"},
+               [&] {
+                   return AvoirsBoissonsService(p.db, *p.session, Horloge::systeme())
+                       .echangerLignes(consignationDe(p.db, *ligne), {{1, au(500), q(1)}}, {{*ligne, q(1)}},
+                                       {{mode, au(1000)}}, false)
+                       .has_value();
+               });
+    },
+    [](Poste& p, Reserves& r) {  // a stock verification of the post's register, one Castel short or over
+        const QString t = p.jeton();
+        SaisieCorrection s;
+        s.caisseId = p.session->caisseId().value_or(0);
+        s.caisseTexte = t;
+        s.dateArret = p.db.query("SELECT NOW() AS n").lignes.first().dateHeure(QStringLiteral("n"));
+        s.jourConcerne = QDate(2001, 1, 1).addDays(r.jours++);
+        CorrectionStockLigne l;
+        l.boisson_id = 1;
+        l.nom_produit_cache = QStringLiteral("Castel");
+        l.stock_theorique = q(10);
+        l.stock_reel = q(std::uniform_int_distribution<int>(0, 1)(p.alea) == 0 ? 9 : 11);
+        l.prix_vente = au(500);
+        s.lignes = {l};
+        tenter(p, "vérification du stock",
+               {{},
+                "SELECT (SELECT COUNT(*) FROM corrections_stock WHERE caisse_texte = :t) + "
+                "(SELECT COUNT(*) FROM corrections_stock_historique WHERE caisse_texte = :t)",
+                {{"t", t}},
+                "0"},
+               [&] { return CorrectionStockService(p.db, *p.session).enregistrerCorrection(s).success; });
+    },
+    [](Poste& p, Reserves& r) {  // a pending sale cancelled
+        const auto vente = r.prendre(r.ventesEnAttente);
+        if (!vente) return;
+        tenter(p, "annulation de vente en attente",
+               {{}, "SELECT COUNT(*) FROM folios WHERE id = :v AND statut <> 'en_attente'", {{"v", *vente}}, "0"},
+               [&] { return CaisseEncaissementService(p.db, *p.session).annuler(*vente, false).succes; });
+    },
 };
 
 class ProprieteDesArrets : public CaisseEcritures {
@@ -951,8 +1296,11 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
     sql("INSERT INTO caisses (id, nom) VALUES (3, 'Caisse 2')");
     sql("UPDATE tarifs SET stock_actuel = 100000");
     sql("UPDATE employes SET salaire_base = 100000000");
+    sql("INSERT INTO clients (id, nom, type_client, solde) VALUES (6, 'Maquis Soleil', 'standard', -100000000)");
+    // The manager cancels closings, the earlier one at the end too.
+    sql("UPDATE caisses_arrets SET cree_par = 2");
     Reserves reserves;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 300; ++i) {
         // Pending sales of no register: only their cashing is money of a register.
         reserves.ventesEnAttente.push_back(
             qint64(sql("INSERT INTO folios (type_folio, statut, montant_total, cree_par) "
@@ -966,6 +1314,10 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
                            .creerConsignation("Awa", {{1, Montant::unites(500), q(1)}}, "");
         ASSERT_TRUE(c);
         reserves.lignesConsignees.push_back(c->lignes.first().id);
+        const auto w = AvoirsBoissonsService(db(), caissier(), Horloge::systeme())
+                           .creerConsignation("Awa", {{2, Montant::unites(1500), q(1)}}, "");
+        ASSERT_TRUE(w);
+        reserves.lignesWhisky.push_back(w->lignes.first().id);
     }
 
     std::array<Poste, 3> postes;
@@ -991,7 +1343,9 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
                 kOperations[choix(p.alea)](p, reserves);
             }
         });
-    int arrets = 0;
+    int arrets = 0, annulations = 0;
+    // Some closings are cancelled as soon as stored, while the posts write.
+    std::mt19937 aleaArrets(g + 99);
     std::vector<std::string> echecsArret;
     QElapsedTimer duree;
     duree.start();
@@ -1008,10 +1362,17 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
             const auto d = verrou.success ? s.getCaisseArret(caisse) : std::nullopt;
             const ResultatCaisse r = d ? s.fermerCaisseArret(caisse, "Caisse", *d, {}, {}, {}, {}) : ResultatCaisse{};
             s.debloquerCaisse(caisse);
-            if (r.success)
+            if (r.success && std::uniform_int_distribution<int>(0, 3)(aleaArrets) == 0) {
+                const ResultatCaisse annule = s.annulerArret(r.arretId);
+                if (annule.success)
+                    ++annulations;
+                else
+                    echecsArret.push_back(annule.message.toStdString());
+            } else if (r.success) {
                 ++arrets;
-            else
+            } else {
                 echecsArret.push_back((verrou.success ? r.message : verrou.message).toStdString());
+            }
         }
     }
     fin = true;
@@ -1028,9 +1389,31 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
         for (const TraceRefus& t : p.refus)
             EXPECT_EQ(valeur(t.requete, t.params), t.attendu) << t.operation << " refusé(e) a laissé une trace";
     }
-    std::cout << "[ arrêts  ] " << arrets << " arrêts, " << faites << " opérations faites, " << refusees << " refusées"
-              << std::endl;
+    std::cout << "[ arrêts  ] " << arrets << " arrêts, " << annulations << " annulés, " << faites
+              << " opérations faites, " << refusees << " refusées" << std::endl;
+    std::map<std::string, std::pair<int, int>> parOperation;
+    for (const Poste& p : postes)
+        for (const auto& [nom, n] : p.parOperation) {
+            parOperation[nom].first += n.first;
+            parOperation[nom].second += n.second;
+        }
+    for (const auto& [nom, n] : parOperation)
+        std::cout << "[ arrêts  ]   " << nom << " : " << n.first << " faites, " << n.second << " refusées" << std::endl;
     EXPECT_GT(faites, 0);
+    // A kept change and its credit note stand together (unless that cashing was cancelled since, its note
+    // with it), and no closing fell between them.
+    for (const Poste& p : postes)
+        for (const qint64 folio : p.monnaies)
+            EXPECT_EQ(valeur("SELECT (SELECT COUNT(*) FROM avoirs WHERE folio_id = :f) = "
+                             "(SELECT COUNT(*) FROM folios WHERE id = :f AND statut <> 'annule')",
+                             {{"f", folio}}),
+                      "1")
+                << "folio " << folio;
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM avoirs a JOIN folios f ON f.id = a.folio_id JOIN caisses_arrets c "
+                     "ON c.caisse_id = a.caisse_id AND COALESCE(c.statut, 'actif') <> 'annule' "
+                     "AND c.created_at >= LEAST(COALESCE(f.date_encaissement, f.created_at), a.created_at) "
+                     "AND c.created_at < GREATEST(COALESCE(f.date_encaissement, f.created_at), a.created_at)"),
+              "0");
 
     // Each closing holds the rows of its own interval: with the newest closings cancelled one by one, the
     // session read from the rows grows by exactly what that closing stored.
@@ -1046,7 +1429,9 @@ TEST_F(ProprieteDesArrets, LesArretsEtLaSessionCouvrentChaqueLigneUneFois) {
             std::map<std::string, Montant> stockes;
             for (const ColonneArret& c : kColonnes)
                 stockes[c.colonne] = stocke(caisse, c.colonne, QStringLiteral("id = %1").arg(id));
-            sql("UPDATE caisses_arrets SET statut = 'annule' WHERE id = :id", {{"id", id}});
+            // Cancelled as the manager does: its stock verifications go back to the session.
+            const ResultatCaisse annule = CaisseService(db(), gerant()).annulerArret(id);
+            ASSERT_TRUE(annule.success) << annule.message.toStdString();
             const auto elargie = CaisseLecture(db()).getCaisseArret(caisse);
             ASSERT_TRUE(elargie);
             for (const ColonneArret& c : kColonnes)

@@ -164,7 +164,10 @@ TEST_F(Salaires, ModificationSeulementSansDeduction) {
 TEST_F(Salaires, UnArretDeCaisseCouvreLePaiement) {
     ASSERT_NO_THROW(service(ali).creerPaiement(paiement(1000)));
     const qint64 id = dernierPaiement();
-    sql("INSERT INTO caisses_arrets (caisse_id, created_at, statut) VALUES (3, NOW() + INTERVAL 1 MINUTE, 'actif')");
+    // A closing after the payment, both behind the server's now: a closing ahead of it would refuse as a
+    // clock stepped back does.
+    sql("UPDATE salaires_paiements SET created_at = NOW() - INTERVAL 2 MINUTE WHERE id = :id", {{"id", id}});
+    sql("INSERT INTO caisses_arrets (caisse_id, created_at, statut) VALUES (3, NOW() - INTERVAL 1 MINUTE, 'actif')");
     EXPECT_EQ(service(admin).annulerPaiement(id).message,
               "Ce paiement a déjà été pris en compte par un arrêt de caisse, il ne peut plus être annulé.");
     EXPECT_EQ(service(ali)
