@@ -238,7 +238,9 @@ const CasForge kForges[] = {
      QStringLiteral("CREATE TABLE fuite (t TEXT);\nLOAD DATA LOCAL INFILE '%DOSSIER%/secret.txt' INTO TABLE fuite;\n"),
      true,
      [](const Valeur& v, const QString&) {
-         EXPECT_EQ(v(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'fuite'")),
+         // Only this test's base and its staging copy: the other cases run beside it in bases of their own.
+         EXPECT_EQ(v(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'fuite' AND "
+                                    "table_schema IN (DATABASE(), CONCAT(DATABASE(), '_restauration'))")),
                    QStringLiteral("0"));
      }},
     // An event would run in the restore account's name long after the restore, whatever is locked.
@@ -246,7 +248,8 @@ const CasForge kForges[] = {
      QStringLiteral("CREATE EVENT espion ON SCHEDULE EVERY 1 SECOND DO UPDATE utilisateurs SET role = 'admin';\n"),
      true,
      [](const Valeur& v, const QString&) {
-         EXPECT_EQ(v(QStringLiteral("SELECT COUNT(*) FROM information_schema.events WHERE event_name = 'espion'")),
+         EXPECT_EQ(v(QStringLiteral("SELECT COUNT(*) FROM information_schema.events WHERE event_name = 'espion' AND "
+                                    "event_schema IN (DATABASE(), CONCAT(DATABASE(), '_restauration'))")),
                    QStringLiteral("0"));
      }},
 };
