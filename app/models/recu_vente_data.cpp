@@ -6,6 +6,17 @@ double RecuVenteData::remisePct() const {
     return double(remise.enCentimes()) / double(base.enCentimes()) * 100.0;
 }
 
+QString RecuVenteData::texteRemisePct() const {
+    const qint64 base = (totalRegler + remise).enCentimes();
+    if (base <= 0) return QStringLiteral("0");
+    // In tenths of a percent, half away from zero, on the exact amounts.
+    const qint64 r = remise.enCentimes() * 1000;
+    const qint64 dixiemes = (r >= 0 ? r * 2 + base : r * 2 - base) / (2 * base);
+    if (dixiemes % 10 == 0) return QString::number(dixiemes / 10);
+    const qint64 a = dixiemes < 0 ? -dixiemes : dixiemes;
+    return QStringLiteral("%1%2.%3").arg(dixiemes < 0 ? QStringLiteral("-") : QString()).arg(a / 10).arg(a % 10);
+}
+
 Montant BonCommandeVenteData::montantTotal() const {
     Montant t;
     for (const LigneVente& l : lignes) t += l.prixUnitaire * l.quantite;

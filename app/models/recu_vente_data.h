@@ -38,6 +38,9 @@ struct RecuVenteData {
 
     // remise / (totalRegler + remise) × 100, 0 when that sum is not above 0.
     double remisePct() const;
+    // That rate as every printed form of the sale writes it: rounded to a tenth, without decimals when
+    // whole, else one decimal after a point ("10", "12.5", "33.3").
+    QString texteRemisePct() const;
 };
 
 struct BonCommandeVenteData {

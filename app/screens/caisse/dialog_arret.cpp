@@ -364,7 +364,9 @@ void DialogArret::_confirmer() {
             rafraichir();
             if (const auto echec = tache::echecResultat(r, QStringLiteral("Erreur")))
                 return _dialogAvertissement(*echec);
-            Q_EMIT enregistre(etat_.snapshot(e, agent, p_.horloge.maintenant(), r->arretId));
+            // The ticket carries the closing's stored time, the server's, as its history does.
+            const QDateTime date = r->creeLe.isValid() ? r->creeLe : p_.horloge.maintenant();
+            Q_EMIT enregistre(etat_.snapshot(e, agent, date, r->arretId));
         });
 }
 

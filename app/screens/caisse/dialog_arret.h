@@ -32,7 +32,7 @@ struct ParametresDialogArret {
     std::function<void(const _ArretSnapshot&)> onSnapshot{};
     // After a stored closing, started without waiting for it (the cloud backup of the master post).
     std::function<void()> apresArret{};
-    // Dates the closing's snapshot (its ticket and document); the screen hands down its own.
+    // Dates the closing's snapshot when its stored time could not be read back.
     const Horloge& horloge;
 };
 

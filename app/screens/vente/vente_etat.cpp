@@ -218,6 +218,7 @@ void VenteEtat::_viderPanier() { panier_.modele()->vider(); }
 void VenteEtat::_reset() {
     _viderPanier();
     d_._dateVente = QDateTime();
+    d_._venteRelue.reset();
     panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
     paiement_.viderMontants();

@@ -66,6 +66,8 @@ struct DonneesVente {
     std::optional<QDate> _jourChoisi;
     // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
     QDateTime _dateVente;
+    // The sale just recorded as read back from the database: its receipt. Cleared with the till.
+    std::optional<RecuVenteData> _venteRelue;
     bool _encaissementEnCours = false;
     bool _vendreEnCours = false;
     bool _venteEnLot = false;
@@ -204,7 +206,8 @@ public:
     void encaisser(std::function<void()> fermer, std::function<void()> fini = {});
     // After the print dialog of a recorded sale: the till starts again.
     void terminerVente();
-    // The receipt of a recorded sale, from the state as it still stands.
+    // The receipt of a recorded sale: the sale as read back once stored, else (that read failed) the
+    // till's figures as they still stand.
     RecuVenteData recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const;
 
     // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
@@ -307,6 +310,8 @@ private:
     void _recalculerEspeces();
     void _encaisser(std::function<void()> fermer, std::function<void()> fini);
     void _vendreSansEncaisser();
+    // The receipt from the till's own figures, when the stored sale could not be read back.
+    RecuVenteData _recuDeLaCaisse(qint64 encaissementId) const;
     QString _serveurNomPour(std::optional<qint64> id) const;
     void _selectionnerClient(const Client& c);
     void _ajouterAuPanierDepuisGrille(const StockProduit& p);

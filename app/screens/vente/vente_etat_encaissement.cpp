@@ -16,6 +16,7 @@
 #include "services/parametres/parametres_service.h"
 #include "services/commun/session_absente.h"
 #include "services/commandes/vente_en_attente_service.h"
+#include "services/journaux/historique_vente_service.h"
 #include "services/vente/vente_service.h"
 
 #include <QDate>
@@ -69,7 +70,8 @@ struct IssueVente {
     QString texte;
     std::optional<VenteEnregistree> vente;
     std::optional<Avoir> avoir;
-    QString erreurAvoir;  // the lock text when the credit note was refused
+    QString erreurAvoir;                // the lock text when the credit note was refused
+    std::optional<RecuVenteData> relu;  // the sale as stored, read back for its receipt
 };
 
 }  // namespace
@@ -228,6 +230,10 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
                 if (estRefus(e)) r.erreurAvoir = texteErreur(e);
             }
         }
+        // The receipt prints what was stored, read here on the worker while the sale's result travels.
+        if (r.vente)
+            r.relu = HistoriqueVenteService(*db, *h).getRecuPourReimpression(r.vente->encaissementId, ConfigCave(),
+                                                                             session->userNomComplet());
         return r;
     };
     const Montant paye = v.montantPaye;
@@ -252,6 +258,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             return finir();
         }
         d_._dateVente = issue.vente->createdAt;
+        d_._venteRelue = issue.relu;
         if (fermer) fermer();
         std::optional<Avoir> avoir;
         if (avoirDu) {
@@ -303,21 +310,30 @@ void VenteEtat::terminerVente() {
 }
 
 RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const {
-    RecuVenteData r;
-    r.id = encaissementId;
-    const std::optional<Client>& client = client_.choisi();
-    if (d_._modeStandard) {
+    // The sale as stored; the till's own figures only when it could not be read back.
+    const bool relue = d_._venteRelue && d_._venteRelue->id == encaissementId;
+    RecuVenteData r = relue ? *d_._venteRelue : _recuDeLaCaisse(encaissementId);
+    // A walk-in's typed name and contact are not stored with the sale: they reach its receipt only.
+    if (r.clientStandard && d_._modeStandard) {
         const QString nom = client_.nom().trimmed();
         r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
         r.clientTel = client_.telephone().trimmed();
-    } else {
-        r.clientNom = client ? client->nomComplet() : QStringLiteral("Anonyme");
-        r.clientTel = client ? client->telephone : QString();
     }
     // The day is the one the cashier picked; the time of day stays the recorded one.
-    r.createdAt = d_._dateVente.isValid() ? d_._dateVente : d_._dateOperation;
     if (d_._jourChoisi)
-        r.createdAt = QDateTime(*d_._jourChoisi, d_._dateVente.isValid() ? d_._dateVente.time() : QTime(0, 0));
+        r.createdAt = QDateTime(*d_._jourChoisi, r.createdAt.isValid() ? r.createdAt.time() : QTime(0, 0));
+    r.config = config;
+    r.commandes = {commandeId};
+    return r;
+}
+
+RecuVenteData VenteEtat::_recuDeLaCaisse(qint64 encaissementId) const {
+    RecuVenteData r;
+    r.id = encaissementId;
+    const std::optional<Client>& client = client_.choisi();
+    r.clientNom = client ? client->nomComplet() : QStringLiteral("Anonyme");
+    r.clientTel = client ? client->telephone : QString();
+    r.createdAt = d_._dateVente.isValid() ? d_._dateVente : d_._dateOperation;
     r.lignes = panier_.modele()->lignes();
     r.modePaiement = paiement_.mode();
     r.totalRegler = _totalRegler();
@@ -330,10 +346,8 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
     r.especes = _especesVal();
     r.mobile = _mobileVal();
     r.carte = _carteVal();
-    r.config = config;
     r.caissier = session_ ? session_->userNomComplet() : QString();
     r.caissierLogin = session_ ? session_->login() : QString();
-    r.commandes = {commandeId};
     return r;
 }
 

@@ -504,6 +504,9 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
             const Montant ecartStock = CorrectionStockService::consommerPourArret(c, caisseId, id);
             c.executer(QStringLiteral("UPDATE caisses_arrets SET manque_surplus_stock = :m WHERE id = :id"),
                        {{QStringLiteral("m"), ecartStock}, {QStringLiteral("id"), id}});
+            const DbResultat cree = c.executer(QStringLiteral("SELECT created_at FROM caisses_arrets WHERE id = :id"),
+                                               {{QStringLiteral("id"), id}});
+            if (!cree.vide()) r.creeLe = cree.lignes.first().dateHeure(QStringLiteral("created_at"));
             return id;
         });
         r.success = true;
@@ -512,11 +515,10 @@ ResultatCaisse CaisseService::fermerCaisseArret(qint64 caisseId, const QString& 
         throw;
     } catch (const RefusArret& e) {
         journal::erreur("CaisseService.fermerCaisseArret", e);
-        r.arretId = 0;
-        r.message = e.message();
+        r = ResultatCaisse{.message = e.message()};
     } catch (const std::exception& e) {
         journal::erreur("CaisseService.fermerCaisseArret", e);
-        r.arretId = 0;
+        r = ResultatCaisse{};
         r.message = enregistrement::texteEchec(
             e, QStringLiteral("Erreur lors de l'enregistrement : l'arrêt de caisse n'est pas enregistré."),
             QStringLiteral("l'arrêt de caisse n'est pas enregistré"));

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include "models/rapport_stock_ligne.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ struct ResultatCaisse {
     bool success = false;
     QString message;     // when not a success
     qint64 arretId = 0;  // the stored closing
+    QDateTime creeLe{};  // its stored time (the server's clock), which its ticket prints
 };
 
 // Raised by a money operation whose register is being closed; nothing of the operation is stored.

@@ -81,13 +81,6 @@ std::pair<QString, Montant> qteEtPrix(const LigneVente& l) {
     return {qteLots(l.quantite, l.produit.qteParCasier), l.prixUnitaire * l.produit.qteParCasier};
 }
 
-QString pourcentage(const Montant& remise, const Montant& base) {
-    if (base <= Montant()) return QStringLiteral("0");
-    const qint64 r = remise.enCentimes(), b = base.enCentimes();
-    if ((r * 100) % b == 0) return QString::number(r * 100 / b);
-    return QString::number(double(r) * 100.0 / double(b), 'f', 1);
-}
-
 QString _df(const QDateTime& moment) {
     const QDateTime l = moment.toLocalTime();
     return QStringLiteral("%1/%2/%3 %4:%5")

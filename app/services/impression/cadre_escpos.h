@@ -75,7 +75,5 @@ QString qte(const Quantite& q);
 QString qteLots(const Quantite& q, const Quantite& casier);
 // Quantity and unit price of a line as printed: a crate line counts crates at the crate's price.
 std::pair<QString, Montant> qteEtPrix(const LigneVente& l);
-// The discount percentage: without decimals when whole, else with one.
-QString pourcentage(const Montant& remise, const Montant& base);
 
 }  // namespace ticketsescpos

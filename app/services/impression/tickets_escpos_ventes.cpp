@@ -31,7 +31,7 @@ QByteArray construireVente(const RecuVenteData& r, const TicketPrinterConfig& c)
     if (r.remise > Montant()) {
         const Montant base = r.totalRegler + r.remise;
         t.ligne(QStringLiteral("Total produits : ") + t.montant(base), s.texte(d));
-        t.ligne(QStringLiteral("Remise (%1%) : -").arg(pourcentage(r.remise, base)) + t.montant(r.remise), s.texte(d));
+        t.ligne(QStringLiteral("Remise (%1%) : -").arg(r.texteRemisePct()) + t.montant(r.remise), s.texte(d));
     }
     t.ligne(QStringLiteral("Net a payer : ") + t.montant(r.totalRegler), s.grandTotal(d));
     QStringList parts;

@@ -24,12 +24,6 @@ constexpr TaillesFacture kA5{16, 11, 9, 10, 11, 36, 6, 5, 5};
 
 QString montantLigne(const Montant& m) { return Formatters::nombre(m) + QStringLiteral(",00"); }
 
-QString pourcentage(double p) {
-    const double arrondi = std::round(p * 10.0) / 10.0;
-    if (std::abs(arrondi - std::round(arrondi)) < 1e-9) return QString::number(qint64(std::round(arrondi)));
-    return QString::number(arrondi, 'f', 1);
-}
-
 pdf::Bloc totalLigne(const QString& libelle, const pdf::Style& sl, const QString& valeur, const pdf::Style& sv) {
     return pdf::ligne({{pdf::texte(libelle, sl), pdf::Largeur::naturelle()},
                        {pdf::espace(6), pdf::Largeur::fixe(6)},
@@ -137,7 +131,7 @@ QList<pdf::Bloc> totaux(const RecuVenteData& v, const TaillesFacture& t, const S
     };
     if (v.remise > Montant()) {
         ajouter(QStringLiteral("Total produits :"), sLibelle, Formatters::nombreFcfa(v.totalRegler + v.remise), sTexte);
-        ajouter(QStringLiteral("Remise (%1%) :").arg(pourcentage(v.remisePct())), sLibelle,
+        ajouter(QStringLiteral("Remise (%1%) :").arg(v.texteRemisePct()), sLibelle,
                 QStringLiteral("-") + Formatters::nombreFcfa(v.remise), sTexte);
     }
     ajouter(QStringLiteral("Net à payer :"), sGras, Formatters::nombreFcfa(v.totalRegler),

@@ -11,11 +11,6 @@ namespace {
 
 using pdf::Alignement;
 
-QString pourcentage(double p) {
-    if (p == std::floor(p)) return QString::number(qint64(p));
-    return QString::number(p, 'f', 1);
-}
-
 }  // namespace
 
 pdf::FormatPage _formatTicket(const QString& formatPapier, double margeHautMm, double margeMm,
@@ -84,7 +79,7 @@ QByteArray genererVenteTicketPdf(const RecuVenteData& r, const QString& formatPa
     };
     if (r.remise > Montant()) {
         blocs << total(QStringLiteral("Total produits :"), Formatters::nombreFcfa(r.totalRegler + r.remise));
-        blocs << total(QStringLiteral("Remise (%1%) :").arg(pourcentage(r.remisePct())),
+        blocs << total(QStringLiteral("Remise (%1%) :").arg(r.texteRemisePct()),
                        QStringLiteral("-") + Formatters::nombreFcfa(r.remise));
     }
     blocs << total(QStringLiteral("Net à payer :"), Formatters::nombreFcfa(r.totalRegler), true);

@@ -8,15 +8,18 @@
 #include "core/widgets/tache.h"
 #include "screens/caisse/correction_stock_screen.h"
 #include "core/widgets/scrollable_avec_fleches.h"
+#include "screens/caisse/arret_snapshot.h"
 #include "screens/caisse/dialog_arret.h"
 #include "screens/caisse/dialog_correction_stock.h"
 #include "screens/caisse/en_cours_screen.h"
 #include "services/commun/database_service.h"
 #include "services/impression/imprimante_ticket.h"
+#include "services/impression/tickets_escpos.h"
 #include "services/commun/session_utilisateur.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/db/base_de_test.h"
+#include "support/decodeur_escpos.h"
 #include "support/rendu.h"
 
 #include <QCheckBox>
@@ -239,8 +242,22 @@ TEST_F(DialogArretDb, LesComptesEnregistresSontCeuxLusALEnvoi) {
     EXPECT_EQ(snapshot->agentNom, QStringLiteral("Ali Koné"));
     EXPECT_EQ(snapshot->ecartEspeces(), Montant::unites(-500));
     EXPECT_EQ(snapshot->ecartGlobal(), Montant::unites(-3500));
-    EXPECT_EQ(snapshot->dateArret, QDateTime(QDate(2026, 3, 2), QTime(21, 15, 40)));
     EXPECT_TRUE(testsupport::attendre([&] { return dialogue("dialogArret") == nullptr; }));
+}
+
+// The post's clock stands elsewhere (2 March 2026, 21:15): the closing's ticket carries the stored row's
+// time, the server's, as the closings' history shows it.
+TEST_F(DialogArretDb, LeTicketPorteLHeureStockeeDeLArret) {
+    DialogArret* d = ouvrir();
+    d->champEspeces()->setText(QStringLiteral("12000"));
+    d->boutonEnregistrer()->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return snapshot.has_value(); }, 10000));
+    const QString stocke = valeur("SELECT DATE_FORMAT(created_at, '%d/%m/%Y %H:%i:%s') FROM caisses_arrets");
+    EXPECT_EQ(snapshot->dateArret.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), stocke);
+    const testescpos::Ticket t =
+        testescpos::decoder(ticketsescpos::construireArretCaisse(arretCaisseTicketDataFromSnapshot(*snapshot), {}, {}));
+    EXPECT_TRUE(t.contient(QStringLiteral("Date : ") + stocke.left(16))) << t;
+    EXPECT_FALSE(t.contient(QStringLiteral("02/03/2026 21:15"))) << t;
 }
 
 TEST_F(DialogArretDb, ChampsVidesDonnentUnArretAZero) {

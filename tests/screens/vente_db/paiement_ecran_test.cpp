@@ -445,6 +445,44 @@ TEST_F(PaiementDb, LAvoirDeMonnaieSImprimeEtLeRecuPorteLHeureDeLaVente) {
     EXPECT_FALSE(recu.contient(QStringLiteral("02/01/2026 01:14"))) << recu;
 }
 
+// The receipt prints the sale as the database holds it, not the till's figures: here the stored sale is
+// given a discount the till never showed (a trigger rewrites it as its payment rows go in), and the
+// printed ticket carries it, with the walk-in's typed name, which is stored nowhere.
+TEST_F(PaiementDb, LeRecuImprimeLaVenteStockee) {
+    sql("CREATE TRIGGER remise_stockee AFTER INSERT ON paiements FOR EACH ROW "
+        "UPDATE folios SET remise = 100, montant_total = 900 WHERE id = NEW.folio_id");
+    const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS remise_stockee"); });
+    EcouteurImprimante imprimante;
+    reglerPoste(TicketPrinterConfig{
+        .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .reporterTicketsSurPc = false});
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ecran->etat()->saisirNomClient(QStringLiteral("Yao Koffi"));
+    ajouter(castel, 2);  // 1 000 at the till
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CAST(montant_total AS SIGNED) FROM folios WHERE type_folio = "
+                                    "'encaissement'")),
+              QStringLiteral("900"));
+    repondre(impression, QStringLiteral("Imprimer"));
+    std::optional<testescpos::Ticket> recu;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        for (const QByteArray& o : imprimante.travaux())
+            if (const testescpos::Ticket t = testescpos::decoder(o); t.contient(QStringLiteral("RECU DE VENTE")))
+                recu = t;
+        return recu.has_value();
+    }));
+    EXPECT_TRUE(recu->contient(QStringLiteral("Total produits : 1 000"))) << *recu;
+    EXPECT_TRUE(recu->contient(QStringLiteral("Remise (10%) : -100"))) << *recu;
+    EXPECT_TRUE(recu->contient(QStringLiteral("Net a payer : 900"))) << *recu;
+    EXPECT_TRUE(recu->contient(QStringLiteral("Rendu : 100"))) << *recu;
+    EXPECT_TRUE(recu->contient(QStringLiteral("Client : Yao Koffi"))) << *recu;
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+}
+
 // "Date opération" set to 14/03/2025: the printed receipt and, at the next sale, the A4/A5 invoice carry
 // that day at the sale's recorded time of day, while the stored folios keep the time of recording.
 TEST_F(PaiementDb, LeJourChoisiDateLesDocumentsPasLaVente) {

@@ -11,6 +11,7 @@
 #include "platform/preferences.h"
 #include "services/commandes/bon_commande_vente_pdf.h"
 #include "services/commun/ticket_pdf_commun.h"
+#include "services/vente/recu_vente_pdf.h"
 #include "services/vente/recu_vente_ticket_pdf.h"
 #include "services/impression/imprimante_ticket.h"
 #include "services/impression/ticket_printer_service.h"
@@ -469,6 +470,33 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {QStringLiteral("Caissier : -")},
                    {}}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
+// The discount's rate reads the same on the thermal receipt, the roll-paper receipt and the invoice,
+// rounded to a tenth once: a rate a hair under a whole number prints as that number.
+struct CasTauxRemise {
+    const char* nom;
+    qint64 net, remise;
+    const char* taux;
+};
+class TauxRemiseCommun : public ::testing::TestWithParam<CasTauxRemise> {};
+TEST_P(TauxRemiseCommun, LesTroisFormesEcriventLeMemeTaux) {
+    RecuVenteData r = venteSimple();
+    r.totalRegler = Montant::unites(GetParam().net);
+    r.remise = Montant::unites(GetParam().remise);
+    const QString taux = QString::fromLatin1(GetParam().taux);
+    EXPECT_EQ(r.texteRemisePct(), taux);
+    const QString libelle = QStringLiteral("Remise (%1%) :").arg(taux);
+    EXPECT_TRUE(testescpos::decoder(ticketsescpos::construireVente(r, {})).chercher(libelle)) << libelle.toStdString();
+    EXPECT_TRUE(normaliser(LecturePdf(recuPdf(r)).texte()).simplified().contains(libelle)) << libelle.toStdString();
+    EXPECT_TRUE(normaliser(LecturePdf(genererRecuPdf(r)).texte()).simplified().contains(libelle))
+        << libelle.toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cas, TauxRemiseCommun,
+    ::testing::Values(CasTauxRemise{"entier", 4500, 500, "10"}, CasTauxRemise{"demi", 7000, 1000, "12.5"},
+                      CasTauxRemise{"tiers", 2000, 1000, "33.3"}, CasTauxRemise{"presqueCent", 1, 2499, "100"},
+                      CasTauxRemise{"presqueDix", 45010, 4990, "10"}, CasTauxRemise{"sousUnDixieme", 99990, 10, "0"}),
     [](const auto& i) { return std::string(i.param.nom); });
 
 TEST(RecuPdf, LaTailleMultiplieChaqueTaille) {
