@@ -330,24 +330,30 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
                 BarreMessage::echec(garde, r, textesechec::kReglagesImpression);
                 return fin();
             }
-            // The receipt from the till as it still stands: it is reset only once printing is done.
-            const RecuVenteData recu = garde->etat()->recuVente(encaissementId, commandeId, r->boutique);
-            const TicketPrinterConfig& c = r->poste;
-            switch (choix) {
-                case Choix::imprimer:
-                    imprimerTicket(garde, recu, fin);
-                    break;
-                case Choix::apercu:
-                    apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                      c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm, fin);
-                    break;
-                case Choix::facture:
-                    dialogFacture(garde, recu, *r, fin);
-                    break;
-            }
+            // The stored sale once read back (the till's figures if that read failed): the till is reset
+            // only once printing is done.
+            const ReglagesImpression reglages = *r;
+            auto donner = [garde, fin, choix, reglages](const RecuVenteData& recu) {
+                if (!garde) return fin();
+                const TicketPrinterConfig& c = reglages.poste;
+                switch (choix) {
+                    case Choix::imprimer:
+                        imprimerTicket(garde, recu, fin);
+                        break;
+                    case Choix::apercu:
+                        apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
+                                          c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm, fin);
+                        break;
+                    case Choix::facture:
+                        dialogFacture(garde, recu, reglages, fin);
+                        break;
+                }
+            };
+            garde->etat()->quandRecuVente(encaissementId, commandeId, reglages.boutique, std::move(donner));
         };
-        // The ticket is on its way before the till beneath is drawn again; any other answer opens its
-        // own dialog once this one is closed.
+        // The ticket is on its way before the till beneath is drawn again (or as soon as the stored sale
+        // is read back: the question closes without waiting for it); any other answer opens its own
+        // dialog once this one is closed.
         if (choix == Choix::imprimer && garde && lecture->lue && lecture->lue->ok()) {
             suite(*lecture->lue);
             d->fermer(1);

@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Avoir;
 class AvoirsService;
@@ -66,8 +67,12 @@ struct DonneesVente {
     std::optional<QDate> _jourChoisi;
     // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
     QDateTime _dateVente;
-    // The sale just recorded as read back from the database: its receipt. Cleared with the till.
+    // The sale just recorded as read back from the database: its receipt. The read starts as the sale's
+    // result comes in and runs while its print question is up; what asked for the receipt meanwhile waits
+    // in `_apresRelecture`. Cleared with the till.
     std::optional<RecuVenteData> _venteRelue;
+    qint64 _relectureEnCours = 0;  // the sale being read back, 0 when none
+    std::vector<std::function<void()>> _apresRelecture;
     bool _encaissementEnCours = false;
     bool _vendreEnCours = false;
     bool _venteEnLot = false;
@@ -209,6 +214,10 @@ public:
     // The receipt of a recorded sale: the sale as read back once stored, else (that read failed) the
     // till's figures as they still stand.
     RecuVenteData recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const;
+    // The same, handed to `suite` once the stored sale's read-back is in: at once when it already is,
+    // else on its arrival (while the state lives).
+    void quandRecuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config,
+                        std::function<void(const RecuVenteData&)> suite);
 
     // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
     // shop routes its pending sales to a chosen register.
@@ -312,6 +321,7 @@ private:
     void _vendreSansEncaisser();
     // The receipt from the till's own figures, when the stored sale could not be read back.
     RecuVenteData _recuDeLaCaisse(qint64 encaissementId) const;
+    void _relireVente(qint64 encaissementId);
     QString _serveurNomPour(std::optional<qint64> id) const;
     void _selectionnerClient(const Client& c);
     void _ajouterAuPanierDepuisGrille(const StockProduit& p);

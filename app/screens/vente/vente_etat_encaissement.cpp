@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace paiement {
 
@@ -70,8 +71,7 @@ struct IssueVente {
     QString texte;
     std::optional<VenteEnregistree> vente;
     std::optional<Avoir> avoir;
-    QString erreurAvoir;                // the lock text when the credit note was refused
-    std::optional<RecuVenteData> relu;  // the sale as stored, read back for its receipt
+    QString erreurAvoir;  // the lock text when the credit note was refused
 };
 
 }  // namespace
@@ -230,10 +230,6 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
                 if (estRefus(e)) r.erreurAvoir = texteErreur(e);
             }
         }
-        // The receipt prints what was stored, read here on the worker while the sale's result travels.
-        if (r.vente)
-            r.relu = HistoriqueVenteService(*db, *h).getRecuPourReimpression(r.vente->encaissementId, ConfigCave(),
-                                                                             session->userNomComplet());
         return r;
     };
     const Montant paye = v.montantPaye;
@@ -258,7 +254,8 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             return finir();
         }
         d_._dateVente = issue.vente->createdAt;
-        d_._venteRelue = issue.relu;
+        // The receipt prints what was stored: read beside the print question, which never waits for it.
+        _relireVente(issue.vente->encaissementId);
         if (fermer) fermer();
         std::optional<Avoir> avoir;
         if (avoirDu) {
@@ -325,6 +322,37 @@ RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, con
     r.config = config;
     r.commandes = {commandeId};
     return r;
+}
+
+void VenteEtat::_relireVente(qint64 encaissementId) {
+    d_._venteRelue.reset();
+    d_._apresRelecture.clear();
+    d_._relectureEnCours = encaissementId;
+    DatabaseService* db = db_;
+    const QString caissier = session_ ? session_->userNomComplet() : QString();
+    tache::lancer(
+        this,
+        [db, h = &horloge_, encaissementId, caissier] {
+            return HistoriqueVenteService(*db, *h).getRecuPourReimpression(encaissementId, ConfigCave(), caissier);
+        },
+        [this, encaissementId](tache::Issue<std::optional<RecuVenteData>> r) {
+            // The till started again meanwhile: this read is no one's any more.
+            if (d_._relectureEnCours != encaissementId) return;
+            d_._relectureEnCours = 0;
+            if (r.ok()) d_._venteRelue = *r;
+            for (const std::function<void()>& suite : std::exchange(d_._apresRelecture, {})) suite();
+        });
+}
+
+void VenteEtat::quandRecuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config,
+                               std::function<void(const RecuVenteData&)> suite) {
+    auto donner = [this, encaissementId, commandeId, config, suite = std::move(suite)] {
+        suite(recuVente(encaissementId, commandeId, config));
+    };
+    if (d_._relectureEnCours != 0 && d_._relectureEnCours == encaissementId)
+        d_._apresRelecture.push_back(std::move(donner));
+    else
+        donner();
 }
 
 RecuVenteData VenteEtat::_recuDeLaCaisse(qint64 encaissementId) const {

@@ -483,6 +483,46 @@ TEST_F(PaiementDb, LeRecuImprimeLaVenteStockee) {
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
 }
 
+// The stored sale is read back beside the print question: with that read held up (its credit-note read
+// waits behind a lock), the question opens and closes on "Imprimer" all the same, and the ticket leaves,
+// with what was stored, once the read comes in.
+TEST_F(PaiementDb, LaQuestionNAttendPasLaRelecture) {
+    EcouteurImprimante imprimante;
+    reglerPoste(TicketPrinterConfig{
+        .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .reporterTicketsSurPc = false});
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    const auto root = testsupport::connexionRoot();
+    root->executer(QStringLiteral("LOCK TABLES %1.avoirs WRITE").arg(testsupport::baseDeTest()));
+    auto liberer = qScopeGuard([&] { root->executer(QStringLiteral("UNLOCK TABLES")); });
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    repondre(impression, QStringLiteral("Imprimer"));
+    EXPECT_TRUE(testsupport::attendre([&] {
+        for (DialogueSuperpose* o : DialogueSuperpose::ouverts(fenetre.get()))
+            if (o->objectName() == QLatin1String("dialogImpression")) return false;
+        return true;
+    }));
+    QTest::qWait(300);
+    EXPECT_TRUE(imprimante.travaux().isEmpty());
+    EXPECT_FALSE(ecran->etat()->_panier()->estVide());
+    liberer.dismiss();
+    root->executer(QStringLiteral("UNLOCK TABLES"));
+    std::optional<testescpos::Ticket> recu;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        for (const QByteArray& o : imprimante.travaux())
+            if (const testescpos::Ticket t = testescpos::decoder(o); t.contient(QStringLiteral("RECU DE VENTE")))
+                recu = t;
+        return recu.has_value();
+    }));
+    EXPECT_TRUE(recu->contient(QStringLiteral("Net a payer : 1 000"))) << *recu;
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+}
+
 // "Date opération" set to 14/03/2025: the printed receipt and, at the next sale, the A4/A5 invoice carry
 // that day at the sale's recorded time of day, while the stored folios keep the time of recording.
 TEST_F(PaiementDb, LeJourChoisiDateLesDocumentsPasLaVente) {
