@@ -129,13 +129,19 @@ std::function<void()> finDe(VenteScreen* ecran) {
     };
 }
 
-// The ticket printed here or relayed, as the post's settings say; the till starts again after.
-void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, std::function<void()> fin) {
+// The ticket printed here or relayed, as the post's settings say, its receipt finished on the worker;
+// the till starts again after.
+void imprimerTicket(VenteScreen* ecran, std::function<RecuVenteData()> recu, std::function<void()> fin) {
     VenteEtat* etat = ecran->etat();
     OptionsRelais o;
     o.termine = [fin](bool) { fin(); };
-    imprimerOuRelayer(ecran, *etat->db(), *etat->session(), etat->imprimante(),
-                      {QStringLiteral("ticket_vente"), recu.id, recu.clientNom, recu.totalRegler}, recu, o);
+    imprimerOuRelayer(
+        ecran, *etat->db(), *etat->session(), etat->imprimante(),
+        [recu = std::move(recu)] {
+            const RecuVenteData r = recu();
+            return DocumentAImprimer{{QStringLiteral("ticket_vente"), r.id, r.clientNom, r.totalRegler}, r};
+        },
+        o);
 }
 
 void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
@@ -331,29 +337,26 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
                 return fin();
             }
             // The stored sale once read back (the till's figures if that read failed): the till is reset
-            // only once printing is done.
+            // only once printing is done. The ticket waits for that read on its own worker.
+            VenteEtat* etat = garde->etat();
+            if (choix == Choix::imprimer)
+                return imprimerTicket(garde, etat->recuVenteAVenir(encaissementId, commandeId, r->boutique), fin);
             const ReglagesImpression reglages = *r;
-            auto donner = [garde, fin, choix, reglages](const RecuVenteData& recu) {
-                if (!garde) return fin();
-                const TicketPrinterConfig& c = reglages.poste;
-                switch (choix) {
-                    case Choix::imprimer:
-                        imprimerTicket(garde, recu, fin);
-                        break;
-                    case Choix::apercu:
-                        apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                          c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm, fin);
-                        break;
-                    case Choix::facture:
-                        dialogFacture(garde, recu, reglages, fin);
-                        break;
-                }
-            };
-            garde->etat()->quandRecuVente(encaissementId, commandeId, reglages.boutique, std::move(donner));
+            etat->quandRecuVente(encaissementId, commandeId, reglages.boutique,
+                                 [garde, fin, choix, reglages](const RecuVenteData& recu) {
+                                     if (!garde) return fin();
+                                     const TicketPrinterConfig& c = reglages.poste;
+                                     if (choix == Choix::apercu)
+                                         apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                           c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille,
+                                                           c.pdfMargeDroiteMm, fin);
+                                     else
+                                         dialogFacture(garde, recu, reglages, fin);
+                                 });
         };
-        // The ticket is on its way before the till beneath is drawn again (or as soon as the stored sale
-        // is read back: the question closes without waiting for it); any other answer opens its own
-        // dialog once this one is closed.
+        // The ticket is on its way before the till beneath is drawn again (its worker waits there for the
+        // stored sale, the question never does); any other answer opens its own dialog once this one is
+        // closed.
         if (choix == Choix::imprimer && garde && lecture->lue && lecture->lue->ok()) {
             suite(*lecture->lue);
             d->fermer(1);

@@ -221,6 +221,7 @@ void VenteEtat::_reset() {
     d_._venteRelue.reset();
     d_._relectureEnCours = 0;
     d_._apresRelecture.clear();
+    d_._relueAVenir = {};
     panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
     paiement_.viderMontants();

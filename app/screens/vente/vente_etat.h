@@ -33,6 +33,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +74,8 @@ struct DonneesVente {
     std::optional<RecuVenteData> _venteRelue;
     qint64 _relectureEnCours = 0;  // the sale being read back, 0 when none
     std::vector<std::function<void()>> _apresRelecture;
+    // The same read, for a receipt finished on a worker.
+    std::shared_future<std::optional<RecuVenteData>> _relueAVenir;
     bool _encaissementEnCours = false;
     bool _vendreEnCours = false;
     bool _venteEnLot = false;
@@ -218,6 +221,10 @@ public:
     // else on its arrival (while the state lives).
     void quandRecuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config,
                         std::function<void(const RecuVenteData&)> suite);
+    // The same, to finish off the UI thread: the function, called on a worker, waits there for the
+    // read-back (the till's figures are taken now, for a read that fails).
+    std::function<RecuVenteData()> recuVenteAVenir(qint64 encaissementId, qint64 commandeId,
+                                                   const ConfigCave& config) const;
 
     // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
     // shop routes its pending sales to a chosen register.
@@ -321,6 +328,8 @@ private:
     void _vendreSansEncaisser();
     // The receipt from the till's own figures, when the stored sale could not be read back.
     RecuVenteData _recuDeLaCaisse(qint64 encaissementId) const;
+    // What the till adds to either: the walk-in's typed name, the picked day, the shop, the order.
+    std::function<RecuVenteData(RecuVenteData)> _habillageRecu(qint64 commandeId, const ConfigCave& config) const;
     void _relireVente(qint64 encaissementId);
     QString _serveurNomPour(std::optional<qint64> id) const;
     void _selectionnerClient(const Client& c);

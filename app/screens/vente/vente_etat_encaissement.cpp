@@ -23,6 +23,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -309,31 +310,62 @@ void VenteEtat::terminerVente() {
 RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const {
     // The sale as stored; the till's own figures only when it could not be read back.
     const bool relue = d_._venteRelue && d_._venteRelue->id == encaissementId;
-    RecuVenteData r = relue ? *d_._venteRelue : _recuDeLaCaisse(encaissementId);
+    return _habillageRecu(commandeId, config)(relue ? *d_._venteRelue : _recuDeLaCaisse(encaissementId));
+}
+
+std::function<RecuVenteData()> VenteEtat::recuVenteAVenir(qint64 encaissementId, qint64 commandeId,
+                                                          const ConfigCave& config) const {
+    if (encaissementId == 0 || d_._relectureEnCours != encaissementId || !d_._relueAVenir.valid())
+        return [r = recuVente(encaissementId, commandeId, config)] { return r; };
+    return [relue = d_._relueAVenir, caisse = _recuDeLaCaisse(encaissementId),
+            habiller = _habillageRecu(commandeId, config), encaissementId] {
+        const std::optional<RecuVenteData>& r = relue.get();
+        return habiller(r && r->id == encaissementId ? *r : caisse);
+    };
+}
+
+std::function<RecuVenteData(RecuVenteData)> VenteEtat::_habillageRecu(qint64 commandeId,
+                                                                      const ConfigCave& config) const {
     // A walk-in's typed name and contact are not stored with the sale: they reach its receipt only.
-    if (r.clientStandard && d_._modeStandard) {
-        const QString nom = client_.nom().trimmed();
-        r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
-        r.clientTel = client_.telephone().trimmed();
-    }
-    // The day is the one the cashier picked; the time of day stays the recorded one.
-    if (d_._jourChoisi)
-        r.createdAt = QDateTime(*d_._jourChoisi, r.createdAt.isValid() ? r.createdAt.time() : QTime(0, 0));
-    r.config = config;
-    r.commandes = {commandeId};
-    return r;
+    const bool passage = d_._modeStandard;
+    const QString nom = client_.nom().trimmed();
+    const QString telephone = client_.telephone().trimmed();
+    const std::optional<QDate> jour = d_._jourChoisi;
+    // Values only: it may run on a worker.
+    return [passage, nom, telephone, jour, config, commandeId](RecuVenteData r) {
+        if (r.clientStandard && passage) {
+            r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
+            r.clientTel = telephone;
+        }
+        // The day is the one the cashier picked; the time of day stays the recorded one.
+        if (jour) r.createdAt = QDateTime(*jour, r.createdAt.isValid() ? r.createdAt.time() : QTime(0, 0));
+        r.config = config;
+        r.commandes = {commandeId};
+        return r;
+    };
 }
 
 void VenteEtat::_relireVente(qint64 encaissementId) {
     d_._venteRelue.reset();
     d_._apresRelecture.clear();
     d_._relectureEnCours = encaissementId;
+    // Handed to the UI thread below, and to a receipt finished on a worker, which waits for it there.
+    auto promesse = std::make_shared<std::promise<std::optional<RecuVenteData>>>();
+    d_._relueAVenir = promesse->get_future().share();
     DatabaseService* db = db_;
     const QString caissier = session_ ? session_->userNomComplet() : QString();
     tache::lancer(
         this,
-        [db, h = &horloge_, encaissementId, caissier] {
-            return HistoriqueVenteService(*db, *h).getRecuPourReimpression(encaissementId, ConfigCave(), caissier);
+        [db, h = &horloge_, encaissementId, caissier, promesse] {
+            std::optional<RecuVenteData> r;
+            try {
+                r = HistoriqueVenteService(*db, *h).getRecuPourReimpression(encaissementId, ConfigCave(), caissier);
+            } catch (...) {
+                promesse->set_value(std::nullopt);
+                throw;
+            }
+            promesse->set_value(r);
+            return r;
         },
         [this, encaissementId](tache::Issue<std::optional<RecuVenteData>> r) {
             // The till started again meanwhile: this read is no one's any more.
@@ -349,7 +381,7 @@ void VenteEtat::quandRecuVente(qint64 encaissementId, qint64 commandeId, const C
     auto donner = [this, encaissementId, commandeId, config, suite = std::move(suite)] {
         suite(recuVente(encaissementId, commandeId, config));
     };
-    if (d_._relectureEnCours != 0 && d_._relectureEnCours == encaissementId)
+    if (encaissementId != 0 && d_._relectureEnCours == encaissementId)
         d_._apresRelecture.push_back(std::move(donner));
     else
         donner();

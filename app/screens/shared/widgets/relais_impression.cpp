@@ -65,11 +65,23 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
                        OptionsRelais options) {
+    imprimerOuRelayer(
+        contexte, db, session, imprimante,
+        [document, ticket = std::move(ticket)] {
+            return DocumentAImprimer{document, ticket};
+        },
+        std::move(options));
+}
+
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, std::function<DocumentAImprimer()> preparer,
+                       OptionsRelais options) {
     QPointer<QWidget> ecran(contexte);
     tache::lancer(
         nullptr,
-        [&db, &session, &imprimante, document, ticket = std::move(ticket)] {
-            return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, ticket);
+        [&db, &session, &imprimante, preparer = std::move(preparer)] {
+            const DocumentAImprimer d = preparer();
+            return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(d.document, d.ticket);
         },
         [ecran, &db, &session, options](tache::Issue<ApresPaiementService::Issue> r) {
             const ApresPaiementService::Issue issue = r.ok() ? *r : ApresPaiementService::Issue{false, r.erreur};

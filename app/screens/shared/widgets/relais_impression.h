@@ -11,6 +11,7 @@
 
 #include "platform/montant.h"
 #include "services/impression/apres_paiement_service.h"
+#include "services/impression/document_ticket.h"
 
 #include <QString>
 
@@ -34,4 +35,13 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
+                       OptionsRelais options = {});
+
+// The same, the document made first on the worker (a receipt that waits there for its stored sale).
+struct DocumentAImprimer {
+    DocumentRelais document;
+    DocumentTicket ticket;
+};
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, std::function<DocumentAImprimer()> preparer,
                        OptionsRelais options = {});
