@@ -68,9 +68,9 @@ struct DonneesVente {
     std::optional<QDate> _jourChoisi;
     // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
     QDateTime _dateVente;
-    // The sale just recorded as read back from the database: its receipt. The read starts as the sale's
-    // result comes in and runs while its print question is up; what asked for the receipt meanwhile waits
-    // in `_apresRelecture`. Cleared with the till.
+    // The sale just recorded as read back from the database: its receipt. The read starts on the pool as
+    // soon as the sale is recorded and runs while its print question is up; what asked for the receipt
+    // here meanwhile waits in `_apresRelecture`. Cleared with the till.
     std::optional<RecuVenteData> _venteRelue;
     qint64 _relectureEnCours = 0;  // the sale being read back, 0 when none
     std::vector<std::function<void()>> _apresRelecture;
@@ -330,7 +330,7 @@ private:
     RecuVenteData _recuDeLaCaisse(qint64 encaissementId) const;
     // What the till adds to either: the walk-in's typed name, the picked day, the shop, the order.
     std::function<RecuVenteData(RecuVenteData)> _habillageRecu(qint64 commandeId, const ConfigCave& config) const;
-    void _relireVente(qint64 encaissementId);
+    void _suivreRelecture(qint64 encaissementId, std::shared_future<std::optional<RecuVenteData>> relue);
     QString _serveurNomPour(std::optional<qint64> id) const;
     void _selectionnerClient(const Client& c);
     void _ajouterAuPanierDepuisGrille(const StockProduit& p);

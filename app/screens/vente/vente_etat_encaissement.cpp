@@ -2,6 +2,7 @@
 // VenteEtat that finish a basket.
 #include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
+#include "platform/executeur.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/shared/formats_vente.h"
 #include "screens/shared/panier/panier_model.h"
@@ -73,7 +74,24 @@ struct IssueVente {
     std::optional<VenteEnregistree> vente;
     std::optional<Avoir> avoir;
     QString erreurAvoir;  // the lock text when the credit note was refused
+    // The sale as stored, read back for its receipt: started on the pool as soon as it is recorded.
+    std::shared_future<std::optional<RecuVenteData>> relue;
 };
+
+std::shared_future<std::optional<RecuVenteData>> relireEnFond(DatabaseService* db, const Horloge* h, qint64 id,
+                                                              const QString& caissier) {
+    auto promesse = std::make_shared<std::promise<std::optional<RecuVenteData>>>();
+    std::shared_future<std::optional<RecuVenteData>> relue = promesse->get_future().share();
+    executeur::lancer("VenteEtat.relireVente", [db, h, id, caissier, promesse] {
+        try {
+            promesse->set_value(HistoriqueVenteService(*db, *h).getRecuPourReimpression(id, ConfigCave(), caissier));
+        } catch (...) {
+            promesse->set_value(std::nullopt);
+            throw;
+        }
+    });
+    return relue;
+}
 
 }  // namespace
 
@@ -231,6 +249,9 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
                 if (estRefus(e)) r.erreurAvoir = texteErreur(e);
             }
         }
+        // The receipt prints what was stored: read beside the sale's result and its print question, which
+        // never wait for it.
+        if (r.vente) r.relue = relireEnFond(db, h, r.vente->encaissementId, session->userNomComplet());
         return r;
     };
     const Montant paye = v.montantPaye;
@@ -255,8 +276,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             return finir();
         }
         d_._dateVente = issue.vente->createdAt;
-        // The receipt prints what was stored: read beside the print question, which never waits for it.
-        _relireVente(issue.vente->encaissementId);
+        _suivreRelecture(issue.vente->encaissementId, issue.relue);
         if (fermer) fermer();
         std::optional<Avoir> avoir;
         if (avoirDu) {
@@ -345,28 +365,15 @@ std::function<RecuVenteData(RecuVenteData)> VenteEtat::_habillageRecu(qint64 com
     };
 }
 
-void VenteEtat::_relireVente(qint64 encaissementId) {
+void VenteEtat::_suivreRelecture(qint64 encaissementId, std::shared_future<std::optional<RecuVenteData>> relue) {
     d_._venteRelue.reset();
     d_._apresRelecture.clear();
-    d_._relectureEnCours = encaissementId;
-    // Handed to the UI thread below, and to a receipt finished on a worker, which waits for it there.
-    auto promesse = std::make_shared<std::promise<std::optional<RecuVenteData>>>();
-    d_._relueAVenir = promesse->get_future().share();
-    DatabaseService* db = db_;
-    const QString caissier = session_ ? session_->userNomComplet() : QString();
+    d_._relectureEnCours = relue.valid() ? encaissementId : 0;
+    d_._relueAVenir = relue;
+    if (!relue.valid()) return;
+    // A receipt finished on a worker waits for the read there; one made here, once it is in.
     tache::lancer(
-        this,
-        [db, h = &horloge_, encaissementId, caissier, promesse] {
-            std::optional<RecuVenteData> r;
-            try {
-                r = HistoriqueVenteService(*db, *h).getRecuPourReimpression(encaissementId, ConfigCave(), caissier);
-            } catch (...) {
-                promesse->set_value(std::nullopt);
-                throw;
-            }
-            promesse->set_value(r);
-            return r;
-        },
+        this, [relue] { return relue.get(); },
         [this, encaissementId](tache::Issue<std::optional<RecuVenteData>> r) {
             // The till started again meanwhile: this read is no one's any more.
             if (d_._relectureEnCours != encaissementId) return;
