@@ -524,12 +524,14 @@ TEST_P(RelectureRetenue, LaQuestionNAttendPasEtLeTicketSuit) {
     EXPECT_TRUE(imprimante.travaux().isEmpty());
     EXPECT_FALSE(ecran->etat()->_panier()->estVide());
     if (GetParam().echoue) {
-        // The read waiting for the lock is stopped on the server.
+        // The read waiting for the lock is stopped on the server (this process's only: the other test
+        // processes work in databases of their own).
         qint64 requete = 0;
         ASSERT_TRUE(testsupport::attendre([&] {
-            const DbResultat r = root->executer(
-                QStringLiteral("SELECT ID AS id FROM information_schema.PROCESSLIST WHERE INFO LIKE '%FROM avoirs%' "
-                               "AND STATE LIKE '%metadata lock%'"));
+            const DbResultat r =
+                root->executer(QStringLiteral("SELECT ID AS id FROM information_schema.PROCESSLIST WHERE DB = :base "
+                                              "AND INFO LIKE '%FROM avoirs%' AND STATE LIKE '%metadata lock%'"),
+                               {{QStringLiteral("base"), testsupport::baseDeTest()}});
             if (!r.lignes.isEmpty()) requete = r.lignes.first().entier(QStringLiteral("id"));
             return requete != 0;
         }));
