@@ -129,13 +129,19 @@ std::function<void()> finDe(VenteScreen* ecran) {
     };
 }
 
-// The ticket printed here or relayed, as the post's settings say; the till starts again after.
-void imprimerTicket(VenteScreen* ecran, const RecuVenteData& recu, std::function<void()> fin) {
+// The ticket printed here or relayed, as the post's settings say, its receipt finished on the worker;
+// the till starts again after.
+void imprimerTicket(VenteScreen* ecran, std::function<RecuVenteData()> recu, std::function<void()> fin) {
     VenteEtat* etat = ecran->etat();
     OptionsRelais o;
     o.termine = [fin](bool) { fin(); };
-    imprimerOuRelayer(ecran, *etat->db(), *etat->session(), etat->imprimante(),
-                      {QStringLiteral("ticket_vente"), recu.id, recu.clientNom, recu.totalRegler}, recu, o);
+    imprimerOuRelayer(
+        ecran, *etat->db(), *etat->session(), etat->imprimante(),
+        [recu = std::move(recu)] {
+            const RecuVenteData r = recu();
+            return RecuAImprimer{{QStringLiteral("ticket_vente"), r.id, r.clientNom, r.totalRegler}, r};
+        },
+        o);
 }
 
 void dialogFacture(VenteScreen* ecran, RecuVenteData recu, const ReglagesImpression& r, std::function<void()> fin) {
@@ -330,24 +336,27 @@ void dialogImpression(VenteScreen* ecran, qint64 encaissementId, qint64 commande
                 BarreMessage::echec(garde, r, textesechec::kReglagesImpression);
                 return fin();
             }
-            // The receipt from the till as it still stands: it is reset only once printing is done.
-            const RecuVenteData recu = garde->etat()->recuVente(encaissementId, commandeId, r->boutique);
-            const TicketPrinterConfig& c = r->poste;
-            switch (choix) {
-                case Choix::imprimer:
-                    imprimerTicket(garde, recu, fin);
-                    break;
-                case Choix::apercu:
-                    apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice, c.pdfMargeHautMm,
-                                      c.pdfMargeMm, c.pdfTaille, c.pdfMargeDroiteMm, fin);
-                    break;
-                case Choix::facture:
-                    dialogFacture(garde, recu, *r, fin);
-                    break;
-            }
+            // The stored sale once read back (the till's figures if that read failed): the till is reset
+            // only once printing is done. The ticket waits for that read on its own worker.
+            VenteEtat* etat = garde->etat();
+            if (choix == Choix::imprimer)
+                return imprimerTicket(garde, etat->recuVenteAVenir(encaissementId, commandeId, r->boutique), fin);
+            const ReglagesImpression reglages = *r;
+            etat->quandRecuVente(encaissementId, commandeId, reglages.boutique,
+                                 [garde, fin, choix, reglages](const RecuVenteData& recu) {
+                                     if (!garde) return fin();
+                                     const TicketPrinterConfig& c = reglages.poste;
+                                     if (choix == Choix::apercu)
+                                         apercuVenteTicket(garde, recu, c.formatPapier, c.piedTicket, c.pdfPolice,
+                                                           c.pdfMargeHautMm, c.pdfMargeMm, c.pdfTaille,
+                                                           c.pdfMargeDroiteMm, fin);
+                                     else
+                                         dialogFacture(garde, recu, reglages, fin);
+                                 });
         };
-        // The ticket is on its way before the till beneath is drawn again; any other answer opens its
-        // own dialog once this one is closed.
+        // The ticket is on its way before the till beneath is drawn again (its worker waits there for the
+        // stored sale, the question never does); any other answer opens its own dialog once this one is
+        // closed.
         if (choix == Choix::imprimer && garde && lecture->lue && lecture->lue->ok()) {
             suite(*lecture->lue);
             d->fermer(1);

@@ -228,6 +228,9 @@ void VenteEtat::_reset() {
     _viderPanier();
     d_._dateVente = QDateTime();
     d_._venteRelue.reset();
+    d_._relectureEnCours = 0;
+    d_._apresRelecture.clear();
+    d_._relueAVenir = {};
     panier_.viderSaisie();
     produitsModel_->definirSelection(std::nullopt);
     paiement_.viderMontants();

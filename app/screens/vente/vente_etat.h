@@ -34,8 +34,10 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Avoir;
 class AvoirsService;
@@ -67,8 +69,14 @@ struct DonneesVente {
     std::optional<QDate> _jourChoisi;
     // The stored time of the sale just recorded, printed on its receipt; cleared with the till.
     QDateTime _dateVente;
-    // The sale just recorded as read back from the database: its receipt. Cleared with the till.
+    // The sale just recorded as read back from the database: its receipt. The read starts on the pool as
+    // soon as the sale is recorded and runs while its print question is up; what asked for the receipt
+    // here meanwhile waits in `_apresRelecture`. Cleared with the till.
     std::optional<RecuVenteData> _venteRelue;
+    qint64 _relectureEnCours = 0;  // the sale being read back, 0 when none
+    std::vector<std::function<void()>> _apresRelecture;
+    // The same read, for a receipt finished on a worker.
+    std::shared_future<std::optional<RecuVenteData>> _relueAVenir;
     bool _encaissementEnCours = false;
     bool _vendreEnCours = false;
     bool _venteEnLot = false;
@@ -213,6 +221,14 @@ public:
     // The receipt of a recorded sale: the sale as read back once stored, else (that read failed) the
     // till's figures as they still stand.
     RecuVenteData recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const;
+    // The same, handed to `suite` once the stored sale's read-back is in: at once when it already is,
+    // else on its arrival (while the state lives).
+    void quandRecuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config,
+                        std::function<void(const RecuVenteData&)> suite);
+    // The same, to finish off the UI thread: the function, called on a worker, waits there for the
+    // read-back (the till's figures are taken now, for a read that fails).
+    std::function<RecuVenteData()> recuVenteAVenir(qint64 encaissementId, qint64 commandeId,
+                                                   const ConfigCave& config) const;
 
     // Pending sale ("Facture"). The target register is asked through `choisirCaisseCible` when the
     // shop routes its pending sales to a chosen register.
@@ -318,6 +334,9 @@ private:
     void _vendreSansEncaisser();
     // The receipt from the till's own figures, when the stored sale could not be read back.
     RecuVenteData _recuDeLaCaisse(qint64 encaissementId) const;
+    // What the till adds to either: the walk-in's typed name, the picked day, the shop, the order.
+    std::function<RecuVenteData(RecuVenteData)> _habillageRecu(qint64 commandeId, const ConfigCave& config) const;
+    void _suivreRelecture(qint64 encaissementId, std::shared_future<std::optional<RecuVenteData>> relue);
     QString _serveurNomPour(std::optional<qint64> id) const;
     void _selectionnerClient(const Client& c);
     void _ajouterAuPanierDepuisGrille(const StockProduit& p);

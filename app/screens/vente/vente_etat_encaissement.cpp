@@ -2,6 +2,7 @@
 // VenteEtat that finish a basket.
 #include "core/utils/formatters.h"
 #include "core/widgets/tache.h"
+#include "platform/executeur.h"
 #include "screens/shared/widgets/clavier_billets.h"
 #include "screens/shared/formats_vente.h"
 #include "screens/shared/panier/panier_model.h"
@@ -23,7 +24,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <future>
 #include <limits>
+#include <utility>
 
 namespace paiement {
 
@@ -69,9 +72,25 @@ struct IssueVente {
     enum class Genre { enregistree, verrou, stock, echec } genre = Genre::echec;
     QString texte;
     std::optional<VenteEnregistree> vente;
-    std::optional<Avoir> avoir;         // the change credit note stored with the sale
-    std::optional<RecuVenteData> relu;  // the sale as stored, read back for its receipt
+    std::optional<Avoir> avoir;  // the change credit note stored with the sale
+    // The sale as stored, read back for its receipt: started on the pool as soon as it is recorded.
+    std::shared_future<std::optional<RecuVenteData>> relue;
 };
+
+std::shared_future<std::optional<RecuVenteData>> relireEnFond(DatabaseService* db, const Horloge* h, qint64 id,
+                                                              const QString& caissier) {
+    auto promesse = std::make_shared<std::promise<std::optional<RecuVenteData>>>();
+    std::shared_future<std::optional<RecuVenteData>> relue = promesse->get_future().share();
+    executeur::lancer("VenteEtat.relireVente", [db, h, id, caissier, promesse] {
+        try {
+            promesse->set_value(HistoriqueVenteService(*db, *h).getRecuPourReimpression(id, ConfigCave(), caissier));
+        } catch (...) {
+            promesse->set_value(std::nullopt);
+            throw;
+        }
+    });
+    return relue;
+}
 
 }  // namespace
 
@@ -222,15 +241,9 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             r.genre = IssueVente::Genre::echec;
             r.texte = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
         }
-        // The receipt prints what was stored, read here on the worker while the sale's result travels.
-        // A read that fails leaves the till's own copy to print: the sale itself is stored.
-        if (r.vente) {
-            try {
-                r.relu = HistoriqueVenteService(*db, *h).getRecuPourReimpression(r.vente->encaissementId, ConfigCave(),
-                                                                                 session->userNomComplet());
-            } catch (const std::exception&) {
-            }
-        }
+        // The receipt prints what was stored: read beside the sale's result and its print question, which
+        // never wait for it.
+        if (r.vente) r.relue = relireEnFond(db, h, r.vente->encaissementId, session->userNomComplet());
         return r;
     };
     const Montant paye = v.montantPaye;
@@ -255,7 +268,7 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
             return finir();
         }
         d_._dateVente = issue.vente->createdAt;
-        d_._venteRelue = issue.relu;
+        _suivreRelecture(issue.vente->encaissementId, issue.relue);
         if (fermer) fermer();
         std::optional<Avoir> avoir;
         if (avoirDu) {
@@ -308,19 +321,68 @@ void VenteEtat::terminerVente() {
 RecuVenteData VenteEtat::recuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config) const {
     // The sale as stored; the till's own figures only when it could not be read back.
     const bool relue = d_._venteRelue && d_._venteRelue->id == encaissementId;
-    RecuVenteData r = relue ? *d_._venteRelue : _recuDeLaCaisse(encaissementId);
+    return _habillageRecu(commandeId, config)(relue ? *d_._venteRelue : _recuDeLaCaisse(encaissementId));
+}
+
+std::function<RecuVenteData()> VenteEtat::recuVenteAVenir(qint64 encaissementId, qint64 commandeId,
+                                                          const ConfigCave& config) const {
+    if (encaissementId == 0 || d_._relectureEnCours != encaissementId || !d_._relueAVenir.valid())
+        return [r = recuVente(encaissementId, commandeId, config)] { return r; };
+    return [relue = d_._relueAVenir, caisse = _recuDeLaCaisse(encaissementId),
+            habiller = _habillageRecu(commandeId, config), encaissementId] {
+        const std::optional<RecuVenteData>& r = relue.get();
+        return habiller(r && r->id == encaissementId ? *r : caisse);
+    };
+}
+
+std::function<RecuVenteData(RecuVenteData)> VenteEtat::_habillageRecu(qint64 commandeId,
+                                                                      const ConfigCave& config) const {
     // A walk-in's typed name and contact are not stored with the sale: they reach its receipt only.
-    if (r.clientStandard && d_._modeStandard) {
-        const QString nom = client_.nom().trimmed();
-        r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
-        r.clientTel = client_.telephone().trimmed();
-    }
-    // The day is the one the cashier picked; the time of day stays the recorded one.
-    if (d_._jourChoisi)
-        r.createdAt = QDateTime(*d_._jourChoisi, r.createdAt.isValid() ? r.createdAt.time() : QTime(0, 0));
-    r.config = config;
-    r.commandes = {commandeId};
-    return r;
+    const bool passage = d_._modeStandard;
+    const QString nom = client_.nom().trimmed();
+    const QString telephone = client_.telephone().trimmed();
+    const std::optional<QDate> jour = d_._jourChoisi;
+    // Values only: it may run on a worker.
+    return [passage, nom, telephone, jour, config, commandeId](RecuVenteData r) {
+        if (r.clientStandard && passage) {
+            r.clientNom = nom.isEmpty() ? QStringLiteral("Standard") : nom;
+            r.clientTel = telephone;
+        }
+        // The day is the one the cashier picked; the time of day stays the recorded one.
+        if (jour) r.createdAt = QDateTime(*jour, r.createdAt.isValid() ? r.createdAt.time() : QTime(0, 0));
+        r.config = config;
+        r.commandes = {commandeId};
+        return r;
+    };
+}
+
+void VenteEtat::_suivreRelecture(qint64 encaissementId, std::shared_future<std::optional<RecuVenteData>> relue) {
+    d_._venteRelue.reset();
+    d_._apresRelecture.clear();
+    d_._relectureEnCours = relue.valid() ? encaissementId : 0;
+    d_._relueAVenir = relue;
+    if (!relue.valid()) return;
+    // A receipt finished on a worker waits for the read there; one made here, once it is in.
+    tache::lancer(
+        this, [relue] { return relue.get(); },
+        [this, encaissementId](tache::Issue<std::optional<RecuVenteData>> r) {
+            // The till started again meanwhile: this read is no one's any more.
+            if (d_._relectureEnCours != encaissementId) return;
+            d_._relectureEnCours = 0;
+            if (r.ok()) d_._venteRelue = *r;
+            for (const std::function<void()>& suite : std::exchange(d_._apresRelecture, {})) suite();
+        });
+}
+
+void VenteEtat::quandRecuVente(qint64 encaissementId, qint64 commandeId, const ConfigCave& config,
+                               std::function<void(const RecuVenteData&)> suite) {
+    auto donner = [this, encaissementId, commandeId, config, suite = std::move(suite)] {
+        suite(recuVente(encaissementId, commandeId, config));
+    };
+    if (encaissementId != 0 && d_._relectureEnCours == encaissementId)
+        d_._apresRelecture.push_back(std::move(donner));
+    else
+        donner();
 }
 
 RecuVenteData VenteEtat::_recuDeLaCaisse(qint64 encaissementId) const {

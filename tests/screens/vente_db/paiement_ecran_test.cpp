@@ -483,6 +483,77 @@ TEST_F(PaiementDb, LeRecuImprimeLaVenteStockee) {
     ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
 }
 
+// The stored sale is read back beside the print question: with that read held up (its credit-note read
+// waits behind a lock), the question opens and closes on "Imprimer" all the same, and the ticket leaves
+// once the read comes in, with what was stored (a trigger gives the stored sale a discount the till never
+// showed); a read that fails leaves the till's own figures on the ticket.
+struct CasRelecture {
+    const char* nom;
+    bool echoue;
+    const char* net;
+};
+void PrintTo(const CasRelecture& c, std::ostream* os) { *os << c.nom; }
+
+class RelectureRetenue : public PaiementDb, public ::testing::WithParamInterface<CasRelecture> {};
+
+TEST_P(RelectureRetenue, LaQuestionNAttendPasEtLeTicketSuit) {
+    sql("CREATE TRIGGER remise_stockee AFTER INSERT ON paiements FOR EACH ROW "
+        "UPDATE folios SET remise = 100, montant_total = 900 WHERE id = NEW.folio_id");
+    const auto retirer = qScopeGuard([this] { sql("DROP TRIGGER IF EXISTS remise_stockee"); });
+    EcouteurImprimante imprimante;
+    reglerPoste(TicketPrinterConfig{
+        .wifiIp = QStringLiteral("127.0.0.1"), .wifiPort = imprimante.port(), .reporterTicketsSurPc = false});
+    ASSERT_TRUE(ouvrirAvecPoste());
+    ajouter(castel, 2);  // 1 000 at the till
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    const auto root = testsupport::connexionRoot();
+    root->executer(QStringLiteral("LOCK TABLES %1.avoirs WRITE").arg(testsupport::baseDeTest()));
+    auto liberer = qScopeGuard([&] { root->executer(QStringLiteral("UNLOCK TABLES")); });
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* impression = dialogue("dialogImpression");
+    ASSERT_TRUE(impression);
+    repondre(impression, QStringLiteral("Imprimer"));
+    EXPECT_TRUE(testsupport::attendre([&] {
+        for (DialogueSuperpose* o : DialogueSuperpose::ouverts(fenetre.get()))
+            if (o->objectName() == QLatin1String("dialogImpression")) return false;
+        return true;
+    }));
+    QTest::qWait(300);
+    EXPECT_TRUE(imprimante.travaux().isEmpty());
+    EXPECT_FALSE(ecran->etat()->_panier()->estVide());
+    if (GetParam().echoue) {
+        // The read waiting for the lock is stopped on the server (this process's only: the other test
+        // processes work in databases of their own).
+        qint64 requete = 0;
+        ASSERT_TRUE(testsupport::attendre([&] {
+            const DbResultat r =
+                root->executer(QStringLiteral("SELECT ID AS id FROM information_schema.PROCESSLIST WHERE DB = :base "
+                                              "AND INFO LIKE '%FROM avoirs%' AND STATE LIKE '%metadata lock%'"),
+                               {{QStringLiteral("base"), testsupport::baseDeTest()}});
+            if (!r.lignes.isEmpty()) requete = r.lignes.first().entier(QStringLiteral("id"));
+            return requete != 0;
+        }));
+        root->executer(QStringLiteral("KILL QUERY :id"), {{QStringLiteral("id"), requete}});
+    }
+    liberer.dismiss();
+    root->executer(QStringLiteral("UNLOCK TABLES"));
+    std::optional<testescpos::Ticket> recu;
+    ASSERT_TRUE(testsupport::attendre([&] {
+        for (const QByteArray& o : imprimante.travaux())
+            if (const testescpos::Ticket t = testescpos::decoder(o); t.contient(QStringLiteral("RECU DE VENTE")))
+                recu = t;
+        return recu.has_value();
+    }));
+    EXPECT_TRUE(recu->contient(QStringLiteral("Net a payer : ") + QString::fromUtf8(GetParam().net))) << *recu;
+    ASSERT_TRUE(testsupport::attendre([&] { return ecran->etat()->_panier()->estVide(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, RelectureRetenue,
+                         ::testing::Values(CasRelecture{"relue", false, "900"}, CasRelecture{"echouee", true, "1 000"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
 // "Date opération" set to 14/03/2025: the printed receipt and, at the next sale, the A4/A5 invoice carry
 // that day at the sale's recorded time of day, while the stored folios keep the time of recording.
 TEST_F(PaiementDb, LeJourChoisiDateLesDocumentsPasLaVente) {

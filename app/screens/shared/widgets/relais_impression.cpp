@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 // A relayed ticket is followed for a minute: when the post that prints it fails on the ticket itself
@@ -64,15 +66,16 @@ void enfilerImpressionRelais(QWidget* contexte, DatabaseService& db, const Sessi
 
 namespace {
 
-// One way for every document: the service's answer said on the screen as the options ask.
-template <class Document>
+// One way for every document, made on the worker: the service's answer said on the screen as the
+// options ask.
+template <class Preparer>
 void lancerImpression(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
-                      ImprimanteTicket& imprimante, const DocumentRelais& document, Document contenu,
-                      OptionsRelais options) {
+                      ImprimanteTicket& imprimante, Preparer preparer, OptionsRelais options) {
     QPointer<QWidget> ecran(contexte);
     tache::lancer(
         nullptr,
-        [&db, &session, &imprimante, document, contenu = std::move(contenu)] {
+        [&db, &session, &imprimante, preparer = std::move(preparer)] {
+            const auto [document, contenu] = preparer();
             return ApresPaiementService(db, session, imprimante).imprimerOuRelayer(document, contenu);
         },
         [ecran, &db, &session, options](tache::Issue<ApresPaiementService::Issue> r) {
@@ -94,17 +97,43 @@ void lancerImpression(QWidget* contexte, DatabaseService& db, const SessionUtili
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
                        OptionsRelais options) {
-    lancerImpression(contexte, db, session, imprimante, document, std::move(ticket), std::move(options));
+    lancerImpression(
+        contexte, db, session, imprimante,
+        [document, ticket = std::move(ticket)] {
+            return std::pair{document, ticket};
+        },
+        std::move(options));
 }
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, RecuVenteData recu,
                        OptionsRelais options) {
-    lancerImpression(contexte, db, session, imprimante, document, std::move(recu), std::move(options));
+    lancerImpression(
+        contexte, db, session, imprimante,
+        [document, recu = std::move(recu)] {
+            return std::pair{document, recu};
+        },
+        std::move(options));
 }
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, RetourTicketData retour,
                        OptionsRelais options) {
-    lancerImpression(contexte, db, session, imprimante, document, std::move(retour), std::move(options));
+    lancerImpression(
+        contexte, db, session, imprimante,
+        [document, retour = std::move(retour)] {
+            return std::pair{document, retour};
+        },
+        std::move(options));
+}
+
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, std::function<RecuAImprimer()> preparer, OptionsRelais options) {
+    lancerImpression(
+        contexte, db, session, imprimante,
+        [preparer = std::move(preparer)] {
+            RecuAImprimer r = preparer();
+            return std::pair{std::move(r.document), std::move(r.recu)};
+        },
+        std::move(options));
 }

@@ -11,6 +11,7 @@
 
 #include "platform/montant.h"
 #include "services/impression/apres_paiement_service.h"
+#include "services/impression/document_ticket.h"
 
 #include <QString>
 
@@ -41,4 +42,13 @@ void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtil
                        OptionsRelais options = {});
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, RetourTicketData retour,
+                       OptionsRelais options = {});
+
+// A receipt made first on the worker (one that waits there for its stored sale), printed by its named print.
+struct RecuAImprimer {
+    DocumentRelais document;
+    RecuVenteData recu;
+};
+void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
+                       ImprimanteTicket& imprimante, std::function<RecuAImprimer()> preparer,
                        OptionsRelais options = {});
