@@ -238,8 +238,10 @@ CaisseEncaissementScreen::CaisseEncaissementScreen(DatabaseService* db, const Se
     connect(etat_, &EncaissementEtat::avertissement, this,
             [this](const QString& texte, const QString& titre) { _dialogAvertissement(texte, titre); });
     connect(etat_, &EncaissementEtat::encaissementEnregistre, this, [this](const EncaissementEtat::Recu& recu) {
-        _imprimerTicketCaisse(recu, [this] {
-            if (embedded_) Q_EMIT fermetureDemandee();
+        // The ticket's end may come once the screen is gone.
+        QPointer<CaisseEncaissementScreen> g(this);
+        _imprimerTicketCaisse(recu, [g] {
+            if (g && g->embedded_) Q_EMIT g->fermetureDemandee();
         });
     });
     etat_->charger();

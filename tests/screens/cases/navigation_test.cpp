@@ -86,7 +86,8 @@ TEST(MenuGroupes, OrdreDesItemsCaisse) {
     FauxSession s;
     s.connecterComme(QStringLiteral("admin"));
     QList<int> tabs;
-    for (const auto& i : trouverGroupe(buildNavGroups(s), 11)->items) tabs << i.tab;
+    const QList<NavGroup> groupes = buildNavGroups(s);
+    for (const auto& i : trouverGroupe(groupes, 11)->items) tabs << i.tab;
     EXPECT_EQ(tabs, (QList<int>{4, 5, 0, 1, 2, 3}));
 }
 
