@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -691,9 +692,16 @@ bool SauvegardeService::_remplacerTables(const QString& motDePasseRoot, const QS
                 "'EVENT', HEX(event_name) FROM information_schema.events WHERE event_schema = '%1' UNION ALL SELECT "
                 "'VIEW', HEX(table_name) FROM information_schema.views WHERE table_schema = '%1'")
                 .arg(b);
-        const ResultatOutil r = executerOutil(
-            _client({QStringLiteral("root"), motDePasseRoot},
-                    {QStringLiteral("-N"), QStringLiteral("--raw"), config_.base, QStringLiteral("-e"), requete}));
+        // The server's catalogue may refuse a read while other bases change beside it: a plain read,
+        // asked again a few times before the restore gives up.
+        ResultatOutil r;
+        for (int essai = 0; essai < 4; ++essai) {
+            if (essai > 0) QThread::msleep(200 * essai);
+            r = executerOutil(
+                _client({QStringLiteral("root"), motDePasseRoot},
+                        {QStringLiteral("-N"), QStringLiteral("--raw"), config_.base, QStringLiteral("-e"), requete}));
+            if (r.termine && codeEffectif(r) == 0) break;
+        }
         if (!r.termine || codeEffectif(r) != 0)
             throw ErreurMetier(QStringLiteral("Lecture des objets de la base impossible : ") +
                                erreursDuClient(r.erreurs));
