@@ -92,39 +92,30 @@ void lancerImpression(QWidget* contexte, DatabaseService& db, const SessionUtili
         });
 }
 
+// A document already made, handed to the worker as it is.
+template <class Document>
+auto tel(const DocumentRelais& document, Document contenu) {
+    return [document, contenu = std::move(contenu)] { return std::pair{document, contenu}; };
+}
+
 }  // namespace
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, DocumentTicket ticket,
                        OptionsRelais options) {
-    lancerImpression(
-        contexte, db, session, imprimante,
-        [document, ticket = std::move(ticket)] {
-            return std::pair{document, ticket};
-        },
-        std::move(options));
+    lancerImpression(contexte, db, session, imprimante, tel(document, std::move(ticket)), std::move(options));
 }
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, RecuVenteData recu,
                        OptionsRelais options) {
-    lancerImpression(
-        contexte, db, session, imprimante,
-        [document, recu = std::move(recu)] {
-            return std::pair{document, recu};
-        },
-        std::move(options));
+    lancerImpression(contexte, db, session, imprimante, tel(document, std::move(recu)), std::move(options));
 }
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
                        ImprimanteTicket& imprimante, const DocumentRelais& document, RetourTicketData retour,
                        OptionsRelais options) {
-    lancerImpression(
-        contexte, db, session, imprimante,
-        [document, retour = std::move(retour)] {
-            return std::pair{document, retour};
-        },
-        std::move(options));
+    lancerImpression(contexte, db, session, imprimante, tel(document, std::move(retour)), std::move(options));
 }
 
 void imprimerOuRelayer(QWidget* contexte, DatabaseService& db, const SessionUtilisateur& session,
