@@ -116,6 +116,7 @@ BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseManua
 // service new and its first read, timed.
 void BM_Stats_premiereLectureAnnee(benchmark::State& state) {
     std::unique_ptr<DatabaseService> post;
+    std::vector<double> ouvertures;
     chronometrer(
         state,
         [&] {
@@ -126,16 +127,21 @@ void BM_Stats_premiereLectureAnnee(benchmark::State& state) {
         },
         [&] {
             post = bench::nouveauPoste();
+            const auto debut = std::chrono::steady_clock::now();
             StatistiquesService(*post).preparer();
             executeur::attendreFin();
+            const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - debut;
+            ouvertures.push_back(d.count());
         });
     if (post && !post->estConnecte()) state.SkipWithError("base injoignable (scripts/db env)");
+    // What the sign-in's openings ahead took, for the reader to set beside a hand's way to the page.
+    state.counters["ouverture_avance_ms"] = bench::mediane(ouvertures);
 }
 BENCHMARK(BM_Stats_premiereLectureAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The same load on a post that has not opened them yet (the page opened at once after the sign-in):
 // the read opens the connections it uses.
-void BM_Stats_premiereLectureSansConnexionsOuvertes(benchmark::State& state) {
+void BM_Stats_premiereLectureAnneeSansConnexionsOuvertes(benchmark::State& state) {
     std::unique_ptr<DatabaseService> post;
     chronometrer(
         state,
@@ -148,7 +154,7 @@ void BM_Stats_premiereLectureSansConnexionsOuvertes(benchmark::State& state) {
         [&] { post = bench::nouveauPoste(); });
     if (post && !post->estConnecte()) state.SkipWithError("base injoignable (scripts/db env)");
 }
-BENCHMARK(BM_Stats_premiereLectureSansConnexionsOuvertes)
+BENCHMARK(BM_Stats_premiereLectureAnneeSansConnexionsOuvertes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10);

@@ -1,8 +1,8 @@
 // The statistics' figures against the test server: the day bounds and the previous period, what
 // cancelled documents and returns count, the payment modes merged with their "credit" row, the
 // figures of the moment, staff expenses, the ranking, the day rows and their identity with the key
-// figures, a failing read, one day's figures against that day's register closing, and the second
-// connection the reads share out to.
+// figures, a failing read, one day's figures against that day's register closing, a year read in
+// slices against plain statements, and the post's read connections the slices share out to.
 
 #include "services/statistiques/statistiques_service.h"
 
