@@ -1,17 +1,20 @@
 // The statistics at a shop's yearly scale: 50 000 sales (a cashing with its payment and its order of
 // four lines: 200 000 sale lines, one order in fifty cancelled), deposits, expenses, returns and
 // credit notes over 2025; the four reads of the key-figures screen over the whole year, together,
-// against the test server (eval "$(scripts/db env --dir …)" first). The program empties and refills
-// the tables it reads. Each run is timed alone; the median is reported.
+// against the test server (eval "$(scripts/db env --dir …)" first), and beside them the three big
+// statements of one pass over the year, plain, one after another on one connection. The program
+// empties and refills the tables it reads. Each run is timed alone; the median is reported.
 
 #include "support/banc_db.h"
 
+#include "platform/executeur.h"
 #include "services/statistiques/statistiques_service.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -67,10 +70,13 @@ void remplir(MysqlConnexion& c) {
                        "retour_produit, avoirs, avoirs_paiements"));
 }
 
-template <class F>
-void chronometrer(benchmark::State& state, F lecture) {
+// `avant` runs untimed before each timed run.
+template <class F, class A = void (*)()>
+void chronometrer(
+    benchmark::State& state, F lecture, A avant = [] {}) {
     std::vector<double> durees;
     for (auto _ : state) {
+        avant();
         const auto debut = std::chrono::steady_clock::now();
         lecture();
         const std::chrono::duration<double> d = std::chrono::steady_clock::now() - debut;
@@ -104,18 +110,88 @@ void BM_Stats_quatreLecturesAnnee(benchmark::State& state) {
 }
 BENCHMARK(BM_Stats_quatreLecturesAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// The screen's first load: its service new, its own connections opened during the read.
+// The screen's first load as a user who signs in and then opens it waits for it: each run a post just
+// connected, whose main page opened the read connections ahead once painted (waited for here, untimed:
+// they take tens of milliseconds, a hand takes far longer to reach the statistics), then the screen's
+// service new and its first read, timed.
 void BM_Stats_premiereLectureAnnee(benchmark::State& state) {
-    DatabaseService& db = bench::poste();
-    if (!bench::posteConnecte(state, db)) return;
-    chronometrer(state, [&] {
-        StatistiquesService s(db);
-        const auto l = s.lire(kDebut, kFin, kQuatre);
-        verifier(state, l);
-        benchmark::DoNotOptimize(l);
-    });
+    std::unique_ptr<DatabaseService> post;
+    std::vector<double> ouvertures;
+    chronometrer(
+        state,
+        [&] {
+            StatistiquesService s(*post);
+            const auto l = s.lire(kDebut, kFin, kQuatre);
+            verifier(state, l);
+            benchmark::DoNotOptimize(l);
+        },
+        [&] {
+            post = bench::nouveauPoste();
+            const auto debut = std::chrono::steady_clock::now();
+            StatistiquesService(*post).preparer();
+            executeur::attendreFin();
+            const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - debut;
+            ouvertures.push_back(d.count());
+        });
+    if (post && !post->estConnecte()) state.SkipWithError("base injoignable (scripts/db env)");
+    // What the sign-in's openings ahead took, for the reader to set beside a hand's way to the page.
+    state.counters["ouverture_avance_ms"] = bench::mediane(ouvertures);
 }
 BENCHMARK(BM_Stats_premiereLectureAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The same load on a post that has not opened them yet (the page opened at once after the sign-in):
+// the read opens the connections it uses.
+void BM_Stats_premiereLectureAnneeSansConnexionsOuvertes(benchmark::State& state) {
+    std::unique_ptr<DatabaseService> post;
+    chronometrer(
+        state,
+        [&] {
+            StatistiquesService s(*post);
+            const auto l = s.lire(kDebut, kFin, kQuatre);
+            verifier(state, l);
+            benchmark::DoNotOptimize(l);
+        },
+        [&] { post = bench::nouveauPoste(); });
+    if (post && !post->estConnecte()) state.SkipWithError("base injoignable (scripts/db env)");
+}
+BENCHMARK(BM_Stats_premiereLectureAnneeSansConnexionsOuvertes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
+
+// The reference: one plain pass over the year of the documents, their payments and their lines, one
+// statement after another on one connection of the bench's own.
+void BM_Stats_requetesBrutesAnnee(benchmark::State& state) {
+    auto c = bench::connexion(QStringLiteral("tolvane_user"), bench::env("TOLVANE_TEST_DB_USER_PWD"));
+    const SqlParams p = {{QStringLiteral("precedent"), QStringLiteral("2024-01-01")},
+                         {QStringLiteral("debut"), QStringLiteral("2025-01-01")},
+                         {QStringLiteral("fin"), QStringLiteral("2026-01-01")}};
+    const QString periode = QStringLiteral("f.statut <> 'annule' AND f.created_at >= :debut AND f.created_at < :fin");
+    const QStringList requetes = {
+        QStringLiteral("SELECT IF(f.created_at < :debut, NULL, DATE(f.created_at)) AS jour, SUM(f.type_folio = "
+                       "'commande') AS nb, SUM(CASE WHEN f.type_folio = 'commande' THEN f.montant_total END) AS ca, "
+                       "SUM(f.vers_compte) AS vc, SUM(f.mode_paiement = 'credit' AND f.montant_total > "
+                       "COALESCE(f.montant_paye, 0)) AS nb_credit, SUM(CASE WHEN f.mode_paiement = 'credit' AND "
+                       "f.montant_total > COALESCE(f.montant_paye, 0) THEN f.montant_total - COALESCE(f.montant_paye, "
+                       "0) END) AS credit FROM folios f WHERE f.statut <> 'annule' AND f.created_at >= :precedent AND "
+                       "f.created_at < :fin GROUP BY 1"),
+        QStringLiteral(
+            "SELECT p.mode_reglement AS mode, DATE(f.created_at) AS jour, COUNT(DISTINCT p.folio_id) AS "
+            "nb, SUM(p.montant_paye) AS montant FROM paiements p JOIN folios f ON f.id = p.folio_id WHERE ") +
+            periode + QStringLiteral(" GROUP BY p.mode_reglement, DATE(f.created_at) WITH ROLLUP"),
+        QStringLiteral("SELECT t.id, MIN(t.nom) AS nom, SUM(s.qte) AS qte, SUM(s.ca) AS ca, ROUND(SUM(s.ca - s.qte * "
+                       "t.prix_achat), 2) AS benefice FROM (SELECT l.boisson_id, SUM(l.quantite) AS qte, "
+                       "SUM(l.montant) AS ca FROM folio_lignes l JOIN folios f ON f.id = l.folio_id WHERE "
+                       "f.type_folio = 'commande' AND ") +
+            periode +
+            QStringLiteral(" GROUP BY l.boisson_id) s JOIN tarifs t ON t.id = s.boisson_id GROUP BY t.id "
+                           "WITH ROLLUP"),
+    };
+    chronometrer(state, [&] {
+        for (const QString& r : requetes) benchmark::DoNotOptimize(c->executer(r, p));
+    });
+}
+BENCHMARK(BM_Stats_requetesBrutesAnnee)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The same four reads one after another, each on its own.
 void BM_Stats_quatreLecturesSepareesAnnee(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "core/widgets/filigrane_background.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/pages_partagees.h"
+#include "core/widgets/premiere_peinture.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/services_application.h"
 #include "screens/shared/session_shell.h"
@@ -14,6 +15,7 @@
 #include "screens/shared/widgets/app_sidebar.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
+#include "services/statistiques/statistiques_service.h"
 #include "tolvane/window_manager.h"
 
 #include <QLabel>
@@ -225,8 +227,16 @@ DashboardScreen::DashboardScreen(const ServicesApplication& services, bool isDar
     // The first layout follows the window the page is born in.
     if (parent) resize(parent->size());
     initialiser();
-    if (DatabaseService* db = services_.db)
+    if (DatabaseService* db = services_.db) {
         connect(db, &DatabaseService::changed, this, &DashboardScreen::majLiaison, Qt::QueuedConnection);
+        // Whoever may open the statistics finds the post's read connections open by then.
+        constexpr int kModuleStatistiques = 8;
+        if (session_.hasAccess(kModuleStatistiques))
+            premierepeinture::apres(this, this, [this, db] {
+                tache::lancer(
+                    this, [db] { StatistiquesService(*db).preparer(); }, [](tache::Issue<std::monostate>) {});
+            });
+    }
 }
 
 void DashboardScreen::majLiaison() {

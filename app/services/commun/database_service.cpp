@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -106,7 +108,20 @@ DatabaseService& DatabaseService::instance() {
 
 DatabaseService::DatabaseService(QObject* parent) : DatabaseService(Dependances{}, parent) {}
 
-DatabaseService::DatabaseService(Dependances d, QObject* parent) : QObject(parent), dep_(std::move(d)) {
+// The post's read connections: the idle ones, the ones handed out since the last emptying (only those
+// come back), and the ones being opened, counted against the cap.
+struct DatabaseService::ReserveLecture {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<MysqlConnexion>> libres;
+    std::unordered_set<const MysqlConnexion*> dehors;
+    int ouvertures = 0;
+    quint64 generation = 0;
+
+    int comptees() const { return int(libres.size() + dehors.size()) + ouvertures; }
+};
+
+DatabaseService::DatabaseService(Dependances d, QObject* parent)
+    : QObject(parent), dep_(std::move(d)), reserve_(std::make_shared<ReserveLecture>()) {
     if (!dep_.empreinte) dep_.empreinte = std::make_shared<EmpreinteServeurStockee>();
     if (!dep_.reseau) dep_.reseau = std::make_shared<ReseauSysteme>();
     if (!dep_.ouvrir) dep_.ouvrir = [](const ParametresConnexion& p) { return MysqlConnexion::ouvrir(p); };
@@ -200,6 +215,7 @@ void DatabaseService::connecter() {
         return;
     }
     connexion_.reset();
+    viderReserveLecture();
     estConnecte_ = false;
     const QString hote = hoteServeur();
     const ParametresConnexion p = parametres(hote, true);
@@ -377,6 +393,7 @@ void DatabaseService::configurerHote(const QString& hote) {
 }
 
 void DatabaseService::fermerConnexion() {
+    viderReserveLecture();
     connexion_.reset();
     estConnecte_ = false;
 }
@@ -450,6 +467,81 @@ void DatabaseService::rechercherServeur() {
     rechercheEnCours_ = false;
 }
 
+std::unique_ptr<MysqlConnexion> DatabaseService::prendreConnexionLecture() {
+    if (!estConnecte_) return nullptr;
+    std::vector<std::unique_ptr<MysqlConnexion>> fermees;  // closed outside the lock
+    {
+        std::lock_guard l(reserve_->mutex);
+        while (!reserve_->libres.empty()) {
+            std::unique_ptr<MysqlConnexion> c = std::move(reserve_->libres.back());
+            reserve_->libres.pop_back();
+            if (c->lienFerme()) {
+                fermees.push_back(std::move(c));
+                continue;
+            }
+            reserve_->dehors.insert(c.get());
+            return c;
+        }
+        if (reserve_->comptees() >= kConnexionsLecture) return nullptr;
+        ++reserve_->ouvertures;
+    }
+    std::unique_ptr<MysqlConnexion> c;
+    try {
+        c = dep_.ouvrir(parametres(hoteServeur(), true));
+    } catch (...) {
+        std::lock_guard l(reserve_->mutex);
+        --reserve_->ouvertures;
+        throw;
+    }
+    std::lock_guard l(reserve_->mutex);
+    --reserve_->ouvertures;
+    reserve_->dehors.insert(c.get());
+    return c;
+}
+
+void DatabaseService::rendreConnexionLecture(std::unique_ptr<MysqlConnexion> c) {
+    if (!c) return;
+    std::lock_guard l(reserve_->mutex);
+    if (reserve_->dehors.erase(c.get()) && !c->lienFerme()) reserve_->libres.push_back(std::move(c));
+    // Otherwise it closes here: a connection of an earlier login or host, or one the server cut.
+}
+
+void DatabaseService::preparerConnexionsLecture() {
+    if (!estConnecte_) return;
+    const auto mdp = motDePasse();
+    if (!mdp || mdp->isEmpty()) return;
+    const ParametresConnexion p = parametres(hoteServeur(), true);
+    quint64 generation = 0;
+    int n = 0;
+    {
+        std::lock_guard l(reserve_->mutex);
+        n = kConnexionsLecture - reserve_->comptees();
+        reserve_->ouvertures += std::max(n, 0);
+        generation = reserve_->generation;
+    }
+    for (int i = 0; i < n; ++i)
+        executeur::lancer("DatabaseService.preparerConnexionsLecture",
+                          [r = reserve_, ouvrir = dep_.ouvrir, p, generation] {
+                              std::unique_ptr<MysqlConnexion> c;
+                              try {
+                                  c = ouvrir(p);
+                              } catch (const std::exception& e) {
+                                  journal::erreur("DatabaseService.preparerConnexionsLecture", e);
+                              }
+                              std::lock_guard l(r->mutex);
+                              --r->ouvertures;
+                              if (c && r->generation == generation) r->libres.push_back(std::move(c));
+                          });
+}
+
+void DatabaseService::viderReserveLecture() {
+    std::vector<std::unique_ptr<MysqlConnexion>> fermees;
+    std::lock_guard l(reserve_->mutex);
+    fermees.swap(reserve_->libres);
+    reserve_->dehors.clear();
+    ++reserve_->generation;
+}
+
 std::unique_ptr<MysqlConnexion> DatabaseService::nouvelleConnexionDediee() {
     attendreConnexionAnnoncee();
     const auto mdp = motDePasse();
@@ -503,6 +595,7 @@ void DatabaseService::dispose() {
     } else {
         arreterReconnexion();
     }
+    viderReserveLecture();
     bool libre = false;
     {
         std::lock_guard l(fileMutex_);

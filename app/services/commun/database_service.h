@@ -137,6 +137,16 @@ public:
     QStringList adressesAvecPortOuvert();
     // A second connection with the same settings, outside the lock, for one long transaction.
     std::unique_ptr<MysqlConnexion> nouvelleConnexionDediee();
+    // Connections beside the shared one for the long reads that run side by side (the statistics),
+    // kept by the post from one read to the next, at most kConnexionsLecture out at once. A kept one
+    // still open, else a new one (failing as nouvelleConnexionDediee); none when kConnexionsLecture
+    // are out or while the shared connection is down.
+    static constexpr int kConnexionsLecture = 5;
+    std::unique_ptr<MysqlConnexion> prendreConnexionLecture();
+    // Kept for the next read when still open and taken since the shared connection last changed.
+    void rendreConnexionLecture(std::unique_ptr<MysqlConnexion> c);
+    // Opens the kept ones ahead on the executor, so that the first long read does not wait for them.
+    void preparerConnexionsLecture();
     void dispose();
     // After the post is admitted again: forgets the pinned server certificate, here and in the store,
     // so that the next login pins the server that admitted it.
@@ -159,6 +169,8 @@ private:
     };
 
     class Verrou;
+    struct ReserveLecture;
+    void viderReserveLecture();
     void transactionBrute(const std::function<void(SqlExecuteur&)>& travail);
     void transactionUneFois(const std::function<void(SqlExecuteur&)>& travail);
     MysqlConnexion& connexionActive();
@@ -201,6 +213,8 @@ private:
     std::unique_ptr<Minuterie> minuterie_;
     int tentatives_ = 0;
     Executeur executeur_{*this};
+    // Shared with the openings ahead, which may end after the service.
+    std::shared_ptr<ReserveLecture> reserve_;
 };
 
 template <class F>

@@ -7,14 +7,17 @@
 #include "services/commun/database_service.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
-#include <future>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,86 +55,144 @@ QString periode(const QString& alias) {
 
 DbLigne premiere(const DbResultat& r) { return r.lignes.isEmpty() ? DbLigne() : r.lignes.first(); }
 
-// Runs a read on a connection: one of the service's own when one is free, else the shared one.
-using Travail = std::function<void(SqlExecuteur&)>;
-using Voie = std::function<void(const Travail&)>;
-
-// A read started ahead on the pool. Whoever needs it first runs it: the pool, or the reader when the
-// pool has not reached it yet, so that a full pool never leaves a reader waiting on queued work.
+// A read's value, or the failure thrown again to each figure that needs it.
 template <class T>
-class Devancee {
-public:
-    explicit Devancee(std::function<T()> lire) : tache_(std::move(lire)), resultat_(tache_.get_future().share()) {}
+struct Part {
+    std::optional<T> valeur;
+    std::exception_ptr erreur;
 
-    void mener() {
-        if (!pris_.test_and_set()) tache_();
+    const T& lue() const {
+        if (erreur) std::rethrow_exception(erreur);
+        return *valeur;
     }
-    // Its value or its failure, thrown again to each reader.
-    const T& valeur() {
-        mener();
-        return resultat_.get();
-    }
-    void attendre() {
-        mener();
-        resultat_.wait();
-    }
-
-private:
-    std::packaged_task<T()> tache_;
-    std::shared_future<T> resultat_;
-    std::atomic_flag pris_ = ATOMIC_FLAG_INIT;
 };
 
-// One read of a table, run at most once for every figure of a call that needs it; its failure is
-// kept and thrown again to each of them.
+// One small read of the shared connection, run at most once for every figure of a call that needs it.
 template <class T>
 class Passe {
 public:
-    Passe() = default;
-    Passe(const Passe&) = delete;
-    Passe& operator=(const Passe&) = delete;
-    // Nothing started here outlives the call.
-    ~Passe() {
-        if (devancee_) devancee_->attendre();
-    }
-
-    // Starts the read now, beside the caller's.
-    void devancer(std::function<T()> lire) {
-        devancee_ = std::make_shared<Devancee<T>>(std::move(lire));
-        executeur::lancer("StatistiquesService.lire", [d = devancee_] { d->mener(); });
-    }
-
     template <class F>
     const T& valeur(F&& lire) {
-        if (devancee_) return devancee_->valeur();
-        if (erreur_) std::rethrow_exception(erreur_);
-        if (!valeur_) {
+        if (!part_.valeur && !part_.erreur) {
             try {
-                valeur_.emplace(lire());
+                part_.valeur.emplace(lire());
             } catch (...) {
-                erreur_ = std::current_exception();
-                throw;
+                part_.erreur = std::current_exception();
             }
         }
-        return *valeur_;
+        return part_.lue();
     }
 
 private:
-    std::optional<T> valeur_;
-    std::exception_ptr erreur_;
-    std::shared_ptr<Devancee<T>> devancee_;
+    Part<T> part_;
 };
+
+// A statement of a read connection of the post, under the shared one's deadline; a failure that is
+// not the server refusing the statement leaves the link to be closed rather than kept.
+class LienLecture final : public SqlExecuteur {
+public:
+    explicit LienLecture(MysqlConnexion& c) : c_(c) {}
+    DbResultat executer(const QString& sql, const SqlParams& params) override {
+        try {
+            return c_.executer(sql, params, DatabaseService::kDelaiRequeteMs);
+        } catch (const DbErreur& e) {
+            if (e.genre() != DbErreur::Genre::refusee && e.genre() != DbErreur::Genre::parametres) rompu_ = true;
+            throw;
+        }
+    }
+    bool rompu() const { return rompu_; }
+
+private:
+    MysqlConnexion& c_;
+    bool rompu_ = false;
+};
+
+// The pieces of one call's big reads, taken in order by lanes on the post's read connections and by
+// the caller on the shared one. Each piece keeps its own result or failure. A lane that the pool starts
+// after the caller closed the work does nothing, so that a full pool never leaves the caller waiting on
+// queued work; the caller waits only for the lanes that started.
+class Chantier {
+public:
+    void ajouter(std::function<void(SqlExecuteur&)> piece) { pieces_.push_back(std::move(piece)); }
+    qsizetype taille() const { return qsizetype(pieces_.size()); }
+
+    // Takes pieces until none is left, or until the lane's link broke.
+    void travailler(SqlExecuteur& x, const std::function<bool()>& utilisable = {}) {
+        while (!utilisable || utilisable()) {
+            const size_t i = suivant_++;
+            if (i >= pieces_.size()) return;
+            pieces_[i](x);
+        }
+    }
+    bool resteATravailler() const { return suivant_ < pieces_.size(); }
+
+    // A lane: false once the caller closed the work.
+    bool entrer() {
+        std::lock_guard l(mutex_);
+        if (ferme_) return false;
+        ++voies_;
+        return true;
+    }
+    void sortir() {
+        std::lock_guard l(mutex_);
+        --voies_;
+        fini_.notify_all();
+    }
+    void fermer() {
+        std::unique_lock l(mutex_);
+        ferme_ = true;
+        fini_.wait(l, [&] { return voies_ == 0; });
+    }
+
+private:
+    std::vector<std::function<void(SqlExecuteur&)>> pieces_;
+    std::atomic<size_t> suivant_{0};
+    std::mutex mutex_;
+    std::condition_variable fini_;
+    bool ferme_ = false;
+    int voies_ = 0;
+};
+
+// A lane: one read connection of the post, taken for the pieces it runs and given back after.
+void mener(const std::shared_ptr<Chantier>& chantier, DatabaseService* db) {
+    if (!chantier->entrer()) return;
+    const auto sortie = qScopeGuard([&] { chantier->sortir(); });
+    if (!chantier->resteATravailler()) return;
+    std::unique_ptr<MysqlConnexion> c;
+    try {
+        c = db->prendreConnexionLecture();
+    } catch (const std::exception& e) {
+        journal::erreur("StatistiquesService.connexionDediee", e);
+    }
+    if (!c) return;
+    LienLecture lien(*c);
+    chantier->travailler(lien, [&] { return !lien.rompu(); });
+    if (!lien.rompu()) db->rendreConnexionLecture(std::move(c));
+}
 
 // The period's sale documents (not cancelled) of one day.
 struct JourFolios {
     qint64 nb = 0;  // orders
     Montant ca, versCompte, credit;
     qint64 nbCredit = 0;
+
+    void ajouter(const JourFolios& o) {
+        nb += o.nb;
+        ca += o.ca;
+        versCompte += o.versCompte;
+        credit += o.credit;
+        nbCredit += o.nbCredit;
+    }
 };
 // Per day, and the orders of the period just before when asked.
 struct FoliosPeriode {
     QMap<QString, JourFolios> jours;
     JourFolios precedent;
+
+    void ajouter(const FoliosPeriode& o) {
+        for (auto it = o.jours.cbegin(); it != o.jours.cend(); ++it) jours[it.key()].ajouter(it.value());
+        precedent.ajouter(o.precedent);
+    }
 };
 
 // The payments of the period's documents: per day, per stored mode as the server groups them, and
@@ -140,15 +201,63 @@ struct PaiementsPeriode {
     QHash<QString, Montant> parJour;
     QList<StatModePaiement> parMode;
     Montant total;
+
+    // A document's payments all fall in the slice of its day, so each mode's count of documents adds
+    // up. The modes stay in the server's order: its collation, case aside, for the stored words.
+    void ajouter(const PaiementsPeriode& o) {
+        for (auto it = o.parJour.cbegin(); it != o.parJour.cend(); ++it) parJour[it.key()] += it.value();
+        total += o.total;
+        for (const StatModePaiement& m : o.parMode) {
+            auto it = std::find_if(parMode.begin(), parMode.end(), [&](const StatModePaiement& p) {
+                return p.mode.compare(m.mode, Qt::CaseInsensitive) == 0;
+            });
+            if (it == parMode.end()) {
+                parMode.append(m);
+                continue;
+            }
+            it->montant += m.montant;
+            it->nb += m.nb;
+        }
+        std::stable_sort(parMode.begin(), parMode.end(), [](const StatModePaiement& a, const StatModePaiement& b) {
+            return a.mode.toUpper() < b.mode.toUpper();
+        });
+    }
 };
 
 struct ProduitVendu {
     qint64 id = 0;
     StatProduit produit;
+    Montant prixAchat;  // today's
 };
 struct ProduitsPeriode {
     QList<ProduitVendu> produits;
-    Montant benefice;  // at today's purchase prices
+
+    void ajouter(const ProduitsPeriode& o) {
+        QHash<qint64, qsizetype> rang;
+        for (qsizetype i = 0; i < produits.size(); ++i) rang.insert(produits.at(i).id, i);
+        for (const ProduitVendu& p : o.produits) {
+            const auto it = rang.constFind(p.id);
+            if (it == rang.cend()) {
+                produits.append(p);
+                continue;
+            }
+            StatProduit& s = produits[*it].produit;
+            s.qteVendue += p.produit.qteVendue;
+            s.caTtc += p.produit.caTtc;
+        }
+    }
+    // The margin of every line at today's purchase prices, summed exactly and rounded once to the
+    // hundredth, half away from zero, as the server rounds a decimal.
+    Montant benefice() const {
+        __int128 centMilliemes = 0;
+        for (const ProduitVendu& p : produits)
+            centMilliemes += __int128(p.produit.caTtc.enCentimes()) * 1000 -
+                             __int128(p.prixAchat.enCentimes()) * p.produit.qteVendue.enMilliemes();
+        const bool negatif = centMilliemes < 0;
+        const __int128 a = negatif ? -centMilliemes : centMilliemes;
+        const auto centimes = qint64((a + 500) / 1000);
+        return Montant::centimes(negatif ? -centimes : centimes);
+    }
 };
 
 // One pass over the documents from :precedent, grouped by day; the days before :debut fall in one
@@ -196,25 +305,20 @@ PaiementsPeriode lirePaiements(SqlExecuteur& x, const SqlParams& p) {
     return pp;
 }
 
-// One pass over the lines, per product, with the margin of them all from the roll-up row.
+// One pass over the lines, per product, with the product's purchase price of today.
 ProduitsPeriode lireProduits(SqlExecuteur& x, const SqlParams& p) {
-    const DbResultat r = x.executer(
-        QStringLiteral("SELECT t.id, MIN(t.nom) AS nom, MIN(COALESCE(t.categorie, '')) AS categorie, "
-                       "SUM(s.qte) AS qte, SUM(s.ca) AS ca, ROUND(SUM(s.ca - s.qte * t.prix_achat), 2) AS "
-                       "benefice FROM (") +
-            kLignesParProduit + QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id GROUP BY t.id WITH ROLLUP"),
-        p);
+    const DbResultat r =
+        x.executer(QStringLiteral("SELECT t.id, MIN(t.nom) AS nom, MIN(COALESCE(t.categorie, '')) AS categorie, "
+                                  "SUM(s.qte) AS qte, SUM(s.ca) AS ca, MIN(t.prix_achat) AS prix_achat FROM (") +
+                       kLignesParProduit + QStringLiteral(") s JOIN tarifs t ON t.id = s.boisson_id GROUP BY t.id"),
+                   p);
     ProduitsPeriode pp;
     pp.produits.reserve(r.lignes.size());
-    for (const DbLigne& l : r.lignes) {
-        if (l.estNull(QStringLiteral("id"))) {
-            pp.benefice = l.montant(QStringLiteral("benefice"));
-            continue;
-        }
+    for (const DbLigne& l : r.lignes)
         pp.produits.append({l.entier(QStringLiteral("id")),
                             {l.texte(QStringLiteral("nom")), l.texte(QStringLiteral("categorie")),
-                             l.quantite(QStringLiteral("qte")), l.montant(QStringLiteral("ca"))}});
-    }
+                             l.quantite(QStringLiteral("qte")), l.montant(QStringLiteral("ca"))},
+                            l.montant(QStringLiteral("prix_achat"))});
     return pp;
 }
 
@@ -320,59 +424,111 @@ QString sqlVersements() {
            periode("v") + QStringLiteral(" GROUP BY COALESCE(v.mode_paiement, 'especes')");
 }
 
-// What the reads of one period share.
+// What the reads of one period share: its big passes, each cut into slices of whole days read side by
+// side, and its small reads on the shared connection.
 class Periode {
 public:
-    // `avecPrecedent`: the documents' pass also sums the period of the same length just before.
-    Periode(DatabaseService& db, const QDate& debut, const QDate& fin, bool avecPrecedent)
-        : db_(db), debut_(debut), fin_(fin), p_(bornes(debut, fin)), pFolios_(p_) {
-        pFolios_.insert(QStringLiteral("precedent"),
-                        (avecPrecedent ? StatistiquesService::debutPrecedent(debut, fin) : debut).toString(kJour));
-    }
+    Periode(DatabaseService& db, const QDate& debut, const QDate& fin) : db_(db), debut_(debut), fin_(fin) {}
 
     const QDate& debut() const { return debut_; }
     const QDate& fin() const { return fin_; }
-    const SqlParams& params() const { return p_; }
 
-    // These passes start now on `voie`, beside the ones read here.
-    void devancerPaiements(const Voie& voie) { paiements_.devancer(sur(voie, lirePaiements)); }
-    void devancerProduits(const Voie& voie) { produits_.devancer(sur(voie, lireProduits)); }
+    // Each slice of the passes asked for becomes a piece of `chantier`, the biggest passes first;
+    // `precedent`: the orders of the period of the same length just before, in slices of their own.
+    void planifier(Chantier& chantier, bool folios, bool precedent, bool paiements, bool produits) {
+        const QList<std::pair<QDate, QDate>> tranches = decouper(debut_, fin_);
+        if (produits) prevoir(chantier, produits_, tranches, lireProduits);
+        if (paiements) prevoir(chantier, paiements_, tranches, lirePaiements);
+        if (folios) prevoir(chantier, folios_, tranches, lireFolios);
+        if (!precedent) return;
+        // Every document from there to :debut falls in the previous period's group.
+        const QString d = debut_.toString(kJour);
+        for (const auto& [du, au] : decouper(StatistiquesService::debutPrecedent(debut_, fin_), debut_.addDays(-1))) {
+            const SqlParams p = {{QStringLiteral("precedent"), du.toString(kJour)},
+                                 {QStringLiteral("debut"), d},
+                                 {QStringLiteral("fin"), StatistiquesService::_dNext(au)}};
+            folios_.emplace_back();
+            ajouterPiece(chantier, folios_.back(), p, lireFolios);
+        }
+    }
 
-    const FoliosPeriode& folios() {
-        return folios_.valeur([&] { return lireFolios(db_.executeur(), pFolios_); });
-    }
-    const PaiementsPeriode& paiements() {
-        return paiements_.valeur([&] { return lirePaiements(db_.executeur(), p_); });
-    }
-    const ProduitsPeriode& produits() {
-        return produits_.valeur([&] { return lireProduits(db_.executeur(), p_); });
-    }
+    // Once every piece has run: each pass is its slices joined, or the first failure among them.
+    const FoliosPeriode& folios() { return joint(folios_, foliosJoints_); }
+    const PaiementsPeriode& paiements() { return joint(paiements_, paiementsJoints_); }
+    const ProduitsPeriode& produits() { return joint(produits_, produitsJoints_); }
+
     const DbResultat& mouvements() {
-        return mouvements_.valeur([&] { return db_.query(sqlMouvements(), p_); });
+        return mouvements_.valeur([&] { return db_.query(sqlMouvements(), bornes(debut_, fin_)); });
     }
     const DbResultat& autres() {
-        return autres_.valeur([&] { return db_.query(sqlAutres(), p_); });
+        return autres_.valeur([&] { return db_.query(sqlAutres(), bornes(debut_, fin_)); });
     }
     const DbResultat& versements() {
-        return versements_.valeur([&] { return db_.query(sqlVersements(), p_); });
+        return versements_.valeur([&] { return db_.query(sqlVersements(), bornes(debut_, fin_)); });
     }
 
 private:
+    // Whole days, about a month each (at most a year's twelve), so that the lanes end together.
+    static QList<std::pair<QDate, QDate>> decouper(const QDate& debut, const QDate& fin) {
+        const qint64 jours = debut.daysTo(fin) + 1;
+        if (jours <= 1) return {{debut, fin}};
+        const qint64 n = std::clamp<qint64>((jours + 30) / 31, 1, kTranchesMax);
+        QList<std::pair<QDate, QDate>> tranches;
+        for (qint64 i = 0; i < n; ++i)
+            tranches.append({debut.addDays(jours * i / n), debut.addDays(jours * (i + 1) / n - 1)});
+        return tranches;
+    }
+    static constexpr qint64 kTranchesMax = 12;
+
+    // The pieces write into their parts, which must not move: all of them are made before any runs.
     template <class T>
-    std::function<T()> sur(const Voie& voie, T (*lire)(SqlExecuteur&, const SqlParams&)) const {
-        return [voie, lire, p = p_] {
-            T t;
-            voie([&](SqlExecuteur& x) { t = lire(x, p); });
-            return t;
-        };
+    static void prevoir(Chantier& chantier, std::deque<Part<T>>& parts, const QList<std::pair<QDate, QDate>>& tranches,
+                        T (*lire)(SqlExecuteur&, const SqlParams&)) {
+        for (const auto& [du, au] : tranches) {
+            SqlParams p = bornes(du, au);
+            p.insert(QStringLiteral("precedent"), du.toString(kJour));
+            parts.emplace_back();
+            ajouterPiece(chantier, parts.back(), p, lire);
+        }
+    }
+    template <class T>
+    static void ajouterPiece(Chantier& chantier, Part<T>& part, const SqlParams& p,
+                             T (*lire)(SqlExecuteur&, const SqlParams&)) {
+        chantier.ajouter([&part, p, lire](SqlExecuteur& x) {
+            try {
+                part.valeur.emplace(lire(x, p));
+            } catch (const std::exception& e) {
+                journal::erreur("StatistiquesService.lire", e);
+                part.erreur = std::current_exception();
+            } catch (...) {
+                part.erreur = std::current_exception();
+            }
+        });
+    }
+    template <class T>
+    static const T& joint(const std::deque<Part<T>>& tranches, Part<T>& joints) {
+        if (!joints.valeur && !joints.erreur) {
+            T tout;
+            for (const Part<T>& t : tranches) {
+                if (t.erreur) {
+                    joints.erreur = t.erreur;
+                    break;
+                }
+                tout.ajouter(*t.valeur);
+            }
+            if (!joints.erreur) joints.valeur.emplace(std::move(tout));
+        }
+        return joints.lue();
     }
 
     DatabaseService& db_;
     QDate debut_, fin_;
-    SqlParams p_, pFolios_;
-    Passe<FoliosPeriode> folios_;
-    Passe<PaiementsPeriode> paiements_;
-    Passe<ProduitsPeriode> produits_;
+    std::deque<Part<FoliosPeriode>> folios_;
+    std::deque<Part<PaiementsPeriode>> paiements_;
+    std::deque<Part<ProduitsPeriode>> produits_;
+    Part<FoliosPeriode> foliosJoints_;
+    Part<PaiementsPeriode> paiementsJoints_;
+    Part<ProduitsPeriode> produitsJoints_;
     Passe<DbResultat> mouvements_, autres_, versements_;
 };
 
@@ -424,7 +580,7 @@ StatKpis kpisDe(Periode& per) {
     k.ecartGeneral = d.montant(QStringLiteral("ecart"));
     k.consignationsEnCours = d.montant(QStringLiteral("consignations"));
     k.avoirsEnCours = d.montant(QStringLiteral("avoirs_en_cours"));
-    k.beneficeVentes = per.produits().benefice;
+    k.beneficeVentes = per.produits().benefice();
     k.beneficeNet = k.beneficeVentes - k.depensesCaisse - k.depensesComptables - k.depensesPersonnel;
     return k;
 }
@@ -498,58 +654,9 @@ QList<StatCaveJour> joursDe(Periode& per) {
 
 }  // namespace
 
-// The service's connections of its own. Each serves one read at a time; a read that finds them all
-// held, or that cannot open one, runs on the shared connection.
-struct StatistiquesService::Lien {
-    explicit Lien(DatabaseService& d) : db(d) {}
+StatistiquesService::StatistiquesService(DatabaseService& db) : db_(db) {}
 
-    void mener(const Travail& travail) {
-        for (Connexion& c : connexions) {
-            std::unique_lock garde(c.mutex, std::try_to_lock);
-            if (garde.owns_lock() && c.ouverte(db)) {
-                travail(c);
-                return;
-            }
-        }
-        travail(db.executeur());
-    }
-
-private:
-    struct Connexion final : SqlExecuteur {
-        DbResultat executer(const QString& sql, const SqlParams& params) override {
-            try {
-                return lien->executer(sql, params, DatabaseService::kDelaiRequeteMs);
-            } catch (const DbErreur& e) {
-                // A broken or timed-out link is opened anew by the next read.
-                if (e.genre() != DbErreur::Genre::refusee && e.genre() != DbErreur::Genre::parametres) lien.reset();
-                throw;
-            }
-        }
-        // Under the mutex. Opened again when the server closed it; never while the shared
-        // connection is down, whose read then reports the failure.
-        bool ouverte(DatabaseService& db) {
-            if (lien && !lien->lienFerme()) return true;
-            lien.reset();
-            if (!db.estConnecte()) return false;
-            try {
-                lien = db.nouvelleConnexionDediee();
-                return true;
-            } catch (const std::exception& e) {
-                journal::erreur("StatistiquesService.connexionDediee", e);
-                return false;
-            }
-        }
-
-        std::mutex mutex;
-        std::unique_ptr<MysqlConnexion> lien;
-    };
-
-    DatabaseService& db;
-    // The lines' pass and the payments' one.
-    std::array<Connexion, 2> connexions;
-};
-
-StatistiquesService::StatistiquesService(DatabaseService& db) : db_(db), lien_(std::make_shared<Lien>(db)) {}
+void StatistiquesService::preparer() { db_.preparerConnexionsLecture(); }
 
 namespace {
 const StatistiquesService::Lecture& lueEntiere(const StatistiquesService::Lecture& l) {
@@ -575,14 +682,16 @@ QList<StatCaveJour> StatistiquesService::getVentesParJour(const QDate& debut, co
 }
 
 StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const QDate& fin, unsigned figures) {
-    Periode per(db_, debut, fin, figures & Kpis);
-    // The lines and the payments, the two biggest reads, go to the service's own connections, beside
-    // the documents' pass and the small reads.
-    const Voie voie = [lien = lien_](const Travail& travail) { lien->mener(travail); };
-    if (figures & (Kpis | Produits)) per.devancerProduits(voie);
-    if (figures & (Jours | Kpis | Modes)) per.devancerPaiements(voie);
-    // Meanwhile the documents' pass and the small reads run here, before anything waits on the reads
-    // started ahead. A failure stays in its pass, thrown again (and logged) by each figure that needs it.
+    Periode per(db_, debut, fin);
+    const auto chantier = std::make_shared<Chantier>();
+    const bool documents = figures & (Jours | Kpis | Modes);
+    per.planifier(*chantier, documents, figures & Kpis, documents, figures & (Kpis | Produits));
+    // The slices of the lines, the payments and the documents go to the post's read connections, one
+    // lane each, beside the small reads here.
+    const qsizetype voies = std::min<qsizetype>(DatabaseService::kConnexionsLecture, chantier->taille());
+    for (qsizetype i = 0; i < voies; ++i)
+        executeur::lancer("StatistiquesService.lire", [chantier, db = &db_] { mener(chantier, db); });
+    // A failure stays in its pass, thrown again (and logged) by each figure that needs it.
     auto lireIci = [](auto&& lecture) {
         try {
             lecture();
@@ -590,10 +699,13 @@ StatistiquesService::Lecture StatistiquesService::lire(const QDate& debut, const
             journal::erreur("StatistiquesService.lire", e);
         }
     };
-    if (figures & (Jours | Kpis | Modes)) lireIci([&] { per.folios(); });
     if (figures & Jours) lireIci([&] { per.mouvements(); });
     if (figures & Kpis) lireIci([&] { per.autres(); });
     if (figures & Modes) lireIci([&] { per.versements(); });
+    // Then this thread takes the slices left, on the shared connection: with no read connection to
+    // be had, or the pool full, it reads them all.
+    chantier->travailler(db_.executeur());
+    chantier->fermer();
     Lecture l;
     // Each figure is kept whole or left empty and named among the failed ones.
     auto figure = [&](Figure f, const char* operation, auto&& lecture) {

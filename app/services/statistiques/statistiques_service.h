@@ -4,11 +4,12 @@
 // the ten best-selling products and one row per active day with turnover, payments, money in and
 // money out. It only reads and keeps no figures.
 //
-// The big reads of one call run side by side: the order lines and the payments each on one of two
-// connections of the service's own, the rest on the shared one. Those open at the first read that
-// needs them, are shared by the service's copies (a screen's loads) and close with the last of them;
-// while other loads hold them, or when one cannot be opened (logged under
-// "StatistiquesService.connexionDediee"), those reads run on the shared connection.
+// The big reads of one call (the order lines, the payments, the documents) are cut into slices of
+// whole days, about a month each, and run side by side on the post's read connections
+// (`DatabaseService::prendreConnexionLecture`, kept by the post from one read to the next), the
+// small reads and the slices left on the shared one. While other reads hold those connections, or
+// when one cannot be opened (logged under "StatistiquesService.connexionDediee"), the slices run on
+// the shared connection. Every figure is its slices added up exactly: the same as one pass.
 //
 // A row belongs to the period when its date is at or after 00:00 on `debut` and before 00:00 on the
 // day after `fin`; both bounds travel as bound stored days. A read that fails logs
@@ -27,7 +28,6 @@
 #include <QString>
 
 #include <exception>
-#include <memory>
 #include <optional>
 
 class DatabaseService;
@@ -36,6 +36,8 @@ struct DbResultat;
 class StatistiquesService {
 public:
     explicit StatistiquesService(DatabaseService& db);
+    // Opens the post's read connections ahead, so that the first read does not wait for them.
+    void preparer();
 
     StatKpis getKpis(const QDate& debut, const QDate& fin);
     // Largest amount first; the "credit" entry is always there.
@@ -71,7 +73,5 @@ public:
     static QString normaliserMode(const std::optional<QString>& mode);
 
 private:
-    struct Lien;
     DatabaseService& db_;
-    std::shared_ptr<Lien> lien_;
 };

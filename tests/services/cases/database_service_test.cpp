@@ -385,6 +385,43 @@ TEST_F(DatabaseServiceTest, UneConnexionDedieeEstIndependante) {
     EXPECT_EQ(compter("essai_db"), 1);
 }
 
+// The post's read connections: kept from one read to the next, never more than kConnexionsLecture
+// out, and one of an earlier login or one the server cut never handed out again.
+TEST_F(DatabaseServiceTest, LesConnexionsDeLectureSontGardeesEtBornees) {
+    auto s = service("127.0.0.1");
+    ASSERT_TRUE(s->estConnecte());
+    std::vector<std::unique_ptr<MysqlConnexion>> prises;
+    for (int i = 0; i < DatabaseService::kConnexionsLecture; ++i) {
+        prises.push_back(s->prendreConnexionLecture());
+        ASSERT_NE(prises.back(), nullptr);
+    }
+    EXPECT_EQ(s->prendreConnexionLecture(), nullptr);
+    const MysqlConnexion* premiere = prises.front().get();
+    s->rendreConnexionLecture(std::move(prises.front()));
+    auto reprise = s->prendreConnexionLecture();
+    EXPECT_EQ(reprise.get(), premiere);
+
+    const qint64 coupee = qint64(prises.back()->threadId());
+    s->rendreConnexionLecture(std::move(prises.back()));
+    sql("KILL :id", {{"id", coupee}});
+    ASSERT_TRUE(testsupport::attendre([&] {
+        return valeur("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :id", {{"id", coupee}}) == "0";
+    }));
+    auto autre = s->prendreConnexionLecture();
+    ASSERT_NE(autre, nullptr);
+    EXPECT_NE(qint64(autre->threadId()), coupee);
+    EXPECT_EQ(autre->executer("SELECT 1 AS un").lignes.value(0).entier("un"), 1);
+
+    // A new login: what the earlier one handed out is not kept.
+    s->init(motDePasse());
+    ASSERT_TRUE(s->estConnecte());
+    const qint64 ancienne = qint64(reprise->threadId());
+    s->rendreConnexionLecture(std::move(reprise));
+    auto apres = s->prendreConnexionLecture();
+    ASSERT_NE(apres, nullptr);
+    EXPECT_NE(qint64(apres->threadId()), ancienne);
+}
+
 TEST_F(DatabaseServiceTest, DisposeArreteLaMinuterieEtFerme) {
     auto s = service(kHoteMort);
     ASSERT_EQ(horloge_.actives(), 1);

@@ -1,8 +1,8 @@
 // The statistics' figures against the test server: the day bounds and the previous period, what
 // cancelled documents and returns count, the payment modes merged with their "credit" row, the
 // figures of the moment, staff expenses, the ranking, the day rows and their identity with the key
-// figures, a failing read, one day's figures against that day's register closing, and the second
-// connection the reads share out to.
+// figures, a failing read, one day's figures against that day's register closing, a year read in
+// slices against plain statements, and the post's read connections the slices share out to.
 
 #include "services/statistiques/statistiques_service.h"
 
@@ -14,11 +14,15 @@
 #include "support/db/base_de_test.h"
 #include "support/db/services_factices.h"
 
+#include <QMap>
 #include <QMutex>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace statstest {
 
@@ -398,6 +402,186 @@ TEST_F(Statistiques, LesFiguresDUnJourRejoignentLesTotauxDeSaCaisse) {
     EXPECT_EQ(k.netEspeces(), s->netSystemeGlobal());
 }
 
+// A year of three registers read in slices gives exactly what plain statements give over the whole
+// year: cancelled documents, credit, documents with two payments of one mode, returns (cancelled ones
+// too), lines of weighed goods at purchase prices with cents, a product since deleted, and documents
+// at 23:59:59 and 00:00:00 on the edges of a month, of the slices, of the year and of the period
+// before.
+class StatistiquesAnnee : public Statistiques {
+protected:
+    void SetUp() override {
+        Statistiques::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        sql("INSERT INTO tarifs (id, nom, categorie, prix_achat) SELECT seq, CONCAT('Produit ', seq), IF(seq MOD 5 = "
+            "0, NULL, CONCAT('Rayon ', seq MOD 3)), 100 + seq * 33.37 FROM seq_1_to_40");
+        // A sale about every three hours of 2025 on registers 1 to 3: its cashing on odd ids, its order
+        // on even ones; one in 17 cancelled, one in 11 on credit, one in 13 with something on account.
+        sql("INSERT INTO folios (id, type_folio, statut, caisse_id, montant_total, montant_paye, mode_paiement, "
+            "vers_compte, created_at) SELECT 2 * seq - 1, 'encaissement', IF(seq MOD 17 = 0, 'annule', 'ferme'), 1 + "
+            "seq MOD 3, 1000 + seq MOD 97 * 25, IF(seq MOD 11 = 0, 300, 1000 + seq MOD 97 * 25), IF(seq MOD 11 = 0, "
+            "'credit', ELT(1 + seq MOD 4, 'especes', 'mobile', 'carte', 'cash')), IF(seq MOD 13 = 0, 150, 0), "
+            "'2025-01-01 01:30:00' + INTERVAL (seq * 10777) SECOND FROM seq_1_to_2900");
+        sql("INSERT INTO folios (id, type_folio, statut, caisse_id, montant_total, created_at) SELECT id + 1, "
+            "'commande', statut, caisse_id, montant_total, created_at FROM folios WHERE type_folio = 'encaissement'");
+        sql("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) SELECT id, montant_paye, "
+            "montant_paye, IF(mode_paiement = 'credit', 'especes', mode_paiement) FROM folios WHERE type_folio = "
+            "'encaissement'");
+        // One in seven cashings paid in two parts of the same mode.
+        sql("UPDATE paiements SET montant = montant - 200, montant_paye = montant_paye - 200 WHERE folio_id MOD 7 = 0");
+        sql("INSERT INTO paiements (folio_id, montant, montant_paye, mode_reglement) SELECT folio_id, 200, 200, "
+            "mode_reglement FROM paiements WHERE folio_id MOD 7 = 0");
+        sql("INSERT INTO folio_lignes (folio_id, boisson_id, quantite, prix_unitaire, montant) SELECT f.id, 1 + (f.id "
+            "+ k.seq * 7) MOD 41, IF(k.seq = 2, 0.125 + f.id MOD 9 * 0.333, 1 + k.seq), 0, 350 + f.id MOD 13 * 10.05 "
+            "FROM folios f JOIN seq_0_to_2 k WHERE f.type_folio = 'commande'");
+        sql("INSERT INTO retour_produit (montant, mode_remboursement, statut, caisse_id, created_at) SELECT 400 + seq, "
+            "'especes', IF(seq MOD 4 = 0, 'annule', 'valide'), 1 + seq MOD 3, '2025-01-02 10:00:00' + INTERVAL (seq * "
+            "90001) SECOND FROM seq_1_to_340");
+        for (const auto& [quand, caisse] :
+             std::initializer_list<std::pair<const char*, int>>{{"2024-12-31 23:59:59", 1},
+                                                                {"2025-01-01 00:00:00", 2},
+                                                                {"2025-01-31 23:59:59", 3},
+                                                                {"2025-02-01 00:00:00", 1},
+                                                                {"2025-03-31 23:59:59", 2},
+                                                                {"2025-04-01 00:00:00", 3},
+                                                                {"2025-12-31 23:59:59", 1},
+                                                                {"2026-01-01 00:00:00", 2}}) {
+            const qint64 enc = folio(quand, "777", "777", "encaissement"), cmd = folio(quand, "777");
+            sql("UPDATE folios SET caisse_id = :c WHERE id IN (:e, :o)", {{"c", caisse}, {"e", enc}, {"o", cmd}});
+            paiement(enc, "777", "carte");
+            ligne(cmd, 7, "1.5", "777");
+        }
+        ligne(folio("2025-06-15 12:00:00", "900"), 999, "2", "900");  // its product since deleted
+        retour("2025-04-01 00:00:00", "250");
+        retour("2025-03-31 23:59:59", "125", "annule");
+    }
+
+    DbResultat lignes(const QString& requete) { return db().query(requete, kAnnee); }
+
+    const QDate du_{2025, 1, 1}, au_{2025, 12, 31};
+    const SqlParams kAnnee = {{"du", "2024-01-02"}, {"debut", "2025-01-01"}, {"fin", "2026-01-01"}};
+};
+
+TEST_F(StatistiquesAnnee, LesTranchesDeLAnneeRendentCeQueDonnentLesRequetesSimples) {
+    const QString periode = " f.statut <> 'annule' AND f.created_at >= :debut AND f.created_at < :fin";
+    const StatistiquesService::Lecture l = svc.lire(du_, au_,
+                                                    StatistiquesService::Jours | StatistiquesService::Kpis |
+                                                        StatistiquesService::Modes | StatistiquesService::Produits);
+    ASSERT_EQ(l.echecs, 0U);
+
+    // The days.
+    QMap<QDate, StatCaveJour> attendus;
+    for (const DbLigne& r : lignes("SELECT DATE(f.created_at) AS jour, SUM(f.type_folio = 'commande') AS nb, SUM(IF("
+                                   "f.type_folio = 'commande', f.montant_total, 0)) AS ca, SUM(f.vers_compte) AS vc "
+                                   "FROM folios f WHERE" +
+                                   periode + " GROUP BY 1")
+                                .lignes) {
+        StatCaveJour& j = attendus[r.date("jour")];
+        j.jour = r.date("jour");
+        j.nbVentes = r.entier("nb");
+        j.caTtc = r.montant("ca");
+        j.entrees = r.montant("vc");
+    }
+    for (const DbLigne& r : lignes("SELECT DATE(f.created_at) AS jour, SUM(p.montant_paye) AS paye FROM paiements p "
+                                   "JOIN folios f ON f.id = p.folio_id WHERE" +
+                                   periode + " GROUP BY 1")
+                                .lignes) {
+        StatCaveJour& j = attendus[r.date("jour")];
+        j.caPaye = r.montant("paye");
+        j.entrees += j.caPaye;
+    }
+    for (const DbLigne& r : lignes("SELECT DATE(created_at) AS jour, SUM(montant) AS m FROM retour_produit WHERE "
+                                   "created_at >= :debut AND created_at < :fin GROUP BY 1")
+                                .lignes) {
+        StatCaveJour& j = attendus[r.date("jour")];
+        j.jour = r.date("jour");
+        j.sorties = r.montant("m");
+    }
+    EXPECT_EQ(l.jours, attendus.values());
+    // The documents at the edges fall on their own days, on both sides of each edge.
+    for (const QDate& d : {QDate(2025, 1, 1), QDate(2025, 1, 31), QDate(2025, 2, 1), QDate(2025, 3, 31),
+                           QDate(2025, 4, 1), QDate(2025, 12, 31)}) {
+        const auto it =
+            std::find_if(l.jours.cbegin(), l.jours.cend(), [&](const StatCaveJour& j) { return j.jour == d; });
+        ASSERT_NE(it, l.jours.cend()) << d.toString(Qt::ISODate).toStdString();
+        EXPECT_GE(it->nbVentes, 1) << d.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(l.jours.first().jour, QDate(2025, 1, 1));
+    EXPECT_EQ(l.jours.last().jour, QDate(2025, 12, 31));
+
+    // The key figures.
+    const DbLigne f = lignes(
+                          "SELECT SUM(IF(f.type_folio = 'commande', f.montant_total, 0)) AS ca, SUM(f.type_folio "
+                          "= 'commande') AS nb, SUM(f.vers_compte) AS vc FROM folios f WHERE" +
+                          periode)
+                          .lignes.first();
+    const DbLigne avant = lignes(
+                              "SELECT SUM(f.montant_total) AS ca, COUNT(*) AS nb FROM folios f WHERE f.type_folio = "
+                              "'commande' AND f.statut <> 'annule' AND f.created_at >= :du AND f.created_at < "
+                              ":debut")
+                              .lignes.first();
+    StatKpis k;
+    k.caTtc = f.montant("ca");
+    k.nbVentes = f.entier("nb");
+    k.versCompte = f.montant("vc");
+    k.caTtcPrecedent = avant.montant("ca");
+    k.nbVentesPrecedent = avant.entier("nb");
+    k.encaisse =
+        Montant::lireOuZero(valeur("SELECT SUM(p.montant_paye) FROM paiements p JOIN folios f ON f.id = "
+                                   "p.folio_id WHERE" +
+                                       periode,
+                                   kAnnee));
+    k.retours = Montant::lireOuZero(
+        valeur("SELECT SUM(montant) FROM retour_produit WHERE created_at >= :debut AND created_at < :fin", kAnnee));
+    k.beneficeVentes = Montant::lireOuZero(
+        valeur("SELECT ROUND(SUM(l.montant - l.quantite * t.prix_achat), 2) FROM folio_lignes l JOIN folios f ON f.id "
+               "= l.folio_id JOIN tarifs t ON t.id = l.boisson_id WHERE f.type_folio = 'commande' AND" +
+                   periode,
+               kAnnee));
+    k.beneficeNet = k.beneficeVentes;
+    EXPECT_EQ(l.kpis, k);
+    EXPECT_EQ(k.caTtcPrecedent, fcfa(777));
+
+    // The modes: every stored one with its documents counted once, and the credit still owed.
+    QMap<QString, StatModePaiement> modes;
+    for (const DbLigne& r :
+         lignes("SELECT p.mode_reglement AS mode, COUNT(DISTINCT p.folio_id) AS nb, "
+                "SUM(p.montant_paye) AS m FROM paiements p JOIN folios f ON f.id = p.folio_id WHERE" +
+                periode + " GROUP BY 1")
+             .lignes) {
+        StatModePaiement& m = modes[StatistiquesService::normaliserMode(r.texte("mode"))];
+        m.mode = StatistiquesService::normaliserMode(r.texte("mode"));
+        m.montant += r.montant("m");
+        m.nb += r.entier("nb");
+    }
+    const DbLigne credit = lignes(
+                               "SELECT COUNT(*) AS nb, SUM(f.montant_total - COALESCE(f.montant_paye, 0)) AS m "
+                               "FROM folios f WHERE f.mode_paiement = 'credit' AND f.montant_total > "
+                               "COALESCE(f.montant_paye, 0) AND" +
+                               periode)
+                               .lignes.first();
+    modes["credit"] = {"credit", credit.montant("m"), credit.entier("nb")};
+    QMap<QString, StatModePaiement> lus;
+    for (const StatModePaiement& m : l.modes) lus.insert(m.mode, m);
+    EXPECT_EQ(lus, modes);
+    EXPECT_TRUE(std::is_sorted(l.modes.cbegin(), l.modes.cend(),
+                               [](const auto& a, const auto& b) { return a.montant > b.montant; }));
+
+    // The ten best products.
+    QList<StatProduit> top;
+    for (const DbLigne& r : lignes("SELECT t.nom, COALESCE(t.categorie, '') AS categorie, SUM(l.quantite) AS q, "
+                                   "SUM(l.montant) AS ca FROM folio_lignes l JOIN folios f ON f.id = l.folio_id JOIN "
+                                   "tarifs t ON t.id = l.boisson_id WHERE f.type_folio = 'commande' AND" +
+                                   periode + " GROUP BY t.id ORDER BY ca DESC, t.id LIMIT 10")
+                                .lignes)
+        top.append({r.texte("nom"), r.texte("categorie"), r.quantite("q"), r.montant("ca")});
+    EXPECT_EQ(l.produits, top);
+
+    // Each part alone, as the other tabs read them, is the same.
+    EXPECT_EQ(svc.lire(du_, au_, StatistiquesService::Jours | StatistiquesService::Modes).modes, l.modes);
+    EXPECT_EQ(svc.getTopProduits(du_, au_), l.produits);
+    EXPECT_EQ(svc.getVentesParJour(du_, au_), l.jours);
+}
+
 // A post of the test's own whose connections are counted (with their ids on the server) and can be
 // refused, over three days of sales, payments and lines. The first id is the shared connection's.
 class StatistiquesDeuxConnexions : public Statistiques {
@@ -459,8 +643,8 @@ bool operator==(const StatistiquesService::Lecture& a, const StatistiquesService
     return a.jours == b.jours && a.kpis == b.kpis && a.modes == b.modes && a.produits == b.produits;
 }
 
-// A screen's loads (its service and the copies its loads take) open at most two connections of their
-// own between them, whatever they read, and keep them.
+// A screen's loads (its service and the copies its loads take) open at most the post's read
+// connections between them, whatever they read, and the post keeps them.
 TEST_F(StatistiquesDeuxConnexions, LesChargementsDUnEcranGardentLeursConnexions) {
     StatistiquesService ecran(*poste_);
     EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
@@ -469,7 +653,24 @@ TEST_F(StatistiquesDeuxConnexions, LesChargementsDUnEcranGardentLeursConnexions)
     EXPECT_EQ(copie.getTopProduits(du_, au_), attendu_.produits);
     EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
     EXPECT_GE(ids().size(), 2);
-    EXPECT_LE(ids().size(), 3);
+    EXPECT_LE(ids().size(), 1 + DatabaseService::kConnexionsLecture);
+}
+
+// The connections opened ahead (at the sign-in) serve the first read of every screen opened after,
+// a year's slices included, and asking again opens none while they are kept.
+TEST_F(StatistiquesDeuxConnexions, LesConnexionsOuvertesDAvanceServentChaqueNouvelEcran) {
+    StatistiquesService(*poste_).preparer();
+    const qsizetype toutes = 1 + DatabaseService::kConnexionsLecture;
+    ASSERT_TRUE(testsupport::attendre([&] { return ids().size() == toutes; }));
+    EXPECT_TRUE(executeur::attendreFin());
+    for (int i = 0; i < 2; ++i) {
+        StatistiquesService ecran(*poste_);
+        EXPECT_TRUE(ecran.lire(du_, au_, kTout) == attendu_);
+        EXPECT_EQ(ecran.getTopProduits(QDate(2026, 1, 1), QDate(2026, 12, 31)), attendu_.produits);
+    }
+    StatistiquesService(*poste_).preparer();
+    EXPECT_TRUE(executeur::attendreFin());
+    EXPECT_EQ(ids().size(), toutes);
 }
 
 // The server dropped the idle connections of the service: the next load opens others and misses
@@ -524,7 +725,7 @@ TEST_F(StatistiquesDeuxConnexions, DesChargementsQuiRemplissentLePoolRendentChac
         },
         30000));
     for (const auto& l : lus) EXPECT_TRUE(l == attendu_);
-    EXPECT_LE(ids().size(), 3);
+    EXPECT_LE(ids().size(), 1 + DatabaseService::kConnexionsLecture);
     EXPECT_TRUE(executeur::attendreFin());
 }
 
