@@ -853,7 +853,7 @@ void construirePileHistorique(PiecesHistorique& p) {
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(10);
     auto* colonne = new QVBoxLayout;
-    colonne->addWidget(p.echec);
+    colonne->addWidget(p.echec, 0, Qt::AlignTop);
     colonne->addWidget(p.etroit ? static_cast<QWidget*>(p.cartes) : p.table, 1);
     colonne->addWidget(p.vide, 1);
     colonne->addWidget(p.attente, 1);

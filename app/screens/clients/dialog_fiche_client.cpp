@@ -95,7 +95,7 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
 
     echec_ =
         new listeperiode::EchecLecture(cadre, QStringLiteral("les achats et les versements"), [this] { _charger(); });
-    v->addWidget(echec_);
+    v->addWidget(echec_, 0, Qt::AlignTop);
     v->addWidget(construireListes(cadre), 1);
     connect(_tab, &QTabBar::currentChanged, this, [this] { afficherListes(); });
 

@@ -446,7 +446,7 @@ QFrame* CaisseEncaissementScreen::construirePanier(QWidget* d) {
     vp->setContentsMargins(1, 1, 1, 1);
     echecPanier_ = new listeperiode::EchecLecture(cadre, QStringLiteral("les lignes des commandes"),
                                                   [this] { etat_->relireLignes(); });
-    vp->addWidget(echecPanier_);
+    vp->addWidget(echecPanier_, 0, Qt::AlignTop);
     pilePanier_ = new QStackedWidget(cadre);
     auto* attente = new QWidget(pilePanier_);
     auto* va = new QVBoxLayout(attente);

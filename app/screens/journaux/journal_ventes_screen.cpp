@@ -474,7 +474,7 @@ QWidget* JournalVentesScreen::construireFiche(bool enc) {
         [this] {
             if (const auto s = etat_.selection()) _chargerDetail(*s);
         });
-    vf->addWidget(echecDetail_);
+    vf->addWidget(echecDetail_, 0, Qt::AlignTop);
     pileLignes_ = new QStackedWidget(fiche);
     lignes_ = new QTableView(pileLignes_);
     lignes_->setObjectName(QStringLiteral("lignesJournal"));
