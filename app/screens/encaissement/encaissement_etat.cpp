@@ -180,13 +180,14 @@ void EncaissementEtat::lireLignes(qint64 id) {
             chargementLignes_ = false;
             // A sale released while its lines were read gets none.
             if (!selection_.contains(id)) return changer(Portee::tout);
+            // Lines that could not be read are never taken for a sale without lines.
             if (r.ok()) {
                 lignesParVente_.insert(id, *r);
                 lignesNonLues_.removeAll(id);
-            } else if (!lignesNonLues_.contains(id)) {
-                lignesNonLues_.append(id);
+            } else {
+                if (!lignesNonLues_.contains(id)) lignesNonLues_.append(id);
+                lignesInjoignables_ = r.echec.estInjoignable();
             }
-            if (!r.ok()) lignesInjoignables_ = r.echec.estInjoignable();
             changer(Portee::tout);
         });
 }
