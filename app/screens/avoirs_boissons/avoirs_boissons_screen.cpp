@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 using namespace avoirsboissons;
@@ -776,6 +777,9 @@ struct PiecesHistorique {
     QScrollArea* zoneDetail = nullptr;
     QLabel* vide = nullptr;
     QWidget* attente = nullptr;
+    // A failed read: the rows stay, the sentence above them; « Réessayer » runs the dialog's read.
+    listeperiode::EchecLecture* echec = nullptr;
+    std::shared_ptr<std::function<void()>> relire = std::make_shared<std::function<void()>>();
     QStackedWidget* pile = nullptr;
     QToolButton* retour = nullptr;
 };
@@ -826,6 +830,12 @@ void construireListeHistorique(PiecesHistorique& p, const Horloge& horloge) {
     p.vide->setObjectName(QStringLiteral("videHistorique"));
     p.vide->setAlignment(Qt::AlignCenter);
     apparence::ton(p.vide, apparence::Ton::secondaire);
+    p.echec = new listeperiode::EchecLecture(
+        p.d->carte(),
+        p.declassees ? QStringLiteral("les consignations déclassées") : QStringLiteral("les consignations soldées"),
+        [relire = p.relire] {
+            if (*relire) (*relire)();
+        });
     p.attente = new QWidget(p.d->carte());
     p.attente->setObjectName(QStringLiteral("chargementHistorique"));
     auto* va = new QVBoxLayout(p.attente);
@@ -843,6 +853,7 @@ void construirePileHistorique(PiecesHistorique& p) {
     pl->setContentsMargins(0, 0, 0, 0);
     pl->setSpacing(10);
     auto* colonne = new QVBoxLayout;
+    colonne->addWidget(p.echec, 0, Qt::AlignTop);
     colonne->addWidget(p.etroit ? static_cast<QWidget*>(p.cartes) : p.table, 1);
     colonne->addWidget(p.vide, 1);
     colonne->addWidget(p.attente, 1);
@@ -926,35 +937,36 @@ auto chargerHistorique(const PiecesHistorique& p, DatabaseService& db, const Ses
     const Horloge* h = &horloge;
     const QDateTime fin = horloge.maintenant();
     const QDate debut = ilYAUnAn(fin).date();
-    return
-        [d = p.d, base, s, h, modele = p.modele, table = p.table, cartes = p.cartes, vide = p.vide, attente = p.attente,
-         recherche = p.recherche, declassees = p.declassees, debut, fin, montrer, selection, etroit = p.etroit] {
-            const QString texte = recherche ? recherche->text() : QString();
-            // Until the answer the list shows the indicator, neither the last rows nor the empty text.
-            (etroit ? static_cast<QWidget*>(cartes) : table)->hide();
-            vide->hide();
-            attente->show();
-            tache::lancer(
-                d,
-                [base, s, h, declassees, texte, debut, fin] {
-                    AvoirsBoissonsService svc(*base, *s, *h);
-                    return declassees ? svc.getConsignationsDeclassees()
-                                      : svc.getConsignationsSoldees(texte, debut, fin.date());
-                },
-                [h, modele, table, cartes, vide, attente, montrer, selection,
-                 etroit](tache::Issue<QList<AvoirBoissonConsignation>> r) {
-                    attente->hide();
-                    modele->definir(r.ok() ? *r : QList<AvoirBoissonConsignation>());
-                    const bool vides = modele->rowCount() == 0;
-                    (etroit ? static_cast<QWidget*>(cartes) : table)->setVisible(!vides);
-                    vide->setVisible(vides);
-                    std::optional<AvoirBoissonConsignation> gardee;
-                    for (const AvoirBoissonConsignation& c : modele->liste())
-                        if (*selection && c.id == **selection) gardee = c;
-                    if (etroit) cartes->definir(modele->liste(), *selection, h->maintenant());
-                    montrer(gardee);
-                });
-        };
+    return [d = p.d, base, s, h, modele = p.modele, table = p.table, cartes = p.cartes, vide = p.vide,
+            attente = p.attente, echec = p.echec, recherche = p.recherche, declassees = p.declassees, debut, fin,
+            montrer, selection, etroit = p.etroit] {
+        const QString texte = recherche ? recherche->text() : QString();
+        // Until the answer the list shows the indicator, neither the last rows nor the empty text.
+        (etroit ? static_cast<QWidget*>(cartes) : table)->hide();
+        vide->hide();
+        attente->show();
+        tache::lancer(
+            d,
+            [base, s, h, declassees, texte, debut, fin] {
+                AvoirsBoissonsService svc(*base, *s, *h);
+                return declassees ? svc.getConsignationsDeclassees()
+                                  : svc.getConsignationsSoldees(texte, debut, fin.date());
+            },
+            [h, modele, table, cartes, vide, attente, echec, montrer, selection,
+             etroit](tache::Issue<QList<AvoirBoissonConsignation>> r) {
+                attente->hide();
+                // A failed read keeps the rows shown; with none, the sentence alone.
+                if (echec->lu(r)) modele->definir(*r);
+                const bool vides = modele->rowCount() == 0;
+                (etroit ? static_cast<QWidget*>(cartes) : table)->setVisible(!vides);
+                vide->setVisible(vides && !echec->enEchec());
+                std::optional<AvoirBoissonConsignation> gardee;
+                for (const AvoirBoissonConsignation& c : modele->liste())
+                    if (*selection && c.id == **selection) gardee = c;
+                if (etroit) cartes->definir(modele->liste(), *selection, h->maintenant());
+                montrer(gardee);
+            });
+    };
 }
 
 template <typename Charger>
@@ -998,6 +1010,7 @@ void DialogConsignationsHistorique::ouvrir(QWidget* contexte, DatabaseService& d
     montrer(std::nullopt);
     brancherSelectionHistorique(p, montrer);
     const auto charger = chargerHistorique(p, db, session, horloge, montrer, selection);
+    *p.relire = charger;
     brancherChargementHistorique(p, charger);
     d->ouvrir();
     charger();

@@ -14,6 +14,7 @@
 #include "screens/caisse/bilan_produits_pdf.h"
 #include "screens/caisse/colonnes_bilan.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "services/commun/database_service.h"
@@ -193,20 +194,31 @@ BilanProduitsScreen::BilanProduitsScreen(DatabaseService* db, ImprimanteTicket& 
     setObjectName(QStringLiteral("BilanProduitsScreen"));
     if (db_) _service.emplace(*db_);
     construire();
-    // Opens on the latest stored balance, or the running one when there is none.
-    QTimer::singleShot(0, this, [this] {
-        if (!_service) return _charger();
-        CaisseLecture s = *_service;
-        tache::lancer(
-            this, [s]() mutable { return s.getDerniereDateCorrection(); },
-            [this](tache::Issue<std::optional<ReferenceBilan>> r) {
-                if (r.ok() && *r) {
-                    _filtreDateArret = (*r)->dateArret;
-                    _filtreJourConcerne = (*r)->jourConcerne;
-                }
-                _charger();
-            });
-    });
+    QTimer::singleShot(0, this, [this] { lireReference(); });
+}
+
+// Opens on the latest stored balance, or the running one when there is none; a failed read of which
+// says so, and « Réessayer » asks it again before reading the balance.
+void BilanProduitsScreen::lireReference() {
+    if (!_service) return _charger();
+    chargement_ = true;
+    afficher();
+    CaisseLecture s = *_service;
+    tache::lancer(
+        this, [s]() mutable { return s.getDerniereDateCorrection(); },
+        [this](tache::Issue<std::optional<ReferenceBilan>> r) {
+            if (!echec_->lu(r)) {
+                chargement_ = false;
+                ++chargements_;
+                return afficher();
+            }
+            referenceLue_ = true;
+            if (*r) {
+                _filtreDateArret = (*r)->dateArret;
+                _filtreJourConcerne = (*r)->jourConcerne;
+            }
+            _charger();
+        });
 }
 
 void BilanProduitsScreen::construire() {
@@ -267,6 +279,16 @@ void BilanProduitsScreen::construire() {
     h->addWidget(colonnesImp);
     h->addWidget(imprimer_);
     v->addWidget(outils);
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("le bilan des produits"), [this] {
+        if (referenceLue_ || !_service)
+            _charger();
+        else
+            lireReference();
+    });
+    auto* lieuEchec = new QVBoxLayout;
+    lieuEchec->setContentsMargins(16, 0, 16, 8);
+    lieuEchec->addWidget(echec_);
+    v->addLayout(lieuEchec);
 
     pile_ = new QStackedWidget(this);
     auto* attente = new QWidget(pile_);
@@ -336,10 +358,15 @@ void BilanProduitsScreen::afficher() {
     const bool filtre = _filtreJourConcerne || _filtreDateArret;
     revenir_->setVisible(filtre);
     const QString nombre = QStringLiteral("%1 produit(s)").arg(lignes_.size());
+    // A balance never read shows the sentence alone: "0 produit(s)" or "Aucun produit actif" would claim
+    // the shop has none.
+    const bool masque = !chargement_ && echec_->masque(lignes_.isEmpty());
     statut_->setText(chargement_ ? QStringLiteral("Chargement…")
+                     : masque    ? QString()
                      : filtre    ? nombre
                                  : QStringLiteral("Depuis la dernière vérification — ") + nombre);
     imprimer_->setEnabled(!lignes_.isEmpty());
+    pile_->setVisible(!masque);
     if (chargement_) {
         pile_->setCurrentIndex(0);
         return;
@@ -370,7 +397,13 @@ void BilanProduitsScreen::_charger() {
     CaisseLecture s = *_service;
     tache::lancer(
         this, [s, da = _filtreDateArret, jc = _filtreJourConcerne]() mutable { return s.getBilanProduits(da, jc); },
-        [fini](tache::Issue<QList<RapportStockLigne>> r) { fini(r.ok() ? *r : QList<RapportStockLigne>()); });
+        [this, fini](tache::Issue<QList<RapportStockLigne>> r) {
+            // A failed read keeps the balance shown and says so.
+            if (echec_->lu(r)) return fini(*r);
+            chargement_ = false;
+            ++chargements_;
+            afficher();
+        });
 }
 
 void BilanProduitsScreen::definirJourConcerne(std::optional<QDate> j) {

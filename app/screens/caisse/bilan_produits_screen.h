@@ -25,6 +25,10 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 
+namespace listeperiode {
+class EchecLecture;
+}
+
 namespace bilanproduits {
 
 // The print question over `lignes` lines, titled "Impression": "Annuler", "Format ticket", "Aperçu",
@@ -85,6 +89,8 @@ public:
 
 private:
     void construire();
+    // Reads the latest stored balance's days, then the balance they name.
+    void lireReference();
     void afficher();
     void reconstruireTable();
     void _choisirDate(bool jourConcerne);
@@ -98,6 +104,7 @@ private:
     QList<RapportStockLigne> lignes_;
     bool chargement_ = false;
     bool sansCorrespondance_ = false;
+    bool referenceLue_ = false;
     std::optional<QDate> _filtreJourConcerne;
     std::optional<QDateTime> _filtreDateArret;
     QSet<QString> _masquesEcran;
@@ -114,6 +121,7 @@ private:
     QPushButton* imprimer_ = nullptr;
     QStackedWidget* pile_ = nullptr;
     QLabel* vide_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QWidget* entete_ = nullptr;
     QTableView* table_ = nullptr;
     BilanProduitsModel* modele_ = nullptr;

@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -409,6 +410,11 @@ void CorrectionStockScreen::_voirDetail(const CorrectionStock& c) {
     tache::lancer(
         this, [service, id = c.id]() mutable { return service.getLignes(id); },
         [this, c](tache::Issue<QList<CorrectionStockLigne>> r) {
-            ouvrirDetailCorrection(this, c.libelle(), r.ok() ? *r : QList<CorrectionStockLigne>(), false);
+            if (r.ok()) return (void)ouvrirDetailCorrection(this, c.libelle(), *r, false);
+            ouvrirDetailCorrection(
+                this, c.libelle(), {}, false,
+                EchecDetailCorrection{r.echec.estInjoignable(), [g = QPointer<CorrectionStockScreen>(this), c] {
+                                          if (g) g->_voirDetail(c);
+                                      }});
         });
 }

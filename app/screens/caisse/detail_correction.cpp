@@ -7,6 +7,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/scrollable_avec_fleches.h"
 #include "screens/shared/formats_correction.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,8 @@
 using namespace correctionecran;
 
 DialogueSuperpose* ouvrirDetailCorrection(QWidget* contexte, const QString& titre,
-                                          const QList<CorrectionStockLigne>& lignes, bool fermableDehors) {
+                                          const QList<CorrectionStockLigne>& lignes, bool fermableDehors,
+                                          const std::optional<EchecDetailCorrection>& echec) {
     auto* d = new DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 380));
     d->setObjectName(QStringLiteral("detailCorrection"));
     d->definirFermableDehors(fermableDehors);
@@ -25,7 +27,15 @@ DialogueSuperpose* ouvrirDetailCorrection(QWidget* contexte, const QString& titr
     corps->setFixedHeight(360);
     auto* cv = new QVBoxLayout(corps);
     cv->setContentsMargins(0, 0, 0, 0);
-    if (lignes.isEmpty()) {
+    if (echec) {
+        auto* e = new listeperiode::EchecLecture(corps, QStringLiteral("les lignes de la correction"),
+                                                 [d, relire = echec->relire] {
+                                                     d->fermer(0);
+                                                     if (relire) relire();
+                                                 });
+        e->echoue(echec->injoignable);
+        cv->addWidget(e, 0, Qt::AlignTop);
+    } else if (lignes.isEmpty()) {
         auto* vide = new QLabel(QStringLiteral("Aucun écart enregistré"), corps);
         vide->setObjectName(QStringLiteral("aucunEcart"));
         vide->setAlignment(Qt::AlignCenter);

@@ -19,6 +19,7 @@
 #include "screens/caisse/dialog_arret.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_titre.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "platform/plugins.h"
 #include "services/caisse/arret_caisse_document.h"
 #include "services/commun/database_service.h"
@@ -186,11 +187,21 @@ QWidget* EnCoursScreen::_construireVueGlobale() {
         1);
     tete->addWidget(boutonActualiser(w, QStringLiteral("actualiserGlobal"), [this] { _chargerCaissesActives(); }));
     v->addLayout(tete);
+    if (echecCaisses_) {
+        auto* echec =
+            new listeperiode::EchecLecture(w, QStringLiteral("les caisses"), [this] { _chargerCaissesActives(); });
+        echec->echoue(*echecCaisses_);
+        v->addWidget(echec);
+    }
 
     if (chargementGlobal_) {
         v->addSpacing(40);
         v->addWidget(new Indicateur(36, {}, w), 0, Qt::AlignHCenter);
     } else if (caisses_.isEmpty()) {
+        if (echecCaisses_) {
+            v->addStretch(1);
+            return w;  // the sentence, never "Aucune caisse active"
+        }
         auto* vide = texteEnCours(QStringLiteral("Aucune caisse active — créez-en une dans Paramètres > Caisses"), w);
         vide->setObjectName(QStringLiteral("aucuneCaisse"));
         vide->setProperty("role", "secondaire");
@@ -462,9 +473,15 @@ void EnCoursScreen::_chargerCaissesActives() {
     if (!db_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresLecture(*db).getCaisses(true); },
+        this, [db] { return ParametresLecture(*db).lireCaisses(true); },
         [this](tache::Issue<QList<Caisse>> r) {
-            caisses_ = r.ok() ? *r : QList<Caisse>();
+            if (!r.ok()) {
+                // The registers and their figures stay as they were read.
+                echecCaisses_ = r.echec.estInjoignable();
+                return afficher();
+            }
+            echecCaisses_.reset();
+            caisses_ = *r;
             afficher();
             _charger();
         });

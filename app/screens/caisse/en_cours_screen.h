@@ -91,6 +91,8 @@ private:
     std::optional<CaisseArretData> data_;
     bool chargement_ = false;
     QList<Caisse> caisses_;
+    // The active registers' last read failed (true: the server out of reach); the tiles stay.
+    std::optional<bool> echecCaisses_;
     QMap<qint64, std::optional<CaisseArretData>> globaux_;
     bool chargementGlobal_ = false;
     std::optional<TicketPrinterConfig> tiroirConfig_;

@@ -154,10 +154,7 @@ HistoriqueArretsScreen::HistoriqueArretsScreen(DatabaseService* db, const Sessio
     minuterie_->setInterval(kDelaiRechercheMs);
     connect(minuterie_, &QTimer::timeout, this, [this] { _charger(); });
     construire();
-    QTimer::singleShot(0, this, [this] {
-        _chargerCaisses();
-        _charger();
-    });
+    QTimer::singleShot(0, this, [this] { _charger(); });
 }
 
 HistoriqueArretsScreen::~HistoriqueArretsScreen() { minuterie_->stop(); }
@@ -334,12 +331,17 @@ void HistoriqueArretsScreen::choisirCaisse(std::optional<qint64> caisseId) {
 }
 
 void HistoriqueArretsScreen::_chargerCaisses() {
-    if (!db_) return;
+    if (!db_ || lectureCaisses_) return;
+    lectureCaisses_ = true;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresLecture(*db).getCaisses(false); },
+        this, [db] { return ParametresLecture(*db).lireCaisses(false); },
         [this](tache::Issue<QList<Caisse>> r) {
-            caisses_ = r.ok() ? *r : QList<Caisse>();
+            lectureCaisses_ = false;
+            // A failed read keeps the registers offered; the next read of the closings asks again.
+            if (!r.ok()) return;
+            caissesLues_ = true;
+            caisses_ = *r;
             const QVariant choisi = choixCaisse_->currentData();
             choixCaisse_->blockSignals(true);
             choixCaisse_->clear();
@@ -355,6 +357,7 @@ void HistoriqueArretsScreen::_onAgentChanged(const QString&) { minuterie_->start
 bool HistoriqueArretsScreen::rechercheEnAttente() const { return minuterie_->isActive(); }
 
 void HistoriqueArretsScreen::_charger() {
+    if (!caissesLues_) _chargerCaisses();
     chargement_ = true;
     ++lances_;
     afficher();

@@ -101,6 +101,9 @@ private:
     std::optional<CaisseService> _service;
     QList<ArretHistorique> arrets_;
     QList<Caisse> caisses_;
+    // The registers' drop-down is read until one read succeeds, with each read of the closings.
+    bool caissesLues_ = false;
+    bool lectureCaisses_ = false;
     std::optional<qint64> caisse_;
     bool chargement_ = false;
     QDate du_;

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -63,7 +64,7 @@ HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseServi
         if (!db_) return;
         DatabaseService* db = db_;
         tache::lancer(
-            this, [db] { return ParametresLecture(*db).getCaisses(false); },
+            this, [db] { return ParametresLecture(*db).lireCaisses(false); },
             [this](tache::Issue<QList<Caisse>> r) {
                 if (!r.ok()) return;
                 const QVariant choisi = caisses_->currentData();
@@ -251,6 +252,11 @@ void HistoriqueCorrectionsStockScreen::_voirDetail(const CorrectionStock& c) {
     tache::lancer(
         this, [service, id = c.id, h = c.arret_id.has_value()]() mutable { return service.getLignes(id, h); },
         [this, c](tache::Issue<QList<CorrectionStockLigne>> r) {
-            ouvrirDetailCorrection(this, c.libelle(), r.ok() ? *r : QList<CorrectionStockLigne>(), true);
+            if (r.ok()) return (void)ouvrirDetailCorrection(this, c.libelle(), *r, true);
+            ouvrirDetailCorrection(this, c.libelle(), {}, true,
+                                   EchecDetailCorrection{r.echec.estInjoignable(),
+                                                         [g = QPointer<HistoriqueCorrectionsStockScreen>(this), c] {
+                                                             if (g) g->_voirDetail(c);
+                                                         }});
         });
 }

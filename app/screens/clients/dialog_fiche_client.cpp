@@ -8,6 +8,7 @@
 #include "core/widgets/tache.h"
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/shared/documents_clients.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/clients/lignes_liste.h"
 #include "services/parametres/parametres_service.h"
 
@@ -92,6 +93,9 @@ DialogFicheClient::DialogFicheClient(QWidget* contexte, DatabaseService& db, Cli
     _tab->setExpanding(true);
     v->addWidget(_tab);
 
+    echec_ =
+        new listeperiode::EchecLecture(cadre, QStringLiteral("les achats et les versements"), [this] { _charger(); });
+    v->addWidget(echec_, 0, Qt::AlignTop);
     v->addWidget(construireListes(cadre), 1);
     connect(_tab, &QTabBar::currentChanged, this, [this] { afficherListes(); });
 
@@ -214,9 +218,14 @@ void DialogFicheClient::afficherEntete() {
 QString DialogFicheClient::texteVide() const { return corps_->currentWidget() == vide_ ? vide_->text() : QString(); }
 
 void DialogFicheClient::afficherListes() {
-    _tab->setTabText(0, QStringLiteral("Achats (%1)").arg(_folios.size()));
-    _tab->setTabText(1, QStringLiteral("Versements (%1)").arg(_versements.size()));
-    pied_->setText(QStringLiteral("%1 achat(s)").arg(_folios.size()));
+    // Lists never read show the sentence alone: "Achats (0)" or "Aucun achat enregistré" would claim the
+    // client has none.
+    const bool masque = !_chargement && echec_->masque(_folios.isEmpty() && _versements.isEmpty());
+    _tab->setTabText(0, masque ? QStringLiteral("Achats") : QStringLiteral("Achats (%1)").arg(_folios.size()));
+    _tab->setTabText(1,
+                     masque ? QStringLiteral("Versements") : QStringLiteral("Versements (%1)").arg(_versements.size()));
+    pied_->setText(masque ? QString() : QStringLiteral("%1 achat(s)").arg(_folios.size()));
+    corps_->setVisible(!masque);
     if (_chargement) {
         corps_->setCurrentIndex(0);
         return;
@@ -242,8 +251,13 @@ void DialogFicheClient::_charger() {
             return Listes{svc.getFoliosClient(id), svc.getVersementsClient(id)};
         },
         [this](tache::Issue<Listes> r) {
-            _folios = r.ok() ? r->folios : QList<FolioResume>{};
-            _versements = r.ok() ? r->versements : QList<VersementClient>{};
+            // A failed read keeps the lists shown and says so.
+            if (!echec_->lu(r)) {
+                _chargement = false;
+                return afficherListes();
+            }
+            _folios = r->folios;
+            _versements = r->versements;
             QList<LigneListe> achats;
             for (const FolioResume& f : _folios) {
                 const fiche::LigneAchat l = fiche::ligneAchat(f);

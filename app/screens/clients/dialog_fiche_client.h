@@ -22,6 +22,10 @@ class QStackedWidget;
 class QTabBar;
 class SessionUtilisateur;
 
+namespace listeperiode {
+class EchecLecture;
+}
+
 namespace fiche {
 
 // The rows of the two lists as the sheet shows them.
@@ -87,6 +91,7 @@ private:
     QLabel* montantSolde_ = nullptr;
     QTabBar* _tab = nullptr;
     QStackedWidget* corps_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QListView* vueAchats_ = nullptr;
     QListView* vueVersements_ = nullptr;
     QLabel* vide_ = nullptr;

@@ -13,6 +13,7 @@
 #include "screens/shared/formats_vente.h"
 #include "screens/shared/panier/panier_model.h"
 #include "screens/shared/panier/vente_delegues.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "services/commun/database_service.h"
 #include "services/commandes/vente_en_attente_service.h"
 #include "services/vente/vente_service.h"
@@ -187,6 +188,8 @@ QWidget* CommandeServeurScreen::construireProduits() {
         if (s.isEmpty()) definirRecherche(s);  // the clear button
     });
 
+    echec_ = new listeperiode::EchecLecture(w, QStringLiteral("les produits"), [this] { _chargerProduits(); });
+    v->addWidget(echec_);
     pileProduits_ = new QStackedWidget(w);
     attente_ = new QWidget(pileProduits_);
     auto* va = new QVBoxLayout(attente_);
@@ -367,7 +370,8 @@ void CommandeServeurScreen::_chargerProduits() {
     tache::lancer(
         this, [db, session] { return VenteService(*db, *session).getProduits(false); },
         [this](tache::Issue<QList<StockProduit>> r) {
-            produits_->definirProduits(r.ok() ? *r : QList<StockProduit>{});
+            // A failed read keeps the products shown and says so.
+            if (echec_->lu(r)) produits_->definirProduits(*r);
             chargement_ = false;
             ++chargementsTermines_;
             rafraichirProduits();

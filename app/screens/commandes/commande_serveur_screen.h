@@ -26,6 +26,10 @@ class QPushButton;
 class QStackedWidget;
 class SessionUtilisateur;
 
+namespace listeperiode {
+class EchecLecture;
+}
+
 class CommandeServeurScreen : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +99,7 @@ private:
     QLineEdit* recherche_ = nullptr;
     QStackedWidget* pileProduits_ = nullptr;
     QWidget* attente_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QListView* grille_ = nullptr;
     QStackedWidget* pilePanier_ = nullptr;
     QLabel* panierVide_ = nullptr;

@@ -334,7 +334,13 @@ void CommandesNonEncaisseesScreen::_voirDetail(const VenteAEncaisser& v) {
                 d.entetes << DetailCommande::Entete{QStringLiteral("Créé par ") + *v.vendeurNom, {}, false};
             if (v.serveurNom && !v.serveurNom->isEmpty())
                 d.entetes << DetailCommande::Entete{QStringLiteral("Serveur : ") + *v.serveurNom, {}, false};
-            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            if (r.ok())
+                d.lignes = *r;
+            else
+                d.echec = DetailCommande::EchecLignes{r.echec.estInjoignable(),
+                                                      [g = QPointer<CommandesNonEncaisseesScreen>(this), v] {
+                                                          if (g) g->_voirDetail(v);
+                                                      }};
             d.total = v.montantTotal;
             d.largeur = 360;
             ouvrirDetailCommande(this, d);

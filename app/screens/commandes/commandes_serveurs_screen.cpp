@@ -165,7 +165,13 @@ void CommandesServeursScreen::_voirDetail(const CommandeServeur& c) {
             else
                 d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"),
                                                     DetailCommande::Entete::Etat::enAttente, true};
-            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            if (r.ok())
+                d.lignes = *r;
+            else
+                d.echec = DetailCommande::EchecLignes{r.echec.estInjoignable(),
+                                                      [g = QPointer<CommandesServeursScreen>(this), c] {
+                                                          if (g) g->_voirDetail(c);
+                                                      }};
             d.total = c.montantTotal;
             d.largeur = 360;
             d.devise = true;

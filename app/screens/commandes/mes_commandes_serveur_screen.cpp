@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -181,7 +182,13 @@ void MesCommandesServeurScreen::_voirDetail(const CommandeServeur& c) {
             else
                 d.entetes << DetailCommande::Entete{QStringLiteral("En attente d'impression"),
                                                     DetailCommande::Entete::Etat::enAttente, true};
-            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            if (r.ok())
+                d.lignes = *r;
+            else
+                d.echec = DetailCommande::EchecLignes{r.echec.estInjoignable(),
+                                                      [g = QPointer<MesCommandesServeurScreen>(this), c] {
+                                                          if (g) g->_voirDetail(c);
+                                                      }};
             d.total = c.montantTotal;
             d.largeur = 340;
             ouvrirDetailCommande(this, d);

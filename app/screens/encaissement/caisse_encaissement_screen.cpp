@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/confirmation.h"
 #include "screens/shared/widgets/apercu_tickets.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
@@ -443,6 +444,9 @@ QFrame* CaisseEncaissementScreen::construirePanier(QWidget* d) {
     cadre->setObjectName(QStringLiteral("cadrePanier"));
     auto* vp = new QVBoxLayout(cadre);
     vp->setContentsMargins(1, 1, 1, 1);
+    echecPanier_ = new listeperiode::EchecLecture(cadre, QStringLiteral("les lignes des commandes"),
+                                                  [this] { etat_->relireLignes(); });
+    vp->addWidget(echecPanier_, 0, Qt::AlignTop);
     pilePanier_ = new QStackedWidget(cadre);
     auto* attente = new QWidget(pilePanier_);
     auto* va = new QVBoxLayout(attente);
@@ -819,10 +823,15 @@ void CaisseEncaissementScreen::rafraichirDetail() {
 
     // The basket.
     const QList<LigneVente> lignes = e.lignesCumulees();
+    if (const auto echec = e.echecLignes())
+        echecPanier_->echoue(*echec);
+    else
+        echecPanier_->hide();
     if (e.chargementLignes())
         pilePanier_->setCurrentIndex(0);
     else
         pilePanier_->setCurrentIndex(lignes.isEmpty() ? 1 : 2);
+    pilePanier_->setVisible(e.chargementLignes() || !echecPanier_->masque(lignes.isEmpty()));
     panier_->setRowCount(int(lignes.size()));
     for (int i = 0; i < lignes.size(); ++i) {
         const LigneVente& l = lignes[i];
@@ -868,7 +877,8 @@ void CaisseEncaissementScreen::rafraichirTotaux() {
     regleNet_->setVisible(!court);
     netARegler_->setText(texteMontant(encaissement::netARegler(s), StyleMontant::ecran));
     const bool enCours = e.encaissementEnCours();
-    encaisser_->setEnabled(!enCours);
+    // A receipt without the lines it could not read is never printed: the cashing waits for them.
+    encaisser_->setEnabled(!enCours && !e.echecLignes());
     indicateurEncaisser_->setVisible(enCours);
     encaisser_->setIcon(enCours ? QIcon() : icones::icone(icones::caisse, RoleCouleur::surAccent));
 }
@@ -901,7 +911,7 @@ DialogueSuperpose* CaisseEncaissementScreen::_dialogAvertissement(const QString&
 // ---- Payment ----
 
 DialogPaiementEncaissement* CaisseEncaissementScreen::_ouvrirPaiementPuisEncaisser() {
-    if (etat_->selection().isEmpty()) return nullptr;
+    if (etat_->selection().isEmpty() || etat_->echecLignes()) return nullptr;
     if (dialogPaiement_ && !dialogPaiement_->estFerme()) return dialogPaiement_;
     dialogPaiement_ = new DialogPaiementEncaissement(this, *etat_);
     dialogPaiement_->ouvrir();
@@ -1017,7 +1027,8 @@ void CaisseEncaissementScreen::_choisirClient() {
     tache::lancer(
         this, [db, session] { return ClientsService(*db, *session).getClients(); },
         [this](tache::Issue<QList<Client>> r) {
-            const QList<Client> clients = r.ok() ? *r : QList<Client>{};
+            QList<Client> clients;
+            if (r.ok()) clients = *r;
             auto* d = new DialogueSuperpose(this, responsiveDialogWidth(this, 460));
             d->setObjectName(QStringLiteral("choixClient"));
             d->definirTitre(icones::groupe, QStringLiteral("Choisir un client"));
@@ -1037,6 +1048,17 @@ void CaisseEncaissementScreen::_choisirClient() {
             pile->addWidget(indiceEnc(QStringLiteral("Aucun client trouvé"), pile, QStringLiteral("aucunClient")));
             pile->setFixedHeight(std::max(200, height() - 260));
             d->contenu()->addWidget(pile);
+            if (!r.ok()) {
+                // The sentence in place of "Aucun client trouvé": « Réessayer » reads the clients again.
+                auto* echec = new listeperiode::EchecLecture(d->carte(), QStringLiteral("les clients"), [this, d] {
+                    d->fermer(0);
+                    _choisirClient();
+                });
+                echec->echoue(r.echec.estInjoignable());
+                d->contenu()->insertWidget(0, echec);
+                recherche->hide();
+                pile->hide();
+            }
             auto remplir = [clients, liste, pile](const QString& texte) {
                 const QString q = texte.toLower().trimmed();
                 liste->clear();

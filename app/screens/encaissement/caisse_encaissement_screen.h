@@ -32,6 +32,10 @@ class QVBoxLayout;
 class ImprimanteTicket;
 class SessionUtilisateur;
 
+namespace listeperiode {
+class EchecLecture;
+}
+
 namespace ecran_encaissement {
 
 // After a cashing: "Ignorer", "Aperçu", "Imprimer"; `suite` gets 0, 1 or 2, and nothing once `ecran` is gone.
@@ -128,6 +132,7 @@ private:
     QCheckBox* ardoise_ = nullptr;
     QComboBox* mode_ = nullptr;
     QStackedWidget* pilePanier_ = nullptr;
+    listeperiode::EchecLecture* echecPanier_ = nullptr;
     QTableWidget* panier_ = nullptr;
     QWidget* zonePaiement_ = nullptr;
     QWidget* totaux_ = nullptr;

@@ -98,6 +98,7 @@ void EncaissementEtat::charger(bool silent, std::function<void()> apres) {
                 selection_.removeIf([&](qint64 id) { return !listees.contains(id); });
                 for (auto it = lignesParVente_.begin(); it != lignesParVente_.end();)
                     it = listees.contains(it.key()) ? std::next(it) : lignesParVente_.erase(it);
+                relireLignes();  // the server answers again: the lines it could not give
             } else {
                 Q_EMIT message(tache::texteEchec(r, QStringLiteral("Erreur lors du chargement")), true);
             }
@@ -178,14 +179,34 @@ void EncaissementEtat::lireLignes(qint64 id) {
         [this, id](tache::Issue<QList<LigneVente>> r) {
             chargementLignes_ = false;
             // A sale released while its lines were read gets none.
-            if (selection_.contains(id)) lignesParVente_.insert(id, r.ok() ? *r : QList<LigneVente>{});
+            if (!selection_.contains(id)) return changer(Portee::tout);
+            // Lines that could not be read are never taken for a sale without lines.
+            if (r.ok()) {
+                lignesParVente_.insert(id, *r);
+                lignesNonLues_.removeAll(id);
+            } else {
+                if (!lignesNonLues_.contains(id)) lignesNonLues_.append(id);
+                lignesInjoignables_ = r.echec.estInjoignable();
+            }
             changer(Portee::tout);
         });
+}
+
+std::optional<bool> EncaissementEtat::echecLignes() const {
+    for (const qint64 id : lignesNonLues_)
+        if (selection_.contains(id)) return lignesInjoignables_;
+    return std::nullopt;
+}
+
+void EncaissementEtat::relireLignes() {
+    for (const qint64 id : QList<qint64>(lignesNonLues_))
+        if (selection_.contains(id)) lireLignes(id);
 }
 
 void EncaissementEtat::retirer(qint64 id) {
     selection_.removeAll(id);
     lignesParVente_.remove(id);
+    lignesNonLues_.removeAll(id);
     changer(Portee::tout);
 }
 
@@ -341,6 +362,7 @@ void EncaissementEtat::_definirSelection(const QList<VenteAEncaisser>& ventes,
     selection_.clear();
     for (const VenteAEncaisser& v : ventes_) selection_.append(v.id);
     lignesParVente_ = lignes;
+    lignesNonLues_.clear();
     changer(Portee::tout);
 }
 
@@ -505,6 +527,7 @@ void EncaissementEtat::finirEnregistrement(const Recu& recu, std::function<void(
     encaissementEnCours_ = false;
     selection_.clear();
     lignesParVente_.clear();
+    lignesNonLues_.clear();
     modePaiement_ = kComptant;
     recu_.clear();
     remisePct_.clear();

@@ -106,6 +106,11 @@ public:
 
     bool chargement() const { return chargement_; }
     bool chargementLignes() const { return chargementLignes_; }
+    // Some chosen sale's lines could not be read (true: the server out of reach); nothing otherwise.
+    // Its receipt would lack them: the cashing waits for them.
+    std::optional<bool> echecLignes() const;
+    // Reads again the lines that could not be read.
+    void relireLignes();
     bool encaissementEnCours() const { return encaissementEnCours_; }
     int chargementsTermines() const { return chargementsTermines_; }
     const QList<VenteAEncaisser>& ventes() const { return ventes_; }
@@ -166,6 +171,8 @@ private:
     QString recherche_;
     QList<qint64> selection_;  // in the order the sales were chosen
     QHash<qint64, QList<LigneVente>> lignesParVente_;
+    QList<qint64> lignesNonLues_;  // chosen sales whose lines' read failed
+    bool lignesInjoignables_ = false;
     QList<qint64> selectionEnCours_;  // a lock asked for or released, not answered yet
     bool chargementLignes_ = false;
     QString modePaiement_ = QStringLiteral("cash");

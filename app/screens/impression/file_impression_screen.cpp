@@ -264,7 +264,14 @@ void FileImpressionScreen::_voirDetail(const FileImpressionJob& job) {
             else
                 d.entetes << DetailCommande::Entete{QStringLiteral("Échec — ") + *job.erreur,
                                                     DetailCommande::Entete::Etat::echec, true};
-            d.lignes = r.ok() ? *r : QList<LigneVente>{};
+            if (r.ok())
+                d.lignes = *r;
+            else
+                d.echec = DetailCommande::EchecLignes{r.echec.estInjoignable(),
+                                                      [g = QPointer<FileImpressionScreen>(this), job] {
+                                                          if (g) g->_voirDetail(job);
+                                                      }};
+            d.quoi = QStringLiteral("les lignes du document");
             d.total = job.montantTotal;
             d.largeur = 380;
             d.devise = true;

@@ -170,6 +170,7 @@ void JournalEtat::selectionner(const LigneHistorique& l) {
     detail_.clear();
     paiement_ = {};
     chargementDetail_ = true;
+    echecDetail_.reset();
 }
 
 void JournalEtat::appliquerDetail(qint64 id, QList<LigneDetail> lignes, PaiementDetail paiement) {
@@ -178,6 +179,15 @@ void JournalEtat::appliquerDetail(qint64 id, QList<LigneDetail> lignes, Paiement
     detail_ = std::move(lignes);
     paiement_ = paiement;
     chargementDetail_ = false;
+    echecDetail_.reset();
+}
+
+void JournalEtat::detailEchoue(qint64 id, bool injoignable) {
+    if (!selection_ || selection_->id != id) return;
+    detail_.clear();
+    paiement_ = {};
+    chargementDetail_ = false;
+    echecDetail_ = injoignable;
 }
 
 void JournalEtat::effacerSelection() {
@@ -185,6 +195,7 @@ void JournalEtat::effacerSelection() {
     detail_.clear();
     paiement_ = {};
     chargementDetail_ = false;
+    echecDetail_.reset();
 }
 
 bool JournalEtat::annulable(bool droitAnnuler) const {

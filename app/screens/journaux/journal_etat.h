@@ -102,6 +102,10 @@ public:
     bool chargementDetail() const { return chargementDetail_; }
     void selectionner(const LigneHistorique& l);
     void appliquerDetail(qint64 id, QList<LigneDetail> lignes, PaiementDetail paiement);
+    // The selected folio's detail could not be read (true: the server out of reach): no line nor payment
+    // is shown for it, the sentence says so.
+    void detailEchoue(qint64 id, bool injoignable);
+    const std::optional<bool>& echecDetail() const { return echecDetail_; }
     void effacerSelection();
 
     // Actions of the selected folio. A cashing is cancelled with right 116 while not cancelled; an
@@ -120,4 +124,5 @@ private:
     QList<LigneDetail> detail_;
     PaiementDetail paiement_;
     bool chargementDetail_ = false;
+    std::optional<bool> echecDetail_;
 };

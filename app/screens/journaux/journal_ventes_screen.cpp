@@ -469,6 +469,12 @@ QWidget* JournalVentesScreen::construireFiche(bool enc) {
     apparence::ton(livraison_, apparence::Ton::avertissement);
     reglement_ = new QLabel(fiche);
     for (QLabel* l : {client_, serveur_, livraison_, reglement_}) vf->addWidget(l);
+    echecDetail_ = new listeperiode::EchecLecture(
+        fiche, enc ? QStringLiteral("le détail de l'encaissement") : QStringLiteral("le détail de la commande"),
+        [this] {
+            if (const auto s = etat_.selection()) _chargerDetail(*s);
+        });
+    vf->addWidget(echecDetail_, 0, Qt::AlignTop);
     pileLignes_ = new QStackedWidget(fiche);
     lignes_ = new QTableView(pileLignes_);
     lignes_->setObjectName(QStringLiteral("lignesJournal"));
@@ -686,6 +692,15 @@ void JournalVentesScreen::afficherDetail() {
                               s->encaissementId ? QStringLiteral("succes") : QStringLiteral("avertissement"));
     lignesModele_->definir(etat_.detail());
     pileLignes_->setCurrentIndex(etat_.detail().isEmpty() ? 1 : 0);
+    // A detail that could not be read says so in place of "Aucune ligne", and a cashing's payment
+    // figures, not read either, give way to it.
+    const auto& echec = etat_.echecDetail();
+    if (echec)
+        echecDetail_->echoue(*echec);
+    else
+        echecDetail_->hide();
+    pileLignes_->setVisible(!echec);
+    totaux_->setVisible(!(echec && enc));
 
     while (QLayoutItem* it = grilleTotaux_->takeAt(0)) {
         delete it->widget();
@@ -818,8 +833,10 @@ void JournalVentesScreen::_chargerDetail(const LigneHistorique& l) {
             return enc ? Detail{s->getDetailEncaissement(id), s->getPaiementDetail(id)} : Detail{s->getDetail(id), {}};
         },
         [this, id](tache::Issue<Detail> r) {
-            etat_.appliquerDetail(id, r.ok() ? r->lignes : QList<LigneDetail>{},
-                                  r.ok() ? r->paiement : PaiementDetail{});
+            if (r.ok())
+                etat_.appliquerDetail(id, r->lignes, r->paiement);
+            else
+                etat_.detailEchoue(id, r.echec.estInjoignable());
             ++detailsTermines_;
             afficher();
         });

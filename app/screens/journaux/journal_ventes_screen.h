@@ -169,6 +169,7 @@ private:
     QLabel* livraison_ = nullptr;
     QLabel* reglement_ = nullptr;
     QStackedWidget* pileLignes_ = nullptr;
+    listeperiode::EchecLecture* echecDetail_ = nullptr;
     QTableView* lignes_ = nullptr;
     LignesJournalModele* lignesModele_ = nullptr;
     QWidget* totaux_ = nullptr;

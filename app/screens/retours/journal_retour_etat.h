@@ -34,6 +34,8 @@ public:
     QList<LigneHistoriqueRetour> lignes;
     std::optional<LigneHistoriqueRetour> selection;
     QList<LigneRetour> detail;
+    // The selected return's lines could not be read (true: the server out of reach).
+    std::optional<bool> echecDetail;
     bool chargementListe = false;
     bool chargementDetail = false;
     QList<ServeurRetour> serveurs;

@@ -534,7 +534,16 @@ QWidget* JournalRetourScreen::construireFiche() {
 }
 
 QWidget* JournalRetourScreen::construireLignesDetail(QWidget* fiche) {
-    pileLignes_ = new QStackedWidget(fiche);
+    auto* lieu = new QWidget(fiche);
+    auto* vl = new QVBoxLayout(lieu);
+    vl->setContentsMargins(0, 0, 0, 0);
+    echecDetail_ = new listeperiode::EchecLecture(lieu, QStringLiteral("les lignes du retour"), [this] {
+        if (!etat_.selection) return;
+        for (int i = 0; i < etat_.lignes.size(); ++i)
+            if (etat_.lignes.at(i).id == etat_.selection->id) return _chargerDetail(i);
+    });
+    vl->addWidget(echecDetail_);
+    pileLignes_ = new QStackedWidget(lieu);
     auto* aucune = new QLabel(QStringLiteral("Aucune ligne"), pileLignes_);
     aucune->setAlignment(Qt::AlignCenter);
     apparence::ton(aucune, apparence::Ton::secondaire);
@@ -552,7 +561,8 @@ QWidget* JournalRetourScreen::construireLignesDetail(QWidget* fiche) {
     lignes->horizontalHeader()->setSectionResizeMode(DetailRetourModele::Produit, QHeaderView::Stretch);
     pileLignes_->addWidget(aucune);
     pileLignes_->addWidget(lignes);
-    return pileLignes_;
+    vl->addWidget(pileLignes_, 1);
+    return lieu;
 }
 
 QWidget* JournalRetourScreen::construireActionsDetail(QWidget* fiche) {
@@ -666,6 +676,12 @@ void JournalRetourScreen::afficherDetail() {
         if (serveur) serveurDetail_->setText(QStringLiteral("Serveur : ") + *r.serveurNom);
         modeleDetail_->definir(etat_.detail);
         pileLignes_->setCurrentIndex(etat_.detail.isEmpty() ? 0 : 1);
+        // Lines that could not be read say so in place of "Aucune ligne".
+        if (etat_.echecDetail)
+            echecDetail_->echoue(*etat_.echecDetail);
+        else
+            echecDetail_->hide();
+        pileLignes_->setVisible(!etat_.echecDetail);
         totalDetail_->setText(Formatters::nombre(r.montantTotal));
         modeDetail_->setText(QStringLiteral("Mode : ") + (r.modeRemboursement == u"compte"
                                                               ? QStringLiteral("Crédit compte")
@@ -776,6 +792,7 @@ void JournalRetourScreen::_chargerDetail(int rang) {
     etat_.selection = etat_.lignes.at(rang);
     etat_.chargementDetail = true;
     etat_.detail.clear();
+    etat_.echecDetail.reset();
     modele_->definir(etat_.lignes, etat_.selection->id);
     afficherDetail();
     const qint64 id = etat_.selection->id;
@@ -785,7 +802,10 @@ void JournalRetourScreen::_chargerDetail(int rang) {
         [this, id](tache::Issue<QList<LigneRetour>> r) {
             ++detailsTermines_;
             if (!etat_.selection || etat_.selection->id != id) return;
-            etat_.detail = r.ok() ? *r : QList<LigneRetour>{};
+            if (r.ok())
+                etat_.detail = *r;
+            else
+                etat_.echecDetail = r.echec.estInjoignable();
             etat_.chargementDetail = false;
             afficherDetail();
         });

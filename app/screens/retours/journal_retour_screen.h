@@ -176,6 +176,7 @@ private:
     QLabel* clientDetail_ = nullptr;
     QLabel* serveurDetail_ = nullptr;
     QStackedWidget* pileLignes_ = nullptr;
+    listeperiode::EchecLecture* echecDetail_ = nullptr;
     DetailRetourModele* modeleDetail_ = nullptr;
     QLabel* totalDetail_ = nullptr;
     QLabel* modeDetail_ = nullptr;

@@ -6,6 +6,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/largeur_dialogue.h"
 #include "screens/shared/formats_vente.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
 #include <QFrame>
@@ -85,7 +86,14 @@ DialogueSuperpose* ouvrirDetailCommande(QWidget* contexte, const DetailCommande&
     dlg->contenu()->addLayout(entete);
     dlg->contenu()->addWidget(separateurDetail(carte));
 
-    if (d.lignes.isEmpty()) {
+    if (d.echec) {
+        auto* echec = new listeperiode::EchecLecture(carte, d.quoi, [dlg, relire = d.echec->relire] {
+            dlg->fermer(0);
+            if (relire) relire();
+        });
+        echec->echoue(d.echec->injoignable);
+        dlg->contenu()->addWidget(echec);
+    } else if (d.lignes.isEmpty()) {
         auto* vide = new QLabel(d.texteVide, carte);
         vide->setObjectName(QStringLiteral("detailIntrouvable"));
         vide->setAlignment(Qt::AlignCenter);
