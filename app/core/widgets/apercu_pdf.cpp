@@ -46,11 +46,6 @@ private:
     QString complet_;
 };
 
-struct Construction {
-    QByteArray octets;
-    QString erreur;
-};
-
 // The page view of data/apercu.so, or why there is none.
 std::unique_ptr<apercu::VuePdf> creerVue(QWidget* parent, QString& panne) {
     const modules::Entree e =
@@ -221,19 +216,14 @@ void ApercuPdf::construire(ConstructeurPdf constructeur) {
     pile_->setCurrentWidget(attente_);
     tache::lancer(
         this,
-        [constructeur = std::move(constructeur)]() -> Construction {
-            Construction c;
-            try {
-                if (!constructeur) throw ErreurMetier(QStringLiteral("Aucun document à afficher."));
-                c.octets = constructeur();
-            } catch (const std::exception& e) {
-                c.erreur = texteErreur(e);
-            }
-            return c;
+        [constructeur = std::move(constructeur)]() -> QByteArray {
+            // A document that cannot be built reaches the continuation as the task's failure.
+            if (!constructeur) throw ErreurMetier(QStringLiteral("Aucun document à afficher."));
+            return constructeur();
         },
-        [this, generation](tache::Issue<Construction> r) {
+        [this, generation](tache::Issue<QByteArray> r) {
             if (r.ok())
-                charger(r->octets, r->erreur, generation);
+                charger(*r, {}, generation);
             else
                 charger({}, r.erreur, generation);
         });

@@ -77,12 +77,9 @@ void imprimerDirect(QWidget* contexte, const QString& nomTravail, ConstructeurPd
                 [=]() -> ResultatImpressionDirecte {
                     ResultatImpressionDirecte r;
                     r.imprimante = choisie;
-                    try {
-                        const QByteArray octets = constructeur(format);
-                        r.imprime = impression->printPdf(choisie, octets, nomTravail, &r.erreur);
-                    } catch (const std::exception& e) {
-                        r.erreur = texteErreur(e);
-                    }
+                    // A document that cannot be built reaches the continuation as the task's failure.
+                    const QByteArray octets = constructeur(format);
+                    r.imprime = impression->printPdf(choisie, octets, nomTravail, &r.erreur);
                     return r;
                 },
                 [terminer, choisie](tache::Issue<ResultatImpressionDirecte> r) {

@@ -677,8 +677,8 @@ struct TicketLuCb {
     std::optional<T> document;
 };
 
-// Reads them off the interface thread, then `suite` on it; a record that cannot be read back prints
-// nothing (what was recorded stays recorded).
+// Reads them off the interface thread, then `suite` on it; a record that is gone or cannot be read back
+// prints nothing and says so in `introuvable` (what was recorded stays recorded).
 template <class T>
 void avecTicketLuCb(QWidget* ecran, DatabaseService& db, ImprimanteTicket& imprimante,
                     std::function<std::optional<T>()> lecture, const QString& introuvable,
@@ -687,13 +687,19 @@ void avecTicketLuCb(QWidget* ecran, DatabaseService& db, ImprimanteTicket& impri
     ImprimanteTicket* i = &imprimante;
     tache::lancer(
         ecran,
-        [d, i, lecture] {
-            return TicketLuCb<T>{ParametresLecture(*d).getConfig(), i->config(), lecture()};
+        [d, i] {
+            return TicketLuCb<T>{ParametresLecture(*d).getConfig(), i->config(), std::nullopt};
         },
-        [ecran, introuvable, suite](tache::Issue<TicketLuCb<T>> r) {
+        [ecran, lecture, introuvable, suite](tache::Issue<TicketLuCb<T>> r) {
             if (!r.ok()) return void(BarreMessage::echec(ecran, r, textesechec::kReglagesImpression));
-            if (!r->document) return void(BarreMessage::erreur(ecran, introuvable));
-            suite(*r);
+            // The record apart, so that its failure is told as the ticket's, not the settings'.
+            tache::lancer(ecran, lecture,
+                          [ecran, lu = std::move(*r), introuvable, suite](tache::Issue<std::optional<T>> doc) mutable {
+                              if (!doc.ok()) return void(BarreMessage::echec(ecran, doc, introuvable));
+                              if (!doc->has_value()) return void(BarreMessage::erreur(ecran, introuvable));
+                              lu.document = std::move(*doc);
+                              suite(lu);
+                          });
         });
 }
 

@@ -9,7 +9,6 @@
 #include "core/widgets/tache.h"
 #include "platform/adresse_reseau.h"
 #include "platform/code_qr.h"
-#include "platform/journal.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "screens/shared/widgets/police_code.h"
 #include "screens/parametres/composants_parametres.h"
@@ -269,13 +268,10 @@ void JumelageTab::ouvrir() {
             tache::lancer(
                 this,
                 [db, session] {
-                    try {
-                        if (db) DemandeAccesService(*db, session).nettoyer();
-                    } catch (const std::exception& e) {
-                        // Stale requests simply wait for the next opening.
-                        journal::erreur("DemandeAccesService.nettoyer", e);
-                    }
+                    if (db) DemandeAccesService(*db, session).nettoyer();
                 },
+                // A failed clean-up is logged by the boundary: stale requests simply wait for the next
+                // opening.
                 [this](tache::Issue<std::monostate>) {
                     // The refresh starts once the first load has ended.
                     QObject* fin = new QObject(this);

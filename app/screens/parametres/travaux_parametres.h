@@ -29,19 +29,26 @@ void executerAvecRefus(QObject* garde, Travail travail, std::function<void(bool,
 
 // `relu` receives what `relire` read, before `fini`; it is not called when the write failed, so the
 // page keeps what it showed. `fini` is told the service's own sentence when it refused (empty otherwise).
+// The read runs once the write is done, as a task of its own: a read that fails is never taken for a
+// failed write (which a person would make again); the page then keeps what it showed and says so.
 template <class Ecrire, class Relire, class Relu>
 void ecrireEtRelire(QObject* garde, Ecrire ecrire, Relire relire, Relu relu,
                     std::function<void(bool, const QString&)> fini) {
     using Lu = std::invoke_result_t<Relire&>;
     tache::lancer(
-        garde,
-        [ecrire = std::move(ecrire), relire = std::move(relire)]() mutable {
-            ecrire();
-            return relire();
-        },
-        [relu = std::move(relu), fini = std::move(fini)](tache::Issue<Lu> res) mutable {
-            if (res.ok()) relu(std::move(*res.valeur));
-            fini(res.ok(), tache::texteEchec(res, QString()));
+        garde, std::move(ecrire),
+        [garde, relire = std::move(relire), relu = std::move(relu), fini = std::move(fini)](auto&& ecrit) mutable {
+            if (!ecrit.ok()) return fini(false, tache::texteEchec(ecrit, QString()));
+            // The guard lives: this continuation runs only while it does.
+            tache::lancer(garde, std::move(relire),
+                          [garde, relu = std::move(relu), fini = std::move(fini)](tache::Issue<Lu> lu) mutable {
+                              if (lu.ok())
+                                  relu(std::move(*lu.valeur));
+                              else if (auto* w = qobject_cast<QWidget*>(garde))
+                                  BarreMessage::erreur(
+                                      w, QStringLiteral("Enregistré, mais la liste n'a pas pu être relue."));
+                              fini(true, QString());
+                          });
         });
 }
 

@@ -218,7 +218,7 @@ UtilisateursTab::Operations UtilisateursScreen::operationsOnglet(const Parametre
             // Saved, a failed read back is told apart from the save's failure (the service logs it).
             [svc]() -> std::optional<QList<Utilisateur>> {
                 try {
-                    return svc.lireUtilisateurs();
+                    return svc.getUtilisateurs();
                 } catch (const std::exception&) {
                     return std::nullopt;
                 }
@@ -287,7 +287,7 @@ void UtilisateursScreen::charger() {
     tache::lancer(
         this,
         [svc] {
-            return Lecture{svc.lireUtilisateurs(), svc.lireCaisses()};
+            return Lecture{svc.getUtilisateurs(), svc.getCaisses()};
         },
         [this, svc](tache::Issue<Lecture> r) {
             // A failed read is never shown as "Aucun utilisateur trouvé": the page says so and keeps

@@ -3,7 +3,6 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
 #include "models/recu_vente_data.h"
-#include "platform/erreurs.h"
 #include "platform/plugins.h"
 #include "services/vente/recu_vente_pdf.h"
 #include "tolvane/pdf_printing.h"
@@ -46,14 +45,11 @@ void imprimerFactureA4A5(QWidget* contexte, const RecuVenteData& recu, const QSt
                                         [&](const tolvane::PrinterInfo& p) { return p.name == imprimante; });
                 if (!r.trouvee) return r;
             }
-            try {
-                r.pdf = genererRecuPdf(recu);
-                if (!imprimante.isEmpty() && !impression->printPdf(imprimante, r.pdf, travail, &r.erreur) &&
-                    r.erreur.isEmpty())
-                    r.erreur = QStringLiteral("travail refusé");
-            } catch (const std::exception& ex) {
-                r.erreur = texteErreur(ex);
-            }
+            // A page that cannot be built reaches the continuation as the task's failure.
+            r.pdf = genererRecuPdf(recu);
+            if (!imprimante.isEmpty() && !impression->printPdf(imprimante, r.pdf, travail, &r.erreur) &&
+                r.erreur.isEmpty())
+                r.erreur = QStringLiteral("travail refusé");
             return r;
         },
         [garde, impression, imprimante, travail, finir, erreur](tache::Issue<IssueFacture> r) {

@@ -67,12 +67,11 @@ std::optional<QString> filtrerSaisie(const QString& texte) {
 
 namespace {
 
-// What the recording of a sale gave, read on the worker.
-struct IssueVente {
-    enum class Genre { enregistree, verrou, stock, echec } genre = Genre::echec;
-    QString texte;
-    std::optional<VenteEnregistree> vente;
-    std::optional<Avoir> avoir;  // the change credit note stored with the sale
+// A sale as recorded, read on the worker; a refused or failed one throws and reaches the till as the task's
+// failure.
+struct VenteFaite {
+    std::optional<VenteEnregistree> vente;  // nothing for a basket with nothing to store
+    std::optional<Avoir> avoir;             // the change credit note stored with the sale
     // The sale as stored, read back for its receipt: started on the pool as soon as it is recorded.
     std::shared_future<std::optional<RecuVenteData>> relue;
 };
@@ -125,26 +124,15 @@ void VenteEtat::_encaisser(std::function<void()> fermer, std::function<void()> f
             return refuser(QStringLiteral("Erreur lors de l'enregistrement"), QStringLiteral("Erreur"));
         DatabaseService* db = db_;
         const SessionUtilisateur* session = session_;
-        struct Compte {
-            Client client;
-            QString echec;  // not stored: why
-        };
         tache::lancer(
-            this,
-            [db, session, nom, tel]() -> Compte {
-                // A link gone is said as such: the text is chosen where the failure is known.
-                try {
-                    return {ClientsService(*db, *session).trouverOuCreerClient(nom, tel), {}};
-                } catch (const std::exception& e) {
-                    return {{}, enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"))};
-                }
-            },
-            [this, suite, refuser](tache::Issue<Compte> r) {
-                // No stored client would leave the unpaid rest on no account.
-                const QString echec =
-                    r.ok() ? r->echec : tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"));
-                if (!echec.isEmpty()) return refuser(echec, QStringLiteral("Erreur"));
-                client_.choisir(r->client);
+            this, [db, session, nom, tel] { return ClientsService(*db, *session).trouverOuCreerClient(nom, tel); },
+            [this, suite, refuser](tache::Issue<Client> r) {
+                // No stored client would leave the unpaid rest on no account; a link gone is said as such.
+                if (!r.ok())
+                    return refuser(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"),
+                                                     enregistrement::kVenteNonEnregistree),
+                                   QStringLiteral("Erreur"));
+                client_.choisir(*r);
                 Q_EMIT change();
                 suite();
             });
@@ -220,53 +208,41 @@ void VenteEtat::enregistrerVente(const VenteDirecte& v, bool avoirDu, const QStr
     const SessionUtilisateur* session = session_;
     // The change credit note is written with the sale, in its transaction: both stand or neither does.
     auto travail = [db, session, h = &horloge_, v, avoirDu, nomPassage] {
-        IssueVente r;
-        try {
-            VenteDirecte vente = v;
-            AvoirsService avoirs(*db, *session, *h);
-            if (avoirDu) vente.avoirMonnaie = avoirs.preparerAvoirMonnaie(nomPassage, v.versCompte);
-            r.vente = VenteService(*db, *session).saveVente(vente);
-            r.genre = r.vente ? IssueVente::Genre::enregistree : IssueVente::Genre::echec;
-            if (r.vente && r.vente->avoirId)
-                r.avoir = avoirs.lireAvoirMonnaie(*r.vente->avoirId, *vente.avoirMonnaie, r.vente->encaissementId);
-        } catch (const CaisseVerrouilleeException& e) {
-            r.genre = IssueVente::Genre::verrou;
-            r.texte = e.message();
-        } catch (const StockInsuffisantException& e) {
-            r.genre = IssueVente::Genre::stock;
-            r.texte = e.message();
-        } catch (const std::exception& e) {
-            // A refused or failed sale says why (a debt without an account, the server gone…); nothing
-            // was stored, its credit note neither.
-            r.genre = IssueVente::Genre::echec;
-            r.texte = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
-        }
+        VenteFaite r;
+        VenteDirecte vente = v;
+        AvoirsService avoirs(*db, *session, *h);
+        if (avoirDu) vente.avoirMonnaie = avoirs.preparerAvoirMonnaie(nomPassage, v.versCompte);
+        r.vente = VenteService(*db, *session).saveVente(vente);
+        if (r.vente && r.vente->avoirId)
+            r.avoir = avoirs.lireAvoirMonnaie(*r.vente->avoirId, *vente.avoirMonnaie, r.vente->encaissementId);
         // The receipt prints what was stored: read beside the sale's result and its print question, which
         // never wait for it.
         if (r.vente) r.relue = relireEnFond(db, h, r.vente->encaissementId, session->userNomComplet());
         return r;
     };
     const Montant paye = v.montantPaye;
-    tache::lancer(this, travail, [this, fermer, finir, avoirDu, paye](tache::Issue<IssueVente> r) {
+    tache::lancer(this, travail, [this, fermer, finir, avoirDu, paye](tache::Issue<VenteFaite> r) {
         d_._encaissementEnCours = false;
-        const IssueVente issue = r.ok() ? *r : IssueVente{};
-        if (!issue.vente) Q_EMIT change();
-        if (issue.genre == IssueVente::Genre::verrou) {
-            Q_EMIT avertissement(issue.texte, QStringLiteral("Caisse verrouillée"));
-            return finir();
-        }
-        if (issue.genre == IssueVente::Genre::stock) {
-            Q_EMIT avertissement(issue.texte, QStringLiteral("Stock insuffisant"));
-            return finir();
-        }
-        if (!issue.vente) {
-            Q_EMIT avertissement(
-                issue.texte.isEmpty() ? QStringLiteral("Erreur lors de l'enregistrement") : issue.texte,
-                QStringLiteral("Erreur"));
+        if (!r.ok() || !r->vente) {
+            Q_EMIT change();
+            // Nothing was stored, its credit note neither.
+            if (!r.ok() && r.echec.genre == GenreEchec::caisseVerrouillee) {
+                Q_EMIT avertissement(r.echec.phrase, QStringLiteral("Caisse verrouillée"));
+                return finir();
+            }
+            if (!r.ok() && r.echec.est<StockInsuffisantException>()) {
+                Q_EMIT avertissement(r.echec.phrase, QStringLiteral("Stock insuffisant"));
+                return finir();
+            }
+            // A refused or failed sale says why (a debt without an account, the server gone…).
+            Q_EMIT avertissement(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"),
+                                                   enregistrement::kVenteNonEnregistree),
+                                 QStringLiteral("Erreur"));
             // A credit used meanwhile by another sale: the till shows what is left of it.
             if (client_.choisi()) _relireClient(client_.choisi()->id);
             return finir();
         }
+        const VenteFaite& issue = *r;
         d_._dateVente = issue.vente->createdAt;
         _suivreRelecture(issue.vente->encaissementId, issue.relue);
         if (fermer) fermer();
@@ -453,32 +429,21 @@ void VenteEtat::vendreVersCaisse(std::optional<qint64> cible) {
     Q_EMIT change();
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
-    struct IssueAttente {
-        std::optional<qint64> id;
-        QString echec;  // why nothing was written: a refusal's own sentence, a lost server, or the till's
-    };
     tache::lancer(
-        this,
-        [db, session, n] {
-            IssueAttente r;
-            try {
-                r.id = VenteEnAttenteService(*db, *session).creerVenteEnAttente(n);
-                if (!r.id) r.echec = QStringLiteral("Erreur lors de l'enregistrement");
-            } catch (const std::exception& e) {
-                r.echec = enregistrement::texteEchec(e, QStringLiteral("Erreur lors de l'enregistrement"));
-            }
-            return r;
-        },
-        [this, bon](tache::Issue<IssueAttente> r) mutable {
+        this, [db, session, n] { return VenteEnAttenteService(*db, *session).creerVenteEnAttente(n); },
+        [this, bon](tache::Issue<std::optional<qint64>> r) mutable {
             d_._vendreEnCours = false;
             Q_EMIT change();
-            const IssueAttente issue =
-                r.ok() ? *r : IssueAttente{{}, tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"))};
-            if (!issue.echec.isEmpty()) return erreur(issue.echec);
-            Q_EMIT message(QStringLiteral("Bon de commande F") + QString::number(*issue.id) +
+            // Nothing written: a refusal's own sentence, a lost server, or the till's.
+            if (!r.ok())
+                return erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement"),
+                                                enregistrement::kVenteNonEnregistree));
+            if (!r->has_value()) return erreur(QStringLiteral("Erreur lors de l'enregistrement"));
+            const qint64 id = **r;
+            Q_EMIT message(QStringLiteral("Bon de commande F") + QString::number(id) +
                                QStringLiteral(" enregistré — en attente d'encaissement"),
                            GenreMessage::info);
-            bon.id = *issue.id;
+            bon.id = id;
             bon.createdAt = horloge_.maintenant();
             Q_EMIT bonCommandeEnregistre(bon);
         });
@@ -537,7 +502,8 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
                     p.marquerPresence(e.id, jour, e.present, e.nom);
                     reussies.append({e.id, e.present});
                 } catch (const std::exception& ex) {
-                    // The others are still marked; this waiter stays as before.
+                    // Each waiter is a write of its own: the others are still marked, this one stays as
+                    // before, and the till says one failed.
                     journal::erreur("VenteEtat.marquerPresence", ex);
                 }
             }
@@ -545,16 +511,18 @@ void VenteEtat::enregistrerPresences(const QSet<qint64>& presents) {
         },
         [this, n = ecritures.size()](tache::Issue<QList<std::pair<qint64, bool>>> r) {
             // Only what was stored changes on screen: a failed write keeps the waiter as before.
-            const auto reussies = r.ok() ? *r : QList<std::pair<qint64, bool>>{};
-            for (const auto& [id, present] : reussies) {
-                if (present)
-                    d_._serveursPresents.insert(id);
-                else
-                    d_._serveursPresents.remove(id);
+            if (r.ok()) {
+                for (const auto& [id, present] : *r) {
+                    if (present)
+                        d_._serveursPresents.insert(id);
+                    else
+                        d_._serveursPresents.remove(id);
+                }
             }
             if (d_._serveurIdSelectionne && !d_._serveursPresents.contains(*d_._serveurIdSelectionne))
                 d_._serveurIdSelectionne.reset();
-            if (reussies.size() < n) erreur(QStringLiteral("Erreur lors de l'enregistrement de la présence"));
+            if (!r.ok() || r->size() < n)
+                erreur(tache::texteEchec(r, QStringLiteral("Erreur lors de l'enregistrement de la présence")));
             Q_EMIT change();
         });
 }

@@ -501,7 +501,7 @@ bool AuthService::verifierMotDePasseUtilisateur(qint64 id, const QString& motDeP
         return _verifierMdp(motDePasse, hash);
     } catch (const std::exception& e) {
         journal::erreur("[AUTH] verifierMotDePasseUtilisateur", e);
-        return false;
+        throw;
     }
 }
 

@@ -86,7 +86,8 @@ public:
     QString roleLabel() const;
 
     // Whether `motDePasse` is right for that active account (a second person's approval). An account
-    // that still has the placeholder marker never approves.
+    // that still has the placeholder marker never approves. A failed read throws (logged): it is not a
+    // wrong password.
     bool verifierMotDePasseUtilisateur(qint64 id, const QString& motDePasse);
     // The same check for a password typed at the till for another account (a hand-over): a wrong
     // password counts as a failed sign-in of that account and the fifth one locks it, like the

@@ -608,7 +608,7 @@ std::optional<DeconsignationReimpression> AvoirsBoissonsService::lireTicketDecon
         return d;
     } catch (const std::exception& e) {
         journal::erreur("AvoirsBoissonsService.lireTicketDeconsignation", e);
-        return std::nullopt;
+        throw;
     }
 }
 

@@ -78,8 +78,8 @@ public:
     // The rows of withdrawal `groupe`, with each line's rest as it stands now.
     std::optional<DeconsignationReimpression> getDeconsignationPourReimpression(qint64 groupe);
     // The ticket of withdrawal `groupe` as it was made: every line of its consignation, with what this
-    // withdrawal handed over (0 for the others) and what was left right after it; none when unknown or
-    // when the read fails.
+    // withdrawal handed over (0 for the others) and what was left right after it; none when unknown. A
+    // failed read throws (logged).
     std::optional<DeconsignationReimpression> lireTicketDeconsignation(qint64 groupe);
     std::optional<EchangeBoissonReimpression> getEchangePourReimpression(qint64 id);
 

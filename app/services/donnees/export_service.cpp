@@ -157,7 +157,7 @@ std::optional<QString> ExportService::exporter(const char* operation, const QStr
         }
     } catch (const std::exception& e) {
         journal::erreur(QStringLiteral("ExportService.%1").arg(QLatin1String(operation)), e);
-        return std::nullopt;
+        throw;
     }
     return ecrire(type, contenu);
 }

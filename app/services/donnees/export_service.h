@@ -8,7 +8,8 @@
 // that name stays until the new one is complete. Files are the user's alone (0600, in a 0700 folder).
 //
 // Blocking: screens call it from a worker. Each export returns the file's path, or nothing when the
-// query or the write failed (logged); a missing right is refused with DroitRefuseException.
+// file could not be written (logged); a failed query throws its DbErreur (logged), and a missing right
+// is refused with DroitRefuseException.
 
 #include "core/utils/horloge.h"
 #include "platform/db_types.h"

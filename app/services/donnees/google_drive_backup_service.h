@@ -104,8 +104,11 @@ public:
     void dispose();
     bool connecter();
     void deconnecter();
+    // False with derniereErreur when nothing was sent; throws when the shop's choice of the sending post
+    // could not be read.
     bool sauvegarderMaintenant();
     void notifierArretCaisse();
+    // Whether this post sends the online backups; a failed read of that choice throws.
     bool estPosteMaitre();
     std::optional<QString> getPosteMaitreActuel();
     // Throws the settings' refusal or the database's failure.

@@ -57,17 +57,6 @@ QList<T> lireListe(DatabaseService& db, const QString& sql, const SqlParams& par
     }
 }
 
-// As lireListe, for the lists a page fills a drop-down with: a failed read leaves it empty.
-template <class T>
-QList<T> lireListeOuVide(DatabaseService& db, const QString& sql, const SqlParams& params = {},
-                         const char* fonction = __builtin_FUNCTION()) {
-    try {
-        return lireListe<T>(db, sql, params, fonction);
-    } catch (const std::exception&) {
-        return {};  // logged by lireListe
-    }
-}
-
 // Found rows are counted, so rewriting equal values still counts as reaching the row.
 qint64 executer(DatabaseService& db, const QString& sql, const SqlParams& params,
                 const char* fonction = __builtin_FUNCTION()) {
@@ -271,7 +260,7 @@ std::optional<QString> ParametresLecture::getPosteMaitreSauvegarde() const {
         return ps_detail::ouRien(r.lignes.first().texte(QStringLiteral("sauvegarde_poste_maitre")));
     } catch (const std::exception& e) {
         journal::erreur("ParametresService.getPosteMaitreSauvegarde", e);
-        return std::nullopt;
+        throw;
     }
 }
 
@@ -284,12 +273,6 @@ void ParametresService::definirPosteMaitreSauvegarde(const QString& nomHote) con
 // ---------------------------------------------------------------- reference lists
 
 QList<Caisse> ParametresLecture::getCaisses(bool activesSeulement) const {
-    return ps_detail::lireListeOuVide<Caisse>(
-        db_, activesSeulement ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
-                              : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
-}
-
-QList<Caisse> ParametresLecture::lireCaisses(bool activesSeulement) const {
     return ps_detail::lireListe<Caisse>(db_, activesSeulement
                                                  ? QStringLiteral("SELECT * FROM caisses WHERE actif = 1 ORDER BY nom")
                                                  : QStringLiteral("SELECT * FROM caisses  ORDER BY nom"));
@@ -313,7 +296,7 @@ void ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
 }
 
 QList<Emballage> ParametresLecture::getEmballages() const {
-    return ps_detail::lireListeOuVide<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
+    return ps_detail::lireListe<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
 }
 
 void ParametresService::sauvegarderEmballage(const Emballage& e) const {
@@ -336,7 +319,7 @@ void ParametresService::supprimerEmballage(qint64 id) const {
 }
 
 QList<Banque> ParametresLecture::getBanques() const {
-    return ps_detail::lireListeOuVide<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
+    return ps_detail::lireListe<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
 }
 
 void ParametresService::sauvegarderBanque(const Banque& b) const {
@@ -361,7 +344,7 @@ void ParametresService::supprimerBanque(qint64 id) const {
 }
 
 QList<CompteBancaire> ParametresLecture::getComptesBancaires() const {
-    return ps_detail::lireListeOuVide<CompteBancaire>(
+    return ps_detail::lireListe<CompteBancaire>(
         db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
 }
 
@@ -386,7 +369,7 @@ void ParametresService::supprimerCompteBancaire(qint64 id) const {
 }
 
 QList<CodePaiementMobile> ParametresLecture::getCodesPaiementMobile() const {
-    return ps_detail::lireListeOuVide<CodePaiementMobile>(
+    return ps_detail::lireListe<CodePaiementMobile>(
         db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
 }
 
@@ -432,20 +415,16 @@ const QString kSqlUtilisateurs =
     QStringLiteral("SELECT * FROM utilisateurs WHERE role NOT IN ('super_admin', 'serveur') ORDER BY nom, prenom");
 
 QList<Utilisateur> ParametresLecture::getUtilisateurs() const {
-    return ps_detail::lireListeOuVide<Utilisateur>(db_, kSqlUtilisateurs);
-}
-
-QList<Utilisateur> ParametresLecture::lireUtilisateurs() const {
     return ps_detail::lireListe<Utilisateur>(db_, kSqlUtilisateurs);
 }
 
 QList<Utilisateur> ParametresLecture::getServeurs() const {
-    return ps_detail::lireListeOuVide<Utilisateur>(
+    return ps_detail::lireListe<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
 }
 
 QList<Utilisateur> ParametresLecture::getServeursActifs() const {
-    return ps_detail::lireListeOuVide<Utilisateur>(
+    return ps_detail::lireListe<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' AND actif = 1 ORDER BY nom, prenom"));
 }
 

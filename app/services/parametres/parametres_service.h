@@ -47,18 +47,17 @@ public:
     explicit ParametresLecture(DatabaseService& db) : db_(db) {}
 
     ConfigCave getConfig() const;
+    // The host name of the post that sends the online backups; nothing when none is named. A failed read
+    // throws (logged): it is not a shop without one.
     std::optional<QString> getPosteMaitreSauvegarde() const;
+    // The lists below throw when the read failed (logged): an empty list is a shop that has none.
     QList<Caisse> getCaisses(bool activesSeulement = false) const;
-    // As getCaisses, throwing when the read failed: a screen tells a failure from an empty list.
-    QList<Caisse> lireCaisses(bool activesSeulement = false) const;
     QList<Emballage> getEmballages() const;
     QList<Banque> getBanques() const;
     QList<CompteBancaire> getComptesBancaires() const;
     QList<CodePaiementMobile> getCodesPaiementMobile() const;
     // Accounts other than waiters and the support account, active or not.
     QList<Utilisateur> getUtilisateurs() const;
-    // As getUtilisateurs, throwing when the read failed.
-    QList<Utilisateur> lireUtilisateurs() const;
     QList<Utilisateur> getServeurs() const;
     QList<Utilisateur> getServeursActifs() const;
     QSet<qint64> getPresenceDuJour(const QDate& jour) const;

@@ -25,6 +25,7 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
 
     const QString nom = clientNom.trimmed().isEmpty() ? QStringLiteral("Ordinaire") : clientNom.trimmed();
     const std::optional<QDate> expiration = _calculerDateExpiration();
+    qint64 id = 0;
     try {
         const DbResultat r = caisse::ecrire(db_, caisseId, [&](SqlExecuteur& c) {
             return c.executer(
@@ -43,13 +44,22 @@ std::optional<Avoir> AvoirsService::creerAvoir(const QString& clientNom, Montant
                  {QStringLiteral("folio"), folioId},
                  {QStringLiteral("dexp"), expiration ? SqlValeur(datesstockage::jour(*expiration)) : SqlValeur()}});
         });
-        const qint64 id = qint64(r.dernierId);
-        if (auto lu = getAvoirById(id)) return lu;
-        // The row is stored: a failed read-back must not make the caller believe nothing was created.
-        return _avoirEcrit(id, nom, montant, motif, expiration);
+        id = qint64(r.dernierId);
     } catch (const std::exception& e) {
         journal::erreur("AvoirsService.creerAvoir", e);
         throw;
+    }
+    if (auto lu = _relireEcrit(id)) return lu;
+    return _avoirEcrit(id, nom, montant, motif, expiration);
+}
+
+std::optional<Avoir> AvoirsService::_relireEcrit(qint64 id) {
+    try {
+        return getAvoirById(id);
+    } catch (const std::exception&) {
+        // Logged by the read. The row is stored: a failed read-back must not make the caller believe
+        // nothing was created (a sale and its change note would look refused, and be made again).
+        return std::nullopt;
     }
 }
 
@@ -72,7 +82,7 @@ AvoirMonnaie AvoirsService::preparerAvoirMonnaie(const QString& clientNom, Monta
 }
 
 Avoir AvoirsService::lireAvoirMonnaie(qint64 avoirId, const AvoirMonnaie& avoir, qint64 folioId) {
-    if (auto lu = getAvoirById(avoirId)) return *lu;
+    if (auto lu = _relireEcrit(avoirId)) return *lu;
     return _avoirEcrit(avoirId, avoir.clientNom.isEmpty() ? QStringLiteral("Ordinaire") : avoir.clientNom,
                        avoir.montant, QStringLiteral("Trop perçu — vente N°") + QString::number(folioId),
                        avoir.expiration);

@@ -48,7 +48,7 @@ public:
     // written (it is stored: the caller must not believe nothing was created).
     Avoir lireAvoirMonnaie(qint64 avoirId, const AvoirMonnaie& avoir, qint64 folioId);
 
-    // Nothing when it does not exist or the read fails (logged).
+    // Nothing when it does not exist; a failed read throws (logged).
     std::optional<Avoir> getAvoirById(qint64 avoirId);
     // Remaining above 0.001 and not written off, newest first.
     QList<Avoir> getAvoirsNonSoldes();
@@ -62,6 +62,9 @@ private:
     // The last day of validity of a credit note made now, from the shop's setting; nothing: no expiry.
     std::optional<QDate> _calculerDateExpiration();
     // A note just stored, as the caller knows it, when its read-back failed.
+    // The note just written, read back; nothing when it cannot be read (logged), the caller then
+    // answers it as written.
+    std::optional<Avoir> _relireEcrit(qint64 id);
     Avoir _avoirEcrit(qint64 id, const QString& nom, Montant montant, const QString& motif,
                       std::optional<QDate> expiration);
 

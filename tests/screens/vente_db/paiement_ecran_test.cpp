@@ -1170,6 +1170,47 @@ INSTANTIATE_TEST_SUITE_P(Cas, EchecVente,
                                            CasEchecVente{"avoirDeMonnaie", "avoirs", false, true}),
                          [](const auto& i) { return std::string(i.param.nom); });
 
+struct CasRefusAuPaiement {
+    const char* nom;
+    const char* sql;    // what another post did while the payment dialog was open
+    const char* texte;  // the warning, title first
+};
+
+class RefusAuPaiement : public PaiementDb, public ::testing::WithParamInterface<CasRefusAuPaiement> {};
+
+// Refused at the confirmation by what another post did meanwhile: the warning under its own title, the
+// dialog and the basket kept, nothing stored.
+TEST_P(RefusAuPaiement, LeTitreDitPourquoiEtRienNEstEcrit) {
+    const CasRefusAuPaiement c = GetParam();
+    ASSERT_TRUE(ouvrir());
+    ajouter(castel, 2);
+    DialogPaiement* d = payer();
+    ASSERT_TRUE(d);
+    toucher(d, QStringLiteral("billet_1000"));
+    sql(QString::fromUtf8(c.sql), {{"id", castel}});
+    QTest::mouseClick(d->boutonConfirmer(), Qt::LeftButton);
+    DialogueSuperpose* a = dialogue("dialogAvertissement", 20000);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(plat(texteDe(a)).startsWith(QString::fromUtf8(c.texte))) << texteDe(a).toStdString();
+    ASSERT_TRUE(testsupport::attendre([&] { return !d->confirmationEnCours(); }));
+    EXPECT_FALSE(d->estFerme());
+    EXPECT_EQ(ecran->etat()->_panier()->taille(), 1);
+    tache::attendreFin();
+    EXPECT_EQ(ventes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, RefusAuPaiement,
+    ::testing::Values(CasRefusAuPaiement{"caisseEnCloture",
+                                         "UPDATE caisses SET verrouillee_par = (SELECT MIN(id) FROM utilisateurs), "
+                                         "verrouillee_depuis = NOW() WHERE id = 1",
+                                         "Caisse verrouillée|"},
+                      CasRefusAuPaiement{"stockVenduAilleurs", "UPDATE tarifs SET stock_actuel = 1 WHERE id = :id",
+                                         "Stock insuffisant|Stock insuffisant pour \"Castel 65cl\" — un autre "
+                                         "utilisateur vient peut-être de vendre le reste. Veuillez rafraîchir et "
+                                         "réessayer."}),
+    [](const auto& i) { return std::string(i.param.nom); });
+
 // "Facture" with the server refusing a line of the pending sale: the till's sentence in the red bar,
 // the basket kept, no folio.
 TEST_F(PaiementDb, UneVenteEnAttenteRefuseeParLaBaseDitErreurLorsDeLEnregistrement) {

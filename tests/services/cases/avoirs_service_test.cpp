@@ -7,6 +7,8 @@
 #include "session_de_test.h"
 #include "support/db/base_de_test.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <barrier>
 #include <memory>
@@ -77,6 +79,23 @@ TEST_F(AvoirsServiceBase, CaisseEnClotureOuSansDroit) {
     AvoirsService refuse(db(), sansDroit, Horloge::systeme());
     EXPECT_THROW(creer(refuse, Montant::unites(2000)), DroitRefuseException);
     EXPECT_EQ(compter("avoirs"), 0);
+}
+
+// The note is stored but cannot be read back (a table of the read is missing): it is answered as
+// written, never as a failure that would make its sale look refused and be made again.
+TEST_F(AvoirsServiceBase, UneRelectureEchoueeRendLAvoirCommeEcrit) {
+    sql("RENAME TABLE avoirs_paiements TO avoirs_paiements_cache");
+    const auto remettre = qScopeGuard([this] { sql("RENAME TABLE avoirs_paiements_cache TO avoirs_paiements"); });
+    const auto a = creer(service, Montant::unites(2000), "Moussa", 12);
+    ASSERT_TRUE(a);
+    EXPECT_GT(a->id, 0);
+    EXPECT_EQ(a->clientNom, "Moussa");
+    EXPECT_EQ(a->montant, Montant::unites(2000));
+    EXPECT_EQ(compter("avoirs"), 1);
+    const Avoir m = service.lireAvoirMonnaie(a->id, AvoirMonnaie{"", Montant::unites(2000), std::nullopt}, 7);
+    EXPECT_EQ(m.id, a->id);
+    EXPECT_EQ(m.clientNom, "Ordinaire");
+    EXPECT_EQ(m.motif, QString::fromUtf8("Trop perçu — vente N°7"));
 }
 
 struct CasValidite {
