@@ -58,14 +58,16 @@ void VenteEtat::initState() {
         _avoirsService = std::make_unique<AvoirsService>(*db_, *session_, horloge_);
     }
     client_.oublier();
-    tache::lancer(
-        this, [] { return preferences::booleen(kCleModeGrille, true); },
-        [this](tache::Issue<bool> r) {
-            if (r.ok() && *r != d_._modeGrille) {
-                d_._modeGrille = *r;
-                Q_EMIT change();
-            }
-        });
+    // With the database the view comes with the till's reads (the till shows in its mode from the start).
+    if (!db_ || !session_)
+        tache::lancer(
+            this, [] { return preferences::booleen(kCleModeGrille, true); },
+            [this](tache::Issue<bool> r) {
+                if (r.ok() && *r != d_._modeGrille) {
+                    d_._modeGrille = *r;
+                    Q_EMIT change();
+                }
+            });
     _charger();
 }
 
@@ -87,11 +89,12 @@ void VenteEtat::_charger() {
     d_._chargement = true;
     Q_EMIT change();
     if (!db_ || !session_) return;
-    // The reads and the post's device settings go together; the state takes them in one update once both
+    // The reads and the post's own settings go together; the state takes them in one update once both
     // are back.
     struct Chargement {
         LecturesCaisse lectures;
         ReglagesVentePoste reglages;
+        std::optional<bool> modeGrille;
         int restantes = 2;
     };
     auto l = std::make_shared<Chargement>();
@@ -117,6 +120,7 @@ void VenteEtat::_charger() {
         d_._codeBarreActif = l->reglages.codebarreActif;
         d_._codeBarreDirect = l->reglages.codebarreMode == u"direct";
         d_._balanceActive = l->reglages.balanceActive;
+        if (l->modeGrille) d_._modeGrille = *l->modeGrille;
         client_.definirClients(lu.clients.ok() ? std::move(*lu.clients) : QList<Client>());
         d_._caisses = lu.caisses.ok() ? std::move(*lu.caisses) : QList<Caisse>();
         d_._serveurs = lu.serveurs.ok() ? std::move(*lu.serveurs) : QList<Utilisateur>();
@@ -155,11 +159,17 @@ void VenteEtat::_charger() {
             if (r.ok()) l->lectures = std::move(*r);
             fini();
         });
+    // The post's own settings: its devices, and the view it showed last.
     auto periph = peripheriques_;
     tache::lancer(
-        this, [periph] { return periph ? periph->charger() : ReglagesVentePoste{}; },
-        [l, fini](tache::Issue<ReglagesVentePoste> r) {
-            if (r.ok()) l->reglages = *r;
+        this,
+        [periph] {
+            return std::pair{tache::executer([periph] { return periph ? periph->charger() : ReglagesVentePoste{}; }),
+                             tache::executer([] { return preferences::booleen(kCleModeGrille, true); })};
+        },
+        [l, fini](auto r) {
+            if (r.ok() && r->first.ok()) l->reglages = *r->first;
+            if (r.ok() && r->second.ok()) l->modeGrille = *r->second;
             fini();
         });
 }
