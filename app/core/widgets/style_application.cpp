@@ -79,13 +79,25 @@ void peindreIndicateur(const QStyleOption& o, QPainter& p, bool rond) {
 
 StyleApplication::StyleApplication() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
-void StyleApplication::installer() {
-    // The application owns its style: one made anew starts again from the stock style. (Its style()
-    // is a sheet's wrapper once a sheet is set, so it cannot be asked.)
+namespace {
+// The style installed, once for each application. (The application's style() is a sheet's wrapper once a
+// sheet is set, so it cannot be asked.)
+QPointer<StyleApplication>& stylePose() {
     static QPointer<StyleApplication> pose;
+    return pose;
+}
+}  // namespace
+
+void StyleApplication::installer() {
+    // The application owns its style: one made anew starts again from the stock style.
+    QPointer<StyleApplication>& pose = stylePose();
     if (pose) return;
     pose = new StyleApplication;
     QApplication::setStyle(pose);
+}
+
+void StyleApplication::preparer() {
+    if (StyleApplication* s = stylePose()) (void)s->standardIcon(SP_LineEditClearButton);
 }
 
 QIcon StyleApplication::standardIcon(StandardPixmap icone, const QStyleOption* option, const QWidget* widget) const {

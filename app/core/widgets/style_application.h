@@ -14,6 +14,10 @@ public:
     StyleApplication();
     // Makes this the application's style, once for each application: the start and each theme switch ask.
     static void installer();
+    // Looks the clear button's icon up now, for the application's style: the first field that offers the
+    // button would otherwise pay the search (milliseconds) while its screen is built. For a moment when
+    // nothing waits on the screen.
+    static void preparer();
     QIcon standardIcon(StandardPixmap icone, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

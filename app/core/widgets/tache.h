@@ -118,36 +118,45 @@ void livrer(QObject* garde, Suite& suite, I&& issue) {
     }
 }
 
-template <class Travail, class Suite>
-void lancer(QObject* garde, Travail travail, Suite suite) {
+// The outcome of `travail` run here, on the worker that calls it, as lancer hands it over (the failure
+// caught and logged the same way): for a worker that makes several calls in a row, each with its own
+// outcome.
+template <class Travail>
+auto executer(Travail&& travail) {
     using R = std::invoke_result_t<Travail&>;
     using V = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+    Issue<V> issue;
+    try {
+        if constexpr (std::is_void_v<R>) {
+            travail();
+            issue.valeur.emplace();
+        } else {
+            issue.valeur.emplace(travail());
+        }
+    } catch (const std::exception& e) {
+        issue.echec = Echec::depuis(e, std::current_exception());
+        issue.erreur = issue.echec.journal;
+    } catch (...) {
+        // Not one of ours: the screen says only that it failed, the log that it happened.
+        issue.echec = Echec::courante();
+        issue.erreur = QStringLiteral("Erreur inattendue");
+    }
+    if (!issue.ok()) {
+        issue.refus = issue.echec.estRefus();
+        if (!issue.refus) journal::erreur("tache.lancer", issue.echec.journal);
+    }
+    return issue;
+}
+
+template <class Travail, class Suite>
+void lancer(QObject* garde, Travail travail, Suite suite) {
     // The guard is only ever read on the UI thread; the worker merely carries it. Without a guard the
     // application itself guards the delivery.
     QPointer<QObject> g(garde ? garde : QCoreApplication::instance());
     auto s = std::make_shared<Suite>(std::move(suite));
     executeur::compter(+1);
     pool().start([g, s, travail = std::move(travail)]() mutable {
-        auto issue = std::make_shared<Issue<V>>();
-        try {
-            if constexpr (std::is_void_v<R>) {
-                travail();
-                issue->valeur.emplace();
-            } else {
-                issue->valeur.emplace(travail());
-            }
-        } catch (const std::exception& e) {
-            issue->echec = Echec::depuis(e, std::current_exception());
-            issue->erreur = issue->echec.journal;
-        } catch (...) {
-            // Not one of ours: the screen says only that it failed, the log that it happened.
-            issue->echec = Echec::courante();
-            issue->erreur = QStringLiteral("Erreur inattendue");
-        }
-        if (!issue->ok()) {
-            issue->refus = issue->echec.estRefus();
-            if (!issue->refus) journal::erreur("tache.lancer", issue->echec.journal);
-        }
+        auto issue = std::make_shared<decltype(executer(travail))>(executer(travail));
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [g, s, issue] {

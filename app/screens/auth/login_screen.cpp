@@ -8,6 +8,7 @@
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
+#include "core/widgets/style_application.h"
 #include "core/widgets/tache.h"
 #include "platform/lecture_image.h"
 #include "platform/preferences.h"
@@ -124,6 +125,9 @@ void LoginScreen::onDbChange() {
         etaitConnecte_ = true;
         chargerNomCave();
         chargerUtilisateurs();
+        // Nobody signs in before the server answers: the wait takes the style's one search, not the
+        // screen that follows the sign-in.
+        StyleApplication::preparer();
     } else if (!c) {
         etaitConnecte_ = false;
     }

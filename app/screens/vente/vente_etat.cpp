@@ -58,113 +58,119 @@ void VenteEtat::initState() {
         _avoirsService = std::make_unique<AvoirsService>(*db_, *session_, horloge_);
     }
     client_.oublier();
-    tache::lancer(
-        this, [] { return preferences::booleen(kCleModeGrille, true); },
-        [this](tache::Issue<bool> r) {
-            if (r.ok() && *r != d_._modeGrille) {
-                d_._modeGrille = *r;
-                Q_EMIT change();
-            }
-        });
+    // With the database the view comes with the till's reads (the till shows in its mode from the start).
+    if (!db_ || !session_)
+        tache::lancer(
+            this, [] { return preferences::booleen(kCleModeGrille, true); },
+            [this](tache::Issue<bool> r) {
+                if (r.ok() && *r != d_._modeGrille) {
+                    d_._modeGrille = *r;
+                    Q_EMIT change();
+                }
+            });
     _charger();
 }
+
+namespace {
+
+// What the till reads to open, each read with its own outcome.
+struct LecturesCaisse {
+    tache::Issue<ConfigCave> config;
+    tache::Issue<QList<StockProduit>> produits;
+    tache::Issue<QList<Client>> clients;
+    tache::Issue<QList<Caisse>> caisses;
+    tache::Issue<QList<Utilisateur>> serveurs;
+    tache::Issue<QSet<qint64>> presents;
+};
+
+}  // namespace
 
 void VenteEtat::_charger() {
     d_._chargement = true;
     Q_EMIT change();
     if (!db_ || !session_) return;
+    // The reads and the post's own settings go together; the state takes them in one update once both
+    // are back.
+    struct Chargement {
+        LecturesCaisse lectures;
+        ReglagesVentePoste reglages;
+        std::optional<bool> modeGrille;
+        int restantes = 2;
+    };
+    auto l = std::make_shared<Chargement>();
+    auto fini = [this, l] {
+        if (--l->restantes > 0) return;
+        LecturesCaisse& lu = l->lectures;
+        const ConfigCave config = lu.config.ok() ? *lu.config : ConfigCave::_configVide();
+        d_._nomBoutique = config.nom;
+        d_._pays = trouverPays(config.pays);
+        d_._routageCaisse = config.routageCaisse;
+        d_._remiseActivee = config.remiseActivee;
+        d_._remiseDefautPct = config.remiseDefautPct;
+        d_._venteLotActivee = config.venteEnLotActivee;
+        d_._venteLotVisiblePour = config.venteEnLotVisiblePour;
+        d_._venteLotCocheDefaut = config.venteEnLotCocheParDefaut;
+        d_._venteLotSansCasier = config.venteEnLotProduitsSansCasier;
+        d_._affichageStockReserve = config.affichageStockReserve;
+        d_._affichageStockType = config.affichageStockType;
+        d_._mobileMoneyActif = config.mobileMoneyActif;
+        d_._carteActif = config.carteActif;
+        d_._imagesProduitsActives = config.imagesProduitsActives;
+        d_._configImprimante = l->reglages;
+        d_._codeBarreActif = l->reglages.codebarreActif;
+        d_._codeBarreDirect = l->reglages.codebarreMode == u"direct";
+        d_._balanceActive = l->reglages.balanceActive;
+        if (l->modeGrille) d_._modeGrille = *l->modeGrille;
+        client_.definirClients(lu.clients.ok() ? std::move(*lu.clients) : QList<Client>());
+        d_._caisses = lu.caisses.ok() ? std::move(*lu.caisses) : QList<Caisse>();
+        d_._serveurs = lu.serveurs.ok() ? std::move(*lu.serveurs) : QList<Utilisateur>();
+        d_._serveursPresents = lu.presents.ok() ? std::move(*lu.presents) : QSet<qint64>();
+        produitsModel_->definirAffichage(d_._affichageStockType, d_._affichageStockReserve, d_._venteLotSansCasier);
+        noterLectureProduits(lu.produits);
+        _definirProduits(lu.produits.ok() ? std::move(*lu.produits) : QList<StockProduit>());
+        d_._chargement = false;
+        _initRemise();
+        ++chargementsTermines_;
+        Q_EMIT change();
+        Q_EMIT charge();
+        _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
+        _focusPremierChamp();
+    };
     DatabaseService* db = db_;
+    const SessionUtilisateur* session = session_;
+    // The server answers the one connection a statement at a time: the reads follow one another on one
+    // worker, the settings first (they say whether the products' pictures come along), with no turn of
+    // the UI thread between them, which builds the till meanwhile.
     tache::lancer(
-        this, [db] { return ParametresLecture(*db).getConfig(); },
-        [this](tache::Issue<ConfigCave> r) {
-            const ConfigCave config = r.ok() ? *r : ConfigCave::_configVide();
-            // The six reads go together; the state takes them in one update once all are back.
-            struct Lectures {
-                QList<StockProduit> produits;
-                QList<Client> clients;
-                ReglagesVentePoste reglages;
-                QList<Caisse> caisses;
-                QList<Utilisateur> serveurs;
-                QSet<qint64> presents;
-                int restantes = 6;
-            };
-            auto l = std::make_shared<Lectures>();
-            auto fini = [this, l, config] {
-                if (--l->restantes > 0) return;
-                d_._nomBoutique = config.nom;
-                d_._pays = trouverPays(config.pays);
-                d_._routageCaisse = config.routageCaisse;
-                d_._remiseActivee = config.remiseActivee;
-                d_._remiseDefautPct = config.remiseDefautPct;
-                d_._venteLotActivee = config.venteEnLotActivee;
-                d_._venteLotVisiblePour = config.venteEnLotVisiblePour;
-                d_._venteLotCocheDefaut = config.venteEnLotCocheParDefaut;
-                d_._venteLotSansCasier = config.venteEnLotProduitsSansCasier;
-                d_._affichageStockReserve = config.affichageStockReserve;
-                d_._affichageStockType = config.affichageStockType;
-                d_._mobileMoneyActif = config.mobileMoneyActif;
-                d_._carteActif = config.carteActif;
-                d_._imagesProduitsActives = config.imagesProduitsActives;
-                d_._configImprimante = l->reglages;
-                d_._codeBarreActif = l->reglages.codebarreActif;
-                d_._codeBarreDirect = l->reglages.codebarreMode == u"direct";
-                d_._balanceActive = l->reglages.balanceActive;
-                client_.definirClients(std::move(l->clients));
-                d_._caisses = std::move(l->caisses);
-                d_._serveurs = std::move(l->serveurs);
-                d_._serveursPresents = std::move(l->presents);
-                produitsModel_->definirAffichage(d_._affichageStockType, d_._affichageStockReserve,
-                                                 d_._venteLotSansCasier);
-                _definirProduits(std::move(l->produits));
-                d_._chargement = false;
-                _initRemise();
-                ++chargementsTermines_;
-                Q_EMIT change();
-                Q_EMIT charge();
-                _afficheur(d_._nomBoutique, QStringLiteral("BIENVENUE"), true, Montant());
-                _focusPremierChamp();
-            };
-            DatabaseService* db = db_;
-            const SessionUtilisateur* session = session_;
-            const bool images = config.imagesProduitsActives;
-            auto periph = peripheriques_;
-            tache::lancer(
-                this, [db, session, images] { return VenteService(*db, *session).getProduits(images); },
-                [this, l, fini](tache::Issue<QList<StockProduit>> r) {
-                    noterLectureProduits(r);
-                    if (r.ok()) l->produits = std::move(*r);
-                    fini();
-                });
-            tache::lancer(
-                this, [db, session] { return ClientsService(*db, *session).getClients(); },
-                [l, fini](tache::Issue<QList<Client>> r) {
-                    if (r.ok()) l->clients = std::move(*r);
-                    fini();
-                });
-            tache::lancer(
-                this, [periph] { return periph ? periph->charger() : ReglagesVentePoste{}; },
-                [l, fini](tache::Issue<ReglagesVentePoste> r) {
-                    if (r.ok()) l->reglages = *r;
-                    fini();
-                });
-            tache::lancer(
-                this, [db] { return ParametresLecture(*db).getCaisses(true); },
-                [l, fini](tache::Issue<QList<Caisse>> r) {
-                    if (r.ok()) l->caisses = std::move(*r);
-                    fini();
-                });
-            tache::lancer(
-                this, [db] { return ParametresLecture(*db).getServeursActifs(); },
-                [l, fini](tache::Issue<QList<Utilisateur>> r) {
-                    if (r.ok()) l->serveurs = std::move(*r);
-                    fini();
-                });
-            tache::lancer(
-                this, [db, jour = horloge_.aujourdhui()] { return ParametresLecture(*db).getPresenceDuJour(jour); },
-                [l, fini](tache::Issue<QSet<qint64>> r) {
-                    if (r.ok()) l->presents = std::move(*r);
-                    fini();
-                });
+        this,
+        [db, session, jour = horloge_.aujourdhui()] {
+            LecturesCaisse lu;
+            lu.config = tache::executer([db] { return ParametresLecture(*db).getConfig(); });
+            const bool images = lu.config.ok() && lu.config->imagesProduitsActives;
+            lu.produits =
+                tache::executer([db, session, images] { return VenteService(*db, *session).getProduits(images); });
+            lu.clients = tache::executer([db, session] { return ClientsService(*db, *session).getClients(); });
+            lu.caisses = tache::executer([db] { return ParametresLecture(*db).getCaisses(true); });
+            lu.serveurs = tache::executer([db] { return ParametresLecture(*db).getServeursActifs(); });
+            lu.presents = tache::executer([db, jour] { return ParametresLecture(*db).getPresenceDuJour(jour); });
+            return lu;
+        },
+        [l, fini](tache::Issue<LecturesCaisse> r) {
+            if (r.ok()) l->lectures = std::move(*r);
+            fini();
+        });
+    // The post's own settings: its devices, and the view it showed last.
+    auto periph = peripheriques_;
+    tache::lancer(
+        this,
+        [periph] {
+            return std::pair{tache::executer([periph] { return periph ? periph->charger() : ReglagesVentePoste{}; }),
+                             tache::executer([] { return preferences::booleen(kCleModeGrille, true); })};
+        },
+        [l, fini](auto r) {
+            if (r.ok() && r->first.ok()) l->reglages = *r->first;
+            if (r.ok() && r->second.ok()) l->modeGrille = *r->second;
+            fini();
         });
 }
 

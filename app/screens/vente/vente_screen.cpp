@@ -684,10 +684,16 @@ void VenteScreen::placerPied(bool grille) {
 
 // ---- Arrangements by width ----
 
+int VenteScreen::largeurAvant(const QWidget* corps) const {
+    // A body spans the screen's width: before its layout first places it, the body is arranged for
+    // that width rather than for a widget's default size, and again only if it ends up otherwise.
+    return corps->testAttribute(Qt::WA_Resized) ? corps->width() : width();
+}
+
 void VenteScreen::disposerCorps() {
     // In grid mode the footer stands in the side panel; the list body waits until it is shown again.
     if (piedEnGrille_) return;
-    const bool large = corps_->width() >= 700;
+    const bool large = largeurAvant(corps_) >= 700;
     if (large == large_ && corpsLayout_->count() > 0) {
         colonneProduits_->setFixedWidth(large ? largeurColonneProduits() : QWIDGETSIZE_MAX);
         if (!large) colonneProduits_->setMinimumWidth(0);
@@ -732,7 +738,7 @@ void VenteScreen::disposerGrille(bool forcer) {
     // over the list mode's compact basket, the panel's header above that basket.
     const int moindre = pileGrille_->minimumSizeHint().width() + panneauGrille_->minimumSizeHint().width() +
                         colonneActions_->minimumWidth() + 2;
-    const bool large = corpsGrille_->width() >= std::max(700, moindre);
+    const bool large = largeurAvant(corpsGrille_) >= std::max(700, moindre);
     if (large == grilleLarge_ && !forcer && grilleLayout_->count() > 0) return;
     grilleLarge_ = large;
     viderLayout(grilleLayout_);
@@ -911,6 +917,12 @@ void VenteScreen::rafraichir() {
     if (avecCaisse) construireCaisse();
     QWidget* voulue = s.enChargement() ? pages_->widget(0) : avecCaisse ? caisse_ : caisseRequise_;
     if (pages_->currentWidget() != voulue) {
+        if (voulue == caisse_) {
+            // The body of the mode shown, before the page shows: the hidden mode's parts are not
+            // arranged at a width they are not shown in.
+            corpsModes_->setCurrentIndex(s.modeGrille() ? 1 : 0);
+            if (s.modeGrille() != piedEnGrille_) placerPied(s.modeGrille());
+        }
         pages_->setCurrentWidget(voulue);
         // The till's parts get their real widths only once the page is shown.
         if (voulue == caisse_)

@@ -115,6 +115,8 @@ private:
     QWidget* construireModeGrille();
     QWidget* suivreLectureProduits(QWidget* parent, QWidget* vue);
     void placerPied(bool grille);
+    // The width a body is arranged for: its own once a layout has placed it, else the screen's.
+    int largeurAvant(const QWidget* corps) const;
     void disposerCorps();
     void disposerGrille(bool forcer = false);
     // The totals footer over the compact basket's finishing band.

@@ -1,7 +1,8 @@
 // A work started off the screen that throws: an exception of ours reaches the screen as its text, and
 // one that is not ours reaches it as "Erreur inattendue" with its trace left in the log; the failure
 // arrives whole (its kind, title, sentence, the server's number), the server's words only in the log;
-// a continuation that throws leaves the program running and the pool's count right.
+// a continuation that throws leaves the program running and the pool's count right; a work of several
+// calls keeps the outcome of each.
 
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
@@ -41,6 +42,30 @@ TEST_P(EchecTache, LEcranRecoitLeTexteEtLeJournalGardeLInconnu) {
     tache::lancer(nullptr, c.travail, [&](tache::Issue<std::monostate> r) { recu = r.erreur; });
     ASSERT_TRUE(testsupport::attendre([&] { return recu.has_value(); }));
     EXPECT_EQ(*recu, QString::fromUtf8(c.erreur));
+    EXPECT_EQ(capture.contient(QStringLiteral("tache.lancer error: exception inconnue")), c.journalise)
+        << capture.lignes().join(u'\n').toStdString();
+}
+
+// A worker that makes several calls in a row keeps each one's outcome as a lone work would hand it: the
+// failure with the same text and the same log line, and the calls after it still made.
+TEST_P(EchecTache, ChaqueAppelDUnTravailGardeSonIssue) {
+    const CasEchecTache& c = GetParam();
+    journal::Capture capture;
+    std::optional<std::pair<tache::Issue<std::monostate>, tache::Issue<int>>> recu;
+    tache::lancer(
+        nullptr,
+        [&c] {
+            return std::pair{tache::executer(c.travail), tache::executer([] { return 7; })};
+        },
+        [&](auto r) {
+            if (r.ok()) recu = std::move(*r);
+        });
+    ASSERT_TRUE(testsupport::attendre([&] { return recu.has_value(); }));
+    EXPECT_FALSE(recu->first.ok());
+    EXPECT_EQ(recu->first.erreur, QString::fromUtf8(c.erreur));
+    EXPECT_EQ(recu->first.refus, !c.journalise);
+    ASSERT_TRUE(recu->second.ok());
+    EXPECT_EQ(*recu->second, 7);
     EXPECT_EQ(capture.contient(QStringLiteral("tache.lancer error: exception inconnue")), c.journalise)
         << capture.lignes().join(u'\n').toStdString();
 }

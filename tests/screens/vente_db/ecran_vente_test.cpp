@@ -10,6 +10,8 @@
 #include "screens/shared/panier/panier_model.h"
 #include "screens/shared/panier/produits_caisse_model.h"
 #include "screens/shared/panier/vente_delegues.h"
+#include "screens/vente/entete_vente.h"
+#include "screens/vente/grille_produits.h"
 #include "support/attente.h"
 #include "support/attente_ecrans.h"
 #include "support/rendu.h"
@@ -104,6 +106,25 @@ TEST_F(CaisseDb, LaVueChoisieEstGardeePourLaProchaineOuverture) {
     testsupport::attendreRepos();
     EXPECT_FALSE(e->etat()->_donnees()._modeGrille);
     EXPECT_TRUE(e->listeProduits()->isVisible());
+}
+
+// The mode not shown waits for its turn: a till opened in grid mode leaves the list's header unarranged
+// (its parts still in the band itself), and the list takes the arrangement of its width once shown.
+TEST_F(CaisseDb, LEnteteDeLaListeSeDisposeQuandLaListeSeMontre) {
+    creer({QStringLiteral("Castel 65cl"), 500, 60, 24});
+    VenteScreen* e = ouvrir();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(e->etat()->_donnees()._modeGrille);
+    EnteteVente* entete = e->entete();
+    EXPECT_TRUE(e->grille()->isVisible());
+    EXPECT_EQ(entete->blocCodeBarre()->parentWidget(), entete);
+    e->boutonVue()->click();
+    testsupport::attendreRepos();
+    ASSERT_TRUE(e->listeProduits()->isVisible());
+    EXPECT_EQ(entete->forme(), EnteteVente::Forme::large);
+    EXPECT_NE(entete->blocCodeBarre()->parentWidget(), entete);
+    EXPECT_TRUE(entete->champCodeBarre()->isVisible());
+    EXPECT_TRUE(e->corpsLarge());
 }
 
 TEST_F(CaisseDb, SansCaisseLaCaisseNestPasMontree) {
