@@ -473,7 +473,7 @@ void EnCoursScreen::_chargerCaissesActives() {
     if (!db_) return;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresLecture(*db).lireCaisses(true); },
+        this, [db] { return ParametresLecture(*db).getCaisses(true); },
         [this](tache::Issue<QList<Caisse>> r) {
             if (!r.ok()) {
                 // The registers and their figures stay as they were read.

@@ -335,7 +335,7 @@ void HistoriqueArretsScreen::_chargerCaisses() {
     lectureCaisses_ = true;
     DatabaseService* db = db_;
     tache::lancer(
-        this, [db] { return ParametresLecture(*db).lireCaisses(false); },
+        this, [db] { return ParametresLecture(*db).getCaisses(false); },
         [this](tache::Issue<QList<Caisse>> r) {
             lectureCaisses_ = false;
             // A failed read keeps the registers offered; the next read of the closings asks again.

@@ -64,7 +64,7 @@ HistoriqueCorrectionsStockScreen::HistoriqueCorrectionsStockScreen(DatabaseServi
         if (!db_) return;
         DatabaseService* db = db_;
         tache::lancer(
-            this, [db] { return ParametresLecture(*db).lireCaisses(false); },
+            this, [db] { return ParametresLecture(*db).getCaisses(false); },
             [this](tache::Issue<QList<Caisse>> r) {
                 if (!r.ok()) return;
                 const QVariant choisi = caisses_->currentData();
