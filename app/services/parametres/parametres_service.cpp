@@ -313,7 +313,7 @@ void ParametresService::toggleActifCaisse(qint64 id, bool actif) const {
 }
 
 QList<Emballage> ParametresLecture::getEmballages() const {
-    return ps_detail::lireListeOuVide<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
+    return ps_detail::lireListe<Emballage>(db_, QStringLiteral("SELECT * FROM emballages ORDER BY nom"));
 }
 
 void ParametresService::sauvegarderEmballage(const Emballage& e) const {
@@ -336,7 +336,7 @@ void ParametresService::supprimerEmballage(qint64 id) const {
 }
 
 QList<Banque> ParametresLecture::getBanques() const {
-    return ps_detail::lireListeOuVide<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
+    return ps_detail::lireListe<Banque>(db_, QStringLiteral("SELECT * FROM banques ORDER BY nom"));
 }
 
 void ParametresService::sauvegarderBanque(const Banque& b) const {
@@ -361,7 +361,7 @@ void ParametresService::supprimerBanque(qint64 id) const {
 }
 
 QList<CompteBancaire> ParametresLecture::getComptesBancaires() const {
-    return ps_detail::lireListeOuVide<CompteBancaire>(
+    return ps_detail::lireListe<CompteBancaire>(
         db_, QStringLiteral("SELECT * FROM comptes_bancaires ORDER BY banque_id, intitule"));
 }
 
@@ -385,9 +385,14 @@ void ParametresService::supprimerCompteBancaire(qint64 id) const {
     ps_detail::executer(db_, QStringLiteral("DELETE FROM comptes_bancaires WHERE id=:id"), {{"id", id}});
 }
 
+const QString kSqlCodesPaiementMobile = QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle");
+
 QList<CodePaiementMobile> ParametresLecture::getCodesPaiementMobile() const {
-    return ps_detail::lireListeOuVide<CodePaiementMobile>(
-        db_, QStringLiteral("SELECT * FROM codes_paiement_mobile ORDER BY libelle"));
+    return ps_detail::lireListeOuVide<CodePaiementMobile>(db_, kSqlCodesPaiementMobile);
+}
+
+QList<CodePaiementMobile> ParametresLecture::lireCodesPaiementMobile() const {
+    return ps_detail::lireListe<CodePaiementMobile>(db_, kSqlCodesPaiementMobile);
 }
 
 void ParametresService::sauvegarderCodePaiementMobile(const CodePaiementMobile& c) const {
@@ -440,7 +445,7 @@ QList<Utilisateur> ParametresLecture::lireUtilisateurs() const {
 }
 
 QList<Utilisateur> ParametresLecture::getServeurs() const {
-    return ps_detail::lireListeOuVide<Utilisateur>(
+    return ps_detail::lireListe<Utilisateur>(
         db_, QStringLiteral("SELECT * FROM utilisateurs WHERE role = 'serveur' ORDER BY nom, prenom"));
 }
 

@@ -51,10 +51,13 @@ public:
     QList<Caisse> getCaisses(bool activesSeulement = false) const;
     // As getCaisses, throwing when the read failed: a screen tells a failure from an empty list.
     QList<Caisse> lireCaisses(bool activesSeulement = false) const;
+    // The packaging types, banks, bank accounts and waiters throw when the read failed.
     QList<Emballage> getEmballages() const;
     QList<Banque> getBanques() const;
     QList<CompteBancaire> getComptesBancaires() const;
     QList<CodePaiementMobile> getCodesPaiementMobile() const;
+    // As getCodesPaiementMobile, throwing when the read failed.
+    QList<CodePaiementMobile> lireCodesPaiementMobile() const;
     // Accounts other than waiters and the support account, active or not.
     QList<Utilisateur> getUtilisateurs() const;
     // As getUtilisateurs, throwing when the read failed.
