@@ -281,6 +281,7 @@ BonCommandeScreen::BonCommandeScreen(DatabaseService* db, const SessionUtilisate
     corps_ = new QStackedWidget(this);
     corps_->addWidget(pageAttente(corps_, QStringLiteral("attenteCommandes")));
     v->addWidget(corps_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     _charger();
 }
 

@@ -160,6 +160,7 @@ void CompteFournisseurScreen::construire() {
     h->addWidget(zoneDetail_, 1);
     corps_->addWidget(onglet_);
     v->addWidget(corps_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
 }
 
 // List panel: the search, the new supplier button, the counters and the suppliers.

@@ -809,6 +809,7 @@ HistoriqueCommandesScreen::HistoriqueCommandesScreen(DatabaseService* db, const 
     corps_ = new QStackedWidget(this);
     corps_->addWidget(pageAttente(corps_));
     v->addWidget(corps_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     _charger();
 }
 

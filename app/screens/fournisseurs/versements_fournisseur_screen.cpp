@@ -468,6 +468,7 @@ VersementsFournisseurScreen::VersementsFournisseurScreen(DatabaseService* db, co
     v->addWidget(bord);
     onglet_ = new VersementsTab(db_, horloge, this);
     v->addWidget(onglet_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     _charger();
 }
 

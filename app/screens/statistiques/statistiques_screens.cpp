@@ -350,6 +350,7 @@ TopProduitsScreen::TopProduitsScreen(DatabaseService& db, const Horloge& horloge
     b->addWidget(echec_);
     v->addWidget(bord);
     v->addWidget(onglet_, 1);
+    v->addStretch();  // takes the room while products never read give way to the sentence
     construire(icones::podium, QStringLiteral("Top produits"), page);
     _load();
 }

@@ -209,7 +209,7 @@ void HistoriqueTransfertsScreen::construireListe(QWidget* corps, QHBoxLayout* ce
     panneauListe_ = operationsstock::carte(corps, QStringLiteral("listeTransferts"), &lv, 8);
     echec_ =
         new listeperiode::EchecLecture(panneauListe_, QStringLiteral("les transferts"), [this] { _chargerPage(); });
-    lv->addWidget(echec_);
+    lv->addWidget(echec_, 0, Qt::AlignTop);
     pileListe_ = new QStackedWidget(panneauListe_);
     modele_ = new TransfertsModel(this);
     liste_ = operationsstock::tableOperations(pileListe_, QStringLiteral("tableTransferts"), 40);
@@ -424,7 +424,8 @@ void HistoriqueTransfertsScreen::afficher() {
     panneauListe_->setVisible(!detailSeul);
     detail_.carte->setVisible(!etroit_ || detailSeul);
     retour_->setVisible(detailSeul);
-    pied_->setVisible(!detailSeul);
+    // Never read: no "0 transfert(s)" under the sentence.
+    pied_->setVisible(!detailSeul && !echec_->masque(transferts_.isEmpty()));
     const int pages = ht::totalPages(total_);
     texteTotal_->setText(ht::piedTotal(total_));
     textePeriode_->setText(

@@ -643,6 +643,7 @@ MouvementsScreen::MouvementsScreen(DatabaseService* db, const SessionShell* sess
     v->addWidget(bord);
     hote_ = new QVBoxLayout();
     v->addLayout(hote_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     indicateur_ = new Indicateur(36, {}, this);
     hote_->addWidget(indicateur_, 1, Qt::AlignCenter);
     QTimer::singleShot(0, this, [this] { _charger(); });
