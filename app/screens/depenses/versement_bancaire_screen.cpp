@@ -391,17 +391,30 @@ VersementBancaireScreen::VersementBancaireScreen(DatabaseService& db, const Sess
     : QWidget(parent), db_(db), horloge_(horloge), service_(db, session, horloge), etat_(horloge.maintenant()) {
     setObjectName(QStringLiteral("VersementBancaireScreen"));
     construire();
+    lireBanques();
+}
+
+// The banks first, then the deposits; banks that could not be read say so in their drop-down and
+// are read again with the next reload.
+void VersementBancaireScreen::lireBanques() {
     VersementBancaireService s = service_;
     tache::lancer(
         this, [s]() mutable { return s.getBanques(); },
         [this](tache::Issue<QList<versement::Banque>> r) {
-            etat_.banques = r.ok() ? *r : QList<versement::Banque>{};
-            banque_->clear();
-            banque_->addItem(QStringLiteral("Toutes"), QVariant());
-            for (const versement::Banque& b : etat_.banques) banque_->addItem(b.nom, b.id);
-            blocBanque_->setVisible(!etat_.banques.isEmpty());
+            banquesLues_ = r.ok();
+            if (!r.ok()) {
+                banquesInjoignables_ = listeperiode::injoignable(r);
+                listeperiode::choixIllisibles(banque_, QStringLiteral("les banques"), banquesInjoignables_);
+                blocBanque_->show();
+            } else {
+                etat_.banques = *r;
+                banque_->clear();
+                banque_->addItem(QStringLiteral("Toutes"), QVariant());
+                for (const versement::Banque& b : etat_.banques) banque_->addItem(b.nom, b.id);
+                blocBanque_->setVisible(!etat_.banques.isEmpty());
+            }
             remplirComptes();
-            _charger();
+            lireVersements();
         });
 }
 
@@ -592,6 +605,11 @@ void VersementBancaireScreen::remplirComptes() {
 Montant VersementBancaireScreen::_totalMontant() const { return etat_.total(); }
 
 void VersementBancaireScreen::_charger() {
+    if (!banquesLues_) return lireBanques();
+    lireVersements();
+}
+
+void VersementBancaireScreen::lireVersements() {
     VersementBancaireService s = service_;
     const auto b = etat_.banque, c = etat_.compte;
     const QDate du = etat_.du, au = etat_.au;
@@ -628,6 +646,12 @@ void VersementBancaireScreen::choisirCompte(std::optional<qint64> id) {
 }
 
 FormVersement* VersementBancaireScreen::_ouvrirFormulaire() {
+    // Banks that could not be read are no "Aucune banque disponible".
+    if (!banquesLues_) {
+        BarreMessage::erreur(this,
+                             listeperiode::EchecLecture::phrase(QStringLiteral("les banques"), banquesInjoignables_));
+        return nullptr;
+    }
     if (const std::optional<QString> refus = etat_.refusNouveau()) {
         BarreMessage::erreur(this, *refus);
         return nullptr;

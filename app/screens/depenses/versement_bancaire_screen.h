@@ -138,12 +138,16 @@ private:
     void afficher();
     void remplirComptes();
     void disposer();
+    void lireBanques();
+    void lireVersements();
 
     DatabaseService& db_;
     const Horloge& horloge_;
     VersementBancaireService service_;
     VersementBancaireEtat etat_;
     int termines_ = 0;
+    bool banquesLues_ = false;
+    bool banquesInjoignables_ = false;  // the banks' last failed read lost the server
     BarrePeriode* barrePeriode_ = nullptr;
     QWidget* blocBanque_ = nullptr;
     QComboBox* banque_ = nullptr;

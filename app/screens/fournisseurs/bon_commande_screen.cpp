@@ -11,6 +11,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/textes_echec.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -270,15 +271,24 @@ BonCommandeScreen::BonCommandeScreen(DatabaseService* db, const SessionUtilisate
     v->addWidget(barreTitreActualiser(
         this, icones::pressePapiersBc, QStringLiteral("Faire un bon de commande"), [this] { _charger(); },
         QStringLiteral("barreTitreCommandes"), QStringLiteral("titreCommandes")));
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les fournisseurs et les produits"),
+                                            [this] { _charger(); });
+    auto* bord = new QWidget(this);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
     corps_ = new QStackedWidget(this);
     corps_->addWidget(pageAttente(corps_, QStringLiteral("attenteCommandes")));
     v->addWidget(corps_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     _charger();
 }
 
 void BonCommandeScreen::_charger() {
     chargement_ = true;
     corps_->setCurrentIndex(0);
+    corps_->show();
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
@@ -292,13 +302,19 @@ void BonCommandeScreen::_charger() {
             return c;
         },
         [this](tache::Issue<ChargementBonCommande> r) {
-            if (r.ok()) {
-                fournisseurs_ = r->fournisseurs;
-                produits_ = r->produits;
-            } else {
-                fournisseurs_.clear();
-                produits_.clear();
+            // A failed read keeps the entry shown, with what was typed, and says so above it; never
+            // read, no empty form under the sentence.
+            if (!echec_->lu(r)) {
+                chargement_ = false;
+                if (onglet_)
+                    corps_->setCurrentWidget(onglet_);
+                else
+                    corps_->hide();
+                ++chargementsTermines_;
+                return;
             }
+            fournisseurs_ = r->fournisseurs;
+            produits_ = r->produits;
             // A reload starts the entry afresh.
             if (onglet_) onglet_->deleteLater();
             onglet_ = new SaisieCommandeTab(

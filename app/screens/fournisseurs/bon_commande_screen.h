@@ -11,6 +11,9 @@
 #include <functional>
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class Horloge;
 class QComboBox;
@@ -96,6 +99,7 @@ private:
     int chargementsTermines_ = 0;
     QList<Fournisseur> fournisseurs_;
     QList<StockProduit> produits_;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QStackedWidget* corps_ = nullptr;
     SaisieCommandeTab* onglet_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "core/widgets/champ_filtre.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/fournisseurs/commandes_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -956,15 +957,24 @@ CommandeDirecteScreen::CommandeDirecteScreen(DatabaseService* db, const SessionU
     v->addWidget(barreTitreActualiser(
         this, icones::boite, QStringLiteral("Enregistrer une commande"), [this] { _charger(); },
         QStringLiteral("barreTitreCommandes"), QStringLiteral("titreCommandes")));
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les fournisseurs et les produits"),
+                                            [this] { _charger(); });
+    auto* bord = new QWidget(this);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
     corps_ = new QStackedWidget(this);
     corps_->addWidget(pageAttente(corps_, QStringLiteral("attenteCommandes")));
     v->addWidget(corps_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     _charger();
 }
 
 void CommandeDirecteScreen::_charger() {
     chargement_ = true;
     corps_->setCurrentIndex(0);
+    corps_->show();
     if (!db_ || !session_) return;
     DatabaseService* db = db_;
     const SessionUtilisateur* session = session_;
@@ -981,7 +991,18 @@ void CommandeDirecteScreen::_charger() {
             return c;
         },
         [this](tache::Issue<commandesdirectes::ChargementDirect> r) {
-            const commandesdirectes::ChargementDirect c = r.ok() ? *r : commandesdirectes::ChargementDirect{};
+            // A failed read keeps the entry shown, with what was typed, and says so above it; never
+            // read, no empty form under the sentence.
+            if (!echec_->lu(r)) {
+                chargement_ = false;
+                if (onglet_)
+                    corps_->setCurrentWidget(onglet_);
+                else
+                    corps_->hide();
+                ++chargementsTermines_;
+                return;
+            }
+            const commandesdirectes::ChargementDirect c = *r;
             if (onglet_) onglet_->deleteLater();
             onglet_ = new CommandeDirecteTab(
                 c.fournisseurs, c.produits, c.emballages, c.magasin, horloge_,

@@ -16,6 +16,9 @@
 #include <functional>
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class Horloge;
 class QComboBox;
@@ -194,6 +197,7 @@ private:
     const Horloge& horloge_;
     bool chargement_ = true;
     int chargementsTermines_ = 0;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QStackedWidget* corps_ = nullptr;
     CommandeDirecteTab* onglet_ = nullptr;
 };

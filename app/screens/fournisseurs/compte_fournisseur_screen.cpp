@@ -9,6 +9,7 @@
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
 #include "screens/fournisseurs/dialogues_fournisseur.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "services/commun/database_service.h"
 #include "services/commun/droits_session.h"
@@ -131,6 +132,12 @@ void CompteFournisseurScreen::construire() {
     v->addWidget(barreTitreActualiser(
         this, icones::immeuble, QStringLiteral("Compte Fournisseur"), [this] { _charger(); },
         QStringLiteral("barreTitreFournisseurs"), QStringLiteral("titreFournisseurs")));
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les fournisseurs"), [this] { _charger(); });
+    auto* bord = new QWidget(this);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
 
     corps_ = new QStackedWidget(this);
     corps_->addWidget(pageAttente(corps_));
@@ -153,6 +160,7 @@ void CompteFournisseurScreen::construire() {
     h->addWidget(zoneDetail_, 1);
     corps_->addWidget(onglet_);
     v->addWidget(corps_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
 }
 
 // List panel: the search, the new supplier button, the counters and the suppliers.
@@ -243,6 +251,7 @@ void CompteFournisseurScreen::construireZoneDetail() {
 void CompteFournisseurScreen::_charger() {
     chargement_ = true;
     if (premierChargement_) corps_->setCurrentIndex(0);
+    corps_->show();
     if (!_service) return;
     FournisseurService svc = *_service;
     DatabaseService* db = db_;
@@ -256,11 +265,15 @@ void CompteFournisseurScreen::_charger() {
         },
         [this](tache::Issue<ChargementFournisseurs> r) {
             chargement_ = false;
-            premierChargement_ = false;
-            if (r.ok()) {
+            // A failed read keeps the suppliers shown and says so above them; never read, no "no
+            // supplier" under the sentence.
+            if (echec_->lu(r)) {
                 etat_.remplacer(r->fournisseurs);
                 emballages_ = r->emballages;
+                lu_ = true;
             }
+            premierChargement_ = false;
+            corps_->setVisible(!echec_->masque(!lu_));
             corps_->setCurrentIndex(1);
             rafraichirListe();
             rafraichirDetail();

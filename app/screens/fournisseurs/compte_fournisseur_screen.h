@@ -15,6 +15,9 @@
 #include <functional>
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class Horloge;
 class QFrame;
@@ -88,6 +91,8 @@ private:
     QList<Emballage> emballages_;
     bool chargement_ = true;
     bool premierChargement_ = true;
+    bool lu_ = false;  // one read succeeded
+    listeperiode::EchecLecture* echec_ = nullptr;
     int chargementsTermines_ = 0;
 
     QStackedWidget* corps_ = nullptr;

@@ -10,6 +10,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/tache.h"
 #include "platform/dates_stockage.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/dialog_versement.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
@@ -412,6 +413,9 @@ DialogHistoriqueFournisseur::DialogHistoriqueFournisseur(QWidget* contexte, cons
     : DialogueSuperpose(contexte, responsiveDialogWidth(contexte, 700)) {
     setObjectName(QStringLiteral("DialogHistoriqueFournisseur"));
     definirTitre(icones::horlogeRetour, QStringLiteral("Historique — ") + f.nom);
+    lire_ = std::move(lire);
+    echec_ = new listeperiode::EchecLecture(carte(), QStringLiteral("l'historique"), [this] { lireHistorique(); });
+    contenu()->addWidget(echec_);
     pile_ = new QStackedWidget(carte());
     auto* attente = new QWidget(pile_);
     auto* va = new QVBoxLayout(attente);
@@ -431,8 +435,18 @@ DialogHistoriqueFournisseur::DialogHistoriqueFournisseur(QWidget* contexte, cons
     auto* fermerB = miseenpage::bouton(QStringLiteral("Fermer"), {.nom = "fermer", .variante = "texte"}, carte());
     connect(fermerB, &QPushButton::clicked, this, [this] { fermer(0); });
     ajouterAction(fermerB);
-    tache::lancer(this, std::move(lire), [this](tache::Issue<QList<FournisseurTransaction>> r) {
-        afficher(r.ok() ? *r : QList<FournisseurTransaction>{});
+    lireHistorique();
+}
+
+void DialogHistoriqueFournisseur::lireHistorique() {
+    chargement_ = true;
+    pile_->setCurrentIndex(0);
+    pile_->show();
+    tache::lancer(this, lire_, [this](tache::Issue<QList<FournisseurTransaction>> r) {
+        // A failed read is no "Aucun mouvement": the sentence stands in its place.
+        if (echec_->lu(r)) return afficher(*r);
+        chargement_ = false;
+        pile_->hide();
     });
 }
 

@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class Indicateur;
 class QLabel;
 class QLineEdit;
@@ -124,7 +127,10 @@ public:
     int lignes() const { return lignes_; }
 
 private:
+    void lireHistorique();
     void afficher(const QList<FournisseurTransaction>& rows);
+    std::function<QList<FournisseurTransaction>()> lire_;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QStackedWidget* pile_ = nullptr;
     QWidget* liste_ = nullptr;
     bool chargement_ = true;

@@ -8,6 +8,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/icones.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
@@ -799,9 +800,16 @@ HistoriqueCommandesScreen::HistoriqueCommandesScreen(DatabaseService* db, const 
     v->addWidget(barreTitreActualiser(
         this, icones::horlogeRetour, QStringLiteral("Historique des commandes"), [this] { _charger(); },
         QStringLiteral("barreTitreHistorique")));
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les commandes"), [this] { _charger(); });
+    auto* bord = new QWidget(this);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
     corps_ = new QStackedWidget(this);
     corps_->addWidget(pageAttente(corps_));
     v->addWidget(corps_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     _charger();
 }
 
@@ -820,15 +828,21 @@ DroitsCommandes HistoriqueCommandesScreen::droits() const {
 void HistoriqueCommandesScreen::_charger() {
     chargement_ = true;
     corps_->setCurrentIndex(0);
+    corps_->show();
     if (!_service) return;
     FournisseurService svc = *_service;
     tache::lancer(
         this, [svc]() mutable { return svc.getData(); },
         [this](tache::Issue<DonneesFournisseurs> r) {
             chargement_ = false;
-            appros_ = r.ok() ? r->appros : QList<StockAppro>{};
-            fournisseurs_ = r.ok() ? r->fournisseurs : QList<Fournisseur>{};
+            // A failed read keeps the orders shown and says so above them; never read, no "no order"
+            // under the sentence.
+            if (echec_->lu(r)) {
+                appros_ = r->appros;
+                fournisseurs_ = r->fournisseurs;
+            }
             construireOnglet();
+            corps_->setVisible(!echec_->masque(appros_.isEmpty()));
             ++chargementsTermines_;
         });
 }

@@ -32,6 +32,9 @@ class QTableView;
 class QVBoxLayout;
 class SessionUtilisateur;
 class BarrePeriode;
+namespace listeperiode {
+class EchecLecture;
+}
 
 class ApprosModel : public ModeleListe<StockAppro> {
     Q_OBJECT
@@ -188,6 +191,7 @@ private:
     FormulaireCommande reception_;
     FormulaireCommande modification_;
 
+    listeperiode::EchecLecture* echec_ = nullptr;
     QStackedWidget* corps_ = nullptr;
     QPointer<ApprosTab> onglet_;
 };

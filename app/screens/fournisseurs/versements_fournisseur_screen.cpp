@@ -5,6 +5,7 @@
 #include "core/utils/horloge.h"
 #include "core/widgets/apparence.h"
 #include "core/widgets/icones.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
@@ -459,13 +460,21 @@ VersementsFournisseurScreen::VersementsFournisseurScreen(DatabaseService* db, co
     v->addWidget(barreTitreActualiser(
         this, icones::billets, QStringLiteral("Versements fournisseurs"), [this] { _charger(); },
         QStringLiteral("barreTitreVersements")));
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les versements"), [this] { _charger(); });
+    auto* bord = new QWidget(this);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
     onglet_ = new VersementsTab(db_, horloge, this);
     v->addWidget(onglet_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     _charger();
 }
 
 void VersementsFournisseurScreen::_charger() {
     chargement_ = true;
+    onglet_->show();
     onglet_->definir(transactions_, fournisseurs_, true);
     if (!_service) return;
     FournisseurService svc = *_service;
@@ -483,9 +492,14 @@ void VersementsFournisseurScreen::_charger() {
         },
         [this](tache::Issue<Lecture> r) {
             chargement_ = false;
-            transactions_ = r.ok() ? r->transactions : QList<FournisseurTransaction>{};
-            fournisseurs_ = r.ok() ? r->fournisseurs : QList<Fournisseur>{};
+            // A failed read keeps the payments shown and says so above them; never read, no "no
+            // payment" nor zero totals under the sentence.
+            if (echec_->lu(r)) {
+                transactions_ = r->transactions;
+                fournisseurs_ = r->fournisseurs;
+            }
             onglet_->definir(transactions_, fournisseurs_, false);
+            onglet_->setVisible(!echec_->masque(transactions_.isEmpty()));
             ++chargementsTermines_;
         });
 }

@@ -14,6 +14,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class ChampDate;
 class DatabaseService;
@@ -117,5 +120,6 @@ private:
     int chargementsTermines_ = 0;
     QList<FournisseurTransaction> transactions_;
     QList<Fournisseur> fournisseurs_;
+    listeperiode::EchecLecture* echec_ = nullptr;
     VersementsTab* onglet_ = nullptr;
 };

@@ -490,15 +490,13 @@ void BoutiqueScreen::charger() {
                 this, [svc] { return svc.supprimerLogo(); }, [svc] { return svc.getConfig(); },
                 pu::relireDans(config_, onglet_), fini);
         };
-        ops.getBanques = [this, svc](std::function<void(QList<Banque>)> fini) {
+        ops.getBanques = [this, svc](std::function<void(tache::Issue<QList<Banque>>)> fini) {
             tache::lancer(
-                this, [svc] { return svc.getBanques(); },
-                [fini](tache::Issue<QList<Banque>> res) { fini(res.ok() ? *res : QList<Banque>{}); });
+                this, [svc] { return svc.getBanques(); }, std::move(fini));
         };
-        ops.getComptes = [this, svc](std::function<void(QList<CompteBancaire>)> fini) {
+        ops.getComptes = [this, svc](std::function<void(tache::Issue<QList<CompteBancaire>>)> fini) {
             tache::lancer(
-                this, [svc] { return svc.getComptesBancaires(); },
-                [fini](tache::Issue<QList<CompteBancaire>> res) { fini(res.ok() ? *res : QList<CompteBancaire>{}); });
+                this, [svc] { return svc.getComptesBancaires(); }, std::move(fini));
         };
         ops.sauverBanque = [booleen, svc](const Banque& b, Fini fini) {
             booleen([svc, b] { return svc.sauvegarderBanque(b); }, fini);

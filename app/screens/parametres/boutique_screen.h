@@ -5,6 +5,7 @@
 // configuration. A configuration that could not be read is shown with a notice and never saved.
 
 #include "core/widgets/dialogues_systeme.h"
+#include "core/widgets/tache.h"
 #include "models/parametres.h"
 #include "screens/parametres/composants_parametres.h"
 
@@ -31,8 +32,8 @@ public:
         std::function<void(const QByteArray&, std::function<void(std::optional<QString>)>)> uploadLogo;
         // Clears the logo, then hands the configuration read again to the tab (definirConfig).
         std::function<void(Fini)> supprimerLogo;
-        std::function<void(std::function<void(QList<Banque>)>)> getBanques;
-        std::function<void(std::function<void(QList<CompteBancaire>)>)> getComptes;
+        std::function<void(std::function<void(tache::Issue<QList<Banque>>)>)> getBanques;
+        std::function<void(std::function<void(tache::Issue<QList<CompteBancaire>>)>)> getComptes;
         std::function<void(const Banque&, Fini)> sauverBanque;
         std::function<void(qint64, Fini)> supprimerBanque;
         std::function<void(const CompteBancaire&, Fini)> sauverCompte;

@@ -11,6 +11,7 @@
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -239,9 +240,16 @@ void CaisseVenteScreen::charger() {
             return Lecture{svc.getCaisses(), svc.getConfig()};
         },
         [this](tache::Issue<Lecture> r) {
-            if (!r.ok()) return montrerContenu(pu::pageLectureEchouee());
-            caisses_ = r->caisses;
-            config_ = r->config;
+            // A failed read keeps the registers of the last good one and says so above them.
+            const bool inj = listeperiode::injoignable(r);
+            if (!r.ok() && !config_)
+                return montrerContenu(
+                    pu::pageListeEchouee(QStringLiteral("les caisses"), inj, nullptr, [this] { charger(); }));
+            if (r.ok()) {
+                caisses_ = r->caisses;
+                config_ = r->config;
+            }
+            echecCaisses_ = r.ok() ? std::nullopt : std::optional<bool>(inj);
             construire();
         });
 }
@@ -252,6 +260,13 @@ void CaisseVenteScreen::construire() {
     v->setContentsMargins(0, 16, 0, 0);
     v->setSpacing(8);
 
+    if (echecCaisses_) {
+        auto* echec = new listeperiode::EchecLecture(page, QStringLiteral("les caisses"), [this] { charger(); });
+        echec->echoue(*echecCaisses_);
+        auto* rangee = pu::centrer(echec, 720, page);
+        rangee->layout()->setContentsMargins(16, 0, 16, 0);
+        v->addWidget(rangee);
+    }
     if (config_) {
         auto* carte = new QFrame(page);
         carte->setObjectName(QStringLiteral("carteCaissierUnique"));

@@ -73,6 +73,7 @@ private:
 
     QList<Caisse> caisses_;
     std::optional<ConfigCave> config_;
+    std::optional<bool> echecCaisses_;  // the last read failed: whether the server was out of reach
     bool enregistrement_ = false;
     QPointer<CaissesTab> onglet_;
     QPointer<Interrupteur> caissierUnique_;

@@ -9,6 +9,7 @@
 #include "core/widgets/pictogramme.h"
 #include "core/widgets/tache.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "services/commun/database_service.h"
 #include "services/commun/session_absente.h"
 
@@ -88,6 +89,25 @@ QWidget* pageLectureEchouee(const QString& texte) {
     v->addWidget(
         centrer(texte.isEmpty() ? bandeauLectureEchouee(nullptr) : bandeauLectureEchouee(nullptr, texte), 720, p));
     v->addStretch(1);
+    return p;
+}
+
+QWidget* pageListeEchouee(const QString& quoi, bool injoignable, QWidget* liste, std::function<void()> relire) {
+    auto* p = new QWidget;
+    auto* v = new QVBoxLayout(p);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* echec = new listeperiode::EchecLecture(p, quoi, std::move(relire));
+    echec->echoue(injoignable);
+    auto* bord = new QWidget(p);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(20, 12, 20, 0);
+    b->addWidget(echec);
+    v->addWidget(bord);
+    if (liste)
+        v->addWidget(liste, 1);
+    else
+        v->addStretch(1);
     return p;
 }
 

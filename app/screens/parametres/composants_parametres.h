@@ -63,6 +63,9 @@ QLabel* bandeauLectureEchouee(QWidget* parent, const QString& texte);
 // The whole page of a load that ended without a configuration: the notice alone.
 QWidget* pageLectureEchouee();
 QWidget* pageLectureEchouee(const QString& texte);
+// The page of a list whose read failed: « Impossible de lire <quoi> : … » and « Réessayer » (`relire`)
+// over `liste`, the rows of the last good read, or alone when the list was never read.
+QWidget* pageListeEchouee(const QString& quoi, bool injoignable, QWidget* liste, std::function<void()> relire);
 // A thin horizontal rule in the theme's border colour.
 QFrame* regle(QWidget* parent);
 

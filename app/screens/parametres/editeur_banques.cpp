@@ -10,6 +10,7 @@
 #include "core/widgets/pictogramme.h"
 #include "screens/parametres/composants_parametres.h"
 #include "screens/parametres/glyphes_parametres.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -87,6 +88,8 @@ EditeurBanques::EditeurBanques(Operations ops, QWidget* parent) : QWidget(parent
     tete->addWidget(entete_, 1);
     tete->addWidget(nouvelle);
     vc->addLayout(tete);
+    echec_ = new listeperiode::EchecLecture(colonne, QStringLiteral("les banques"), [this] { chargerBanques(); });
+    vc->addWidget(echec_);
     auto* zoneListe = new QWidget(colonne);
     liste_ = new QVBoxLayout(zoneListe);
     liste_->setContentsMargins(0, 0, 0, 0);
@@ -109,14 +112,21 @@ QList<CompteBancaire> EditeurBanques::comptesDe(qint64 banqueId) const {
 
 void EditeurBanques::chargerBanques(std::function<void()> fini) {
     QPointer<EditeurBanques> garde(this);
-    ops_.getBanques([garde, fini](QList<Banque> banques) {
+    ops_.getBanques([garde, fini](tache::Issue<QList<Banque>> banques) {
         if (!garde) return;
-        garde->ops_.getComptes([garde, fini, banques](QList<CompteBancaire> comptes) {
-            if (!garde) return;
-            garde->banques_ = banques;
-            garde->comptes_ = comptes;
+        if (!garde->echec_->lu(banques)) {
             garde->construire();
-            Q_EMIT garde->banquesChangees(int(banques.size()));
+            if (fini) fini();
+            return;
+        }
+        garde->ops_.getComptes([garde, fini, banques](tache::Issue<QList<CompteBancaire>> comptes) {
+            if (!garde) return;
+            if (garde->echec_->lu(comptes)) {
+                garde->banques_ = *banques;
+                garde->comptes_ = *comptes;
+                Q_EMIT garde->banquesChangees(int(garde->banques_.size()));
+            }
+            garde->construire();
             if (fini) fini();
         });
     });
@@ -131,6 +141,10 @@ void EditeurBanques::construire() {
     entete_->setText(pu::plurielSaufUn(banques_.size(), QStringLiteral("banque")));
     pu::vider(liste_);
     QWidget* zone = liste_->parentWidget();
+    // Never read: no "0 banques" nor "Aucune banque configurée" under the sentence.
+    const bool masque = echec_->masque(banques_.isEmpty());
+    entete_->setVisible(!masque);
+    if (masque) return;
     if (banques_.isEmpty()) {
         liste_->addWidget(construireAucuneBanque(zone));
         return;

@@ -3,6 +3,7 @@
 // create, rename and delete them. The lists change only by being read again after a write that
 // succeeded; the expanded banks survive the reloads. Every write stores the record as active.
 
+#include "core/widgets/tache.h"
 #include "models/parametres.h"
 
 #include <QList>
@@ -15,14 +16,17 @@
 class QFrame;
 class QVBoxLayout;
 class QLabel;
+namespace listeperiode {
+class EchecLecture;
+}
 
 class EditeurBanques : public QWidget {
     Q_OBJECT
 public:
     using Fini = std::function<void(bool)>;
     struct Operations {
-        std::function<void(std::function<void(QList<Banque>)>)> getBanques;
-        std::function<void(std::function<void(QList<CompteBancaire>)>)> getComptes;
+        std::function<void(std::function<void(tache::Issue<QList<Banque>>)>)> getBanques;
+        std::function<void(std::function<void(tache::Issue<QList<CompteBancaire>>)>)> getComptes;
         std::function<void(const Banque&, Fini)> sauverBanque;
         std::function<void(qint64, Fini)> supprimerBanque;
         std::function<void(const CompteBancaire&, Fini)> sauverCompte;
@@ -31,7 +35,8 @@ public:
 
     explicit EditeurBanques(Operations ops, QWidget* parent = nullptr);
 
-    // Both lists read again; `fini` runs once they are in place.
+    // Both lists read again; `fini` runs once they are in place. A failed read keeps the banks shown
+    // and says so above them.
     void chargerBanques(std::function<void()> fini = {});
     void basculer(qint64 banqueId);
     void showBanqueDialog(std::optional<Banque> banque = std::nullopt);
@@ -63,5 +68,6 @@ private:
     QList<CompteBancaire> comptes_;
     QSet<qint64> deplies_;
     QLabel* entete_;
+    listeperiode::EchecLecture* echec_;
     QVBoxLayout* liste_;
 };

@@ -11,6 +11,7 @@
 #include "core/widgets/largeur_dialogue.h"
 #include "core/widgets/pictogramme.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
 
@@ -359,7 +360,15 @@ void EmballagesScreen::charger() {
     tache::lancer(
         this, [svc] { return svc.getEmballages(); },
         [this, svc](tache::Issue<QList<Emballage>> r) {
-            types_ = r.ok() ? *r : QList<Emballage>{};
+            // A failed read keeps the types of the last good one and says so above them; never read,
+            // the sentence stands alone rather than "no packaging".
+            if (r.ok()) {
+                types_ = *r;
+                dejaLu_ = true;
+            } else if (!dejaLu_) {
+                return montrerContenu(pu::pageListeEchouee(
+                    QStringLiteral("les emballages"), listeperiode::injoignable(r), nullptr, [this] { charger(); }));
+            }
             auto sauver = [this, svc](const Emballage& e, EmballagesTab::FiniSauver fini) {
                 pu::ecrireEtRelire(
                     this, [svc, e] { return svc.sauvegarderEmballage(e); }, [svc] { return svc.getEmballages(); },
@@ -379,6 +388,8 @@ void EmballagesScreen::charger() {
                     });
             };
             onglet_ = new EmballagesTab(&types_, sauver, supprimer);
-            montrerContenu(onglet_);
+            montrerContenu(r.ok() ? static_cast<QWidget*>(onglet_)
+                                  : pu::pageListeEchouee(QStringLiteral("les emballages"), listeperiode::injoignable(r),
+                                                         onglet_, [this] { charger(); }));
         });
 }

@@ -79,5 +79,6 @@ protected:
 
 private:
     QList<Emballage> types_;
+    bool dejaLu_ = false;  // one read succeeded: a failed one keeps its list
     QPointer<EmballagesTab> onglet_;
 };

@@ -12,6 +12,7 @@
 #include "core/widgets/tache.h"
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "platform/montant.h"
 
 #include <QApplication>
@@ -257,6 +258,9 @@ SectionCard* ParametresVenteTab::sectionCodes(QWidget* colonne) {
     codes->setObjectName(QStringLiteral("sectionCodes"));
     codes->contenu()->addWidget(pu::note(
         QStringLiteral("Affichés en bas du bon de commande, à la place du pied de ticket habituel."), codes, 12));
+    echecCodes_ =
+        new listeperiode::EchecLecture(codes, QStringLiteral("les codes de paiement"), [this] { chargerCodes(); });
+    codes->contenu()->addWidget(echecCodes_);
     auto* liste = new QWidget(codes);
     listeCodes_ = new QVBoxLayout(liste);
     listeCodes_->setContentsMargins(0, 0, 0, 0);
@@ -455,9 +459,10 @@ void ParametresVenteTab::sauvegarder() {
 
 void ParametresVenteTab::chargerCodes() {
     QPointer<ParametresVenteTab> garde(this);
-    chargerCodes_([garde](QList<CodePaiementMobile> codes) {
+    chargerCodes_([garde](tache::Issue<QList<CodePaiementMobile>> r) {
         if (!garde) return;
-        garde->codes_ = std::move(codes);
+        // A failed read keeps the codes shown and says so.
+        if (garde->echecCodes_->lu(r)) garde->codes_ = std::move(*r);
         garde->chargementCodes_ = false;
         garde->afficherCodes();
     });
@@ -470,6 +475,7 @@ void ParametresVenteTab::afficherCodes() {
         listeCodes_->addWidget(new Indicateur(20, {}, parent), 0, Qt::AlignHCenter);
         return;
     }
+    if (echecCodes_->masque(codes_.isEmpty())) return;
     if (codes_.isEmpty()) {
         auto* vide = pu::note(QStringLiteral("Aucun code — ajoutez-en un ci-dessous."), parent, 13);
         vide->setObjectName(QStringLiteral("aucunCode"));
@@ -598,12 +604,9 @@ void ParametresVenteScreen::charger() {
         config_ = std::move(lue);
         const ParametresService svc = service();
         auto sauver = pu::sauverEtRelire(this, svc, config_, onglet_);
-        auto chargerCodes = [this, svc](std::function<void(QList<CodePaiementMobile>)> fini) {
+        auto chargerCodes = [this, svc](std::function<void(tache::Issue<QList<CodePaiementMobile>>)> fini) {
             tache::lancer(
-                this, [svc] { return svc.getCodesPaiementMobile(); },
-                [fini](tache::Issue<QList<CodePaiementMobile>> res) {
-                    fini(res.ok() ? *res : QList<CodePaiementMobile>{});
-                });
+                this, [svc] { return svc.getCodesPaiementMobile(); }, fini);
         };
         auto sauverCode = [this, svc](const CodePaiementMobile& code, ParametresVenteTab::Fini fini) {
             pu::executer(

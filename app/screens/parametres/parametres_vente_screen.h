@@ -5,6 +5,7 @@
 // configuration; the codes are written one by one, at once. A configuration that could not be read
 // is shown with a notice and never saved.
 
+#include "core/widgets/tache.h"
 #include "models/parametres.h"
 #include "screens/parametres/composants_parametres.h"
 
@@ -20,6 +21,9 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+namespace listeperiode {
+class EchecLecture;
+}
 
 // The duration of a validity: "Durée illimitée", or a number of days or months.
 class ChampDuree : public QWidget {
@@ -49,7 +53,7 @@ private:
 class ParametresVenteTab : public OngletConfiguration {
     Q_OBJECT
 public:
-    using ChargerCodes = std::function<void(std::function<void(QList<CodePaiementMobile>)>)>;
+    using ChargerCodes = std::function<void(std::function<void(tache::Issue<QList<CodePaiementMobile>>)>)>;
     using SauverCode = std::function<void(const CodePaiementMobile&, Fini)>;
     using SupprimerCode = std::function<void(qint64, Fini)>;
 
@@ -114,6 +118,7 @@ private:
     Interrupteur* mobileMoney_;
     Interrupteur* carte_;
     QVBoxLayout* listeCodes_;
+    listeperiode::EchecLecture* echecCodes_;
     Interrupteur* venteLot_;
     QWidget* blocVenteLot_;
     QComboBox* visiblePour_;

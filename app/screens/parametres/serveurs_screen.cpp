@@ -3,6 +3,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/interrupteur.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/parametres/comptes_communs.h"
 #include "screens/parametres/glyphes_parametres.h"
 #include "screens/parametres/travaux_parametres.h"
@@ -161,7 +162,15 @@ void ServeursScreen::charger() {
     tache::lancer(
         this, [svc] { return svc.getServeurs(); },
         [this, svc](tache::Issue<QList<Utilisateur>> r) {
-            serveurs_ = r.ok() ? *r : QList<Utilisateur>{};
+            // A failed read keeps the waiters of the last good one and says so above them; never read,
+            // the sentence stands alone rather than "no waiter".
+            if (r.ok()) {
+                serveurs_ = *r;
+                dejaLu_ = true;
+            } else if (!dejaLu_) {
+                return montrerContenu(pu::pageListeEchouee(QStringLiteral("les serveurs"), listeperiode::injoignable(r),
+                                                           nullptr, [this] { charger(); }));
+            }
             auto sauver = [this, svc](const Utilisateur& u, const std::optional<QString>& mdp, FiniCompte fini) {
                 pu::ecrireEtRelire(
                     this, [svc, u, mdp] { return svc.sauvegarderUtilisateur(u, mdp); },
@@ -187,6 +196,8 @@ void ServeursScreen::charger() {
                     this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
             };
             onglet_ = new ServeursTab(session(), &serveurs_, sauver, supprimer, activer);
-            montrerContenu(onglet_);
+            montrerContenu(r.ok() ? static_cast<QWidget*>(onglet_)
+                                  : pu::pageListeEchouee(QStringLiteral("les serveurs"), listeperiode::injoignable(r),
+                                                         onglet_, [this] { charger(); }));
         });
 }

@@ -83,5 +83,6 @@ protected:
 
 private:
     QList<Utilisateur> serveurs_;
+    bool dejaLu_ = false;  // one read succeeded: a failed one keeps its list
     QPointer<ServeursTab> onglet_;
 };

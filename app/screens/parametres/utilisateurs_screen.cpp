@@ -13,6 +13,7 @@
 #include "screens/parametres/travaux_parametres.h"
 #include "screens/parametres/utilisateur_dialog.h"
 #include "screens/shared/session_shell.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "services/commun/database_service.h"
 #include "services/personnel/employes_service.h"
 
@@ -161,10 +162,13 @@ void UtilisateursTab::ouvrirConvertir() {
     chargementServeurs_ = true;
     majConvertir();
     QPointer<UtilisateursTab> garde(this);
-    ops_.chargerServeurs([garde](QList<Utilisateur> serveurs) {
+    ops_.chargerServeurs([garde](std::optional<QList<Utilisateur>> lus) {
         if (!garde) return;
         garde->chargementServeurs_ = false;
         garde->majConvertir();
+        // A failed read is no "Aucun serveur": the page has said it could not read them.
+        if (!lus) return;
+        const QList<Utilisateur>& serveurs = *lus;
         if (serveurs.isEmpty()) {
             auto* d = new DialogueSuperpose(garde, 380);
             d->setObjectName(QStringLiteral("aucunServeur"));
@@ -249,10 +253,15 @@ UtilisateursTab::Operations UtilisateursScreen::operationsOnglet(const Parametre
         pu::executerAvecRefus(
             this, [svc, id, actif] { return svc.toggleActifUtilisateur(id, actif); }, fini);
     };
-    ops.chargerServeurs = [this, svc](std::function<void(QList<Utilisateur>)> fini) {
+    ops.chargerServeurs = [this, svc](std::function<void(std::optional<QList<Utilisateur>>)> fini) {
         tache::lancer(
             this, [svc] { return svc.getServeurs(); },
-            [fini](tache::Issue<QList<Utilisateur>> res) { fini(res.ok() ? *res : QList<Utilisateur>{}); });
+            [this, fini](tache::Issue<QList<Utilisateur>> res) {
+                if (!res.ok())
+                    BarreMessage::erreur(this, listeperiode::EchecLecture::phrase(QStringLiteral("les serveurs"),
+                                                                                  listeperiode::injoignable(res)));
+                fini(res.valeur);
+            });
     };
     DatabaseService* db = &this->db();
     const SessionUtilisateur* sess = session();

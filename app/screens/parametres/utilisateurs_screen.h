@@ -28,7 +28,8 @@ public:
         std::function<void(const Utilisateur&, const std::optional<QString>&, comptes::FiniEnregistrement)> sauver;
         std::function<void(qint64, FiniRetrait)> supprimer;
         std::function<void(qint64, bool, FiniRetrait)> activer;
-        std::function<void(std::function<void(QList<Utilisateur>)>)> chargerServeurs;
+        // Hands the waiters read, or nothing when the read failed (the page has said so).
+        std::function<void(std::function<void(std::optional<QList<Utilisateur>>)>)> chargerServeurs;
         std::function<void(const Utilisateur&, RoleUtilisateur, std::optional<qint64>, const QList<int>&, Fini)>
             convertir;
     };

@@ -6,6 +6,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/confirmation.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/impression_personnel.h"
@@ -198,6 +199,8 @@ HistoriqueAvancesDialog::HistoriqueAvancesDialog(QWidget* contexte, const Avance
     h->addWidget(filtrer, 0, Qt::AlignBottom);
     h->addStretch(1);
     contenu()->addWidget(barre);
+    echec_ = new listeperiode::EchecLecture(carte(), QStringLiteral("les avances soldées"), [this] { _charger(); });
+    contenu()->addWidget(echec_);
 
     pile_ = new QStackedWidget(carte());
     auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
@@ -237,6 +240,8 @@ void HistoriqueAvancesDialog::afficher() {
     const QList<AvanceSalaire> l = _avancesFiltrees();
     modele_->definir(l);
     pile_->setCurrentIndex(chargement_ ? 0 : (l.isEmpty() ? 1 : 2));
+    // Never read: no "Aucune avance soldée ne correspond" under the sentence.
+    pile_->setVisible(chargement_ || !echec_->masque(avances_.isEmpty()));
 }
 
 void HistoriqueAvancesDialog::_charger() {
@@ -247,7 +252,8 @@ void HistoriqueAvancesDialog::_charger() {
     tache::lancer(
         this, [s, du, au] { return s.getAvancesSoldees(du, au); },
         [this](tache::Issue<QList<AvanceSalaire>> r) {
-            avances_ = r.ok() ? *r : QList<AvanceSalaire>{};
+            // A failed read keeps the advances shown and says so.
+            if (echec_->lu(r)) avances_ = *r;
             chargement_ = false;
             ++termines_;
             afficher();

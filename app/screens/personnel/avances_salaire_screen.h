@@ -12,6 +12,9 @@
 #include "services/personnel/avances_salaire_service.h"
 #include "services/personnel/employes_service.h"
 
+namespace listeperiode {
+class EchecLecture;
+}
 class ChampDate;
 class DatabaseService;
 class ImprimanteTicket;
@@ -81,6 +84,7 @@ private:
     std::optional<qint64> employe_;
     std::optional<QString> type_;
     QComboBox* typeChoix_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QStackedWidget* pile_ = nullptr;
     AvancesModele* modele_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/widgets/tache.h"
 #include "platform/dates_stockage.h"
 #include "platform/journal.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/shared/widgets/mise_en_page.h"
@@ -176,6 +177,9 @@ void DialogPaiementSalaire::construireDeduction(QWidget* form, QVBoxLayout* v, b
     apparence::texte(texteAvances_, 11);
     apparence::ton(texteAvances_, apparence::Ton::secondaire);
     vd->addWidget(texteAvances_);
+    echecAvances_ =
+        new listeperiode::EchecLecture(blocDed, QStringLiteral("les avances"), [this] { _chargerAvancesDuMois(); });
+    vd->addWidget(echecAvances_);
     ligneDed->addWidget(blocDed, 1);
     modeChoix_ = choixModes(QStringLiteral("modePaiement"), mobile, carteActive, mode_);
     connect(modeChoix_, &QComboBox::activated, this, [this](int i) { mode_ = modeChoix_->itemData(i).toString(); });
@@ -202,6 +206,9 @@ void DialogPaiementSalaire::construirePrimesEtSanctions(QWidget* form, QVBoxLayo
     attenteSanctions_ = new QLabel(QStringLiteral("Chargement des sanctions..."), form);
     apparence::ton(attenteSanctions_, apparence::Ton::secondaire);
     v->addWidget(attenteSanctions_);
+    echecSanctions_ =
+        new listeperiode::EchecLecture(form, QStringLiteral("les sanctions"), [this] { _chargerSanctions(); });
+    v->addWidget(echecSanctions_);
     boiteSanctions_ = new QFrame(form);
     boiteSanctions_->setObjectName(QStringLiteral("boiteSanctions"));
     auto* vs = new QVBoxLayout(boiteSanctions_);
@@ -392,11 +399,13 @@ void DialogPaiementSalaire::_chargerAvancesDuMois() {
     tache::lancer(
         this, [a, id, periode] { return a.getAvancesDuMois(id, periode); },
         [this, periode](tache::Issue<QList<AvanceSalaire>> r) {
-            prevues_ = r.ok() ? *r : QList<AvanceSalaire>{};
+            // Advances that could not be read are no "nothing to deduct": the payment waits for them.
+            prevues_ = echecAvances_->lu(r) ? *r : QList<AvanceSalaire>{};
             // The cap is the balance of the employee chosen now.
             const Montant d = deductionProposee(prevues_, _solde());
             deduction_->setText(d > Montant() ? entier(d) : QStringLiteral("0"));
-            texteAvances_->setText(texteAvancesPrevues(prevues_, periode));
+            texteAvances_->setText(r.ok() ? texteAvancesPrevues(prevues_, periode) : QString());
+            texteAvances_->setVisible(r.ok());
             chargementAvances_ = false;
             lecture(-1);
         });
@@ -412,7 +421,8 @@ void DialogPaiementSalaire::_chargerSanctions() {
     tache::lancer(
         this, [s, id] { return s.getSanctionsNonDeduites(id); },
         [this](tache::Issue<QList<Sanction>> r) {
-            sanctions_ = r.ok() ? *r : QList<Sanction>{};
+            // Sanctions that could not be read are no "nothing to deduct": the payment waits for them.
+            sanctions_ = echecSanctions_->lu(r) ? *r : QList<Sanction>{};
             sanctionsChoisies_.clear();
             chargementSanctions_ = false;
             montrerSanctions();
@@ -497,7 +507,8 @@ void DialogPaiementSalaire::actualiser() {
     dedSanctions_->setText(texteMontant(-m.sanctions, StyleMontant::document));
     net_->setText(texteMontant(m.net(), StyleMontant::document));
     apparence::ton(net_, m.net().estNegatif() ? apparence::Ton::erreur : apparence::Ton::aucun);
-    payer_->setEnabled(!enregistrement_ && choisi_.has_value() && m.payable());
+    payer_->setEnabled(!enregistrement_ && choisi_.has_value() && m.payable() && !echecAvances_->enEchec() &&
+                       !echecSanctions_->enEchec());
     annuler_->setEnabled(!enregistrement_);
     payer_->setText(enregistrement_ ? QStringLiteral("Enregistrement...") : QStringLiteral("Payer"));
 }
@@ -508,6 +519,8 @@ void DialogPaiementSalaire::_sauvegarder() {
     erreurPeriode_->setText(QStringLiteral("Requis"));
     erreurPeriode_->setVisible(periodeVide);
     if (periodeVide || !choisi_) return;
+    // What is deducted is not known while the advances or sanctions could not be read.
+    if (echecAvances_->enEchec() || echecSanctions_->enEchec()) return;
     const MontantsPaiement m = montants();
     if (m.deductionExcessive()) {
         personnelui::avertir(this, QStringLiteral("Déduction excessive"),

@@ -16,6 +16,9 @@
 #include <QHash>
 #include <QSet>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class ChampDate;
 class QComboBox;
 class QLabel;
@@ -113,6 +116,8 @@ private:
     QLineEdit* indemnites_ = nullptr;
     QLineEdit* deduction_ = nullptr;
     QLabel* texteAvances_ = nullptr;
+    listeperiode::EchecLecture* echecAvances_ = nullptr;
+    listeperiode::EchecLecture* echecSanctions_ = nullptr;
     QComboBox* modeChoix_ = nullptr;
     QWidget* boitePrimes_ = nullptr;
     QVBoxLayout* lignesPrimes_ = nullptr;

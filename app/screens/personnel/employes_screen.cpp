@@ -9,6 +9,7 @@
 #include "screens/personnel/dialog_employe.h"
 #include "screens/personnel/personnel_etat.h"
 #include "screens/personnel/personnel_ui.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/mise_en_page.h"
 #include "services/commun/droits_session.h"
@@ -164,6 +165,8 @@ void EmployesScreen::construire() {
     defile->setWidget(barre);
     defile->setFixedHeight(barre->sizeHint().height() + 14);
     c->addWidget(defile);
+    echec_ = new listeperiode::EchecLecture(contenu, QStringLiteral("les salariés"), [this] { _charger(); });
+    c->addWidget(echec_, 0, Qt::AlignTop);
 
     pile_ = new QStackedWidget(contenu);
     auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
@@ -227,6 +230,8 @@ void EmployesScreen::afficher() {
     const QList<Employe> l = _employesFiltres();
     modele_->definir(l);
     pile_->setCurrentIndex(chargement_ ? 0 : (l.isEmpty() ? 1 : 2));
+    // Never read: no "Aucun salarié ne correspond" under the sentence.
+    pile_->setVisible(chargement_ || !echec_->masque(employes_.isEmpty()));
     disposer();
 }
 
@@ -238,7 +243,8 @@ void EmployesScreen::_charger() {
     tache::lancer(
         this, [s, actifs] { return s.getEmployes(actifs); },
         [this](tache::Issue<QList<Employe>> r) {
-            employes_ = r.ok() ? *r : QList<Employe>{};
+            // A failed read keeps the employees shown and says so.
+            if (echec_->lu(r)) employes_ = *r;
             chargement_ = false;
             ++termines_;
             remplirPostes();

@@ -14,6 +14,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class QCheckBox;
 class QComboBox;
@@ -100,6 +103,7 @@ private:
     QComboBox* poste_ = nullptr;
     QCheckBox* inactifs_ = nullptr;
     QPushButton* nouveau_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QStackedWidget* pile_ = nullptr;
     QTableView* table_ = nullptr;
     EmployesModele* modele_ = nullptr;

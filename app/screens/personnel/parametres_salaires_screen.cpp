@@ -11,6 +11,7 @@
 #include "core/widgets/tache.h"
 #include "screens/personnel/personnel_ui.h"
 #include "screens/personnel/section_lignes.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
@@ -59,7 +60,7 @@ std::optional<qint64> idParNom(const QList<TypeMontant>& l, const QString& nom) 
 // ---------------------------------------------------------------- list tab
 
 OngletCatalogue::OngletCatalogue(const ParametresSalairesService& service, const QString& bouton,
-                                 const QString& nomBouton, QWidget* parent)
+                                 const QString& nomBouton, const QString& quoi, QWidget* parent)
     : QWidget(parent), service_(service) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(16, 12, 16, 12);
@@ -69,12 +70,8 @@ OngletCatalogue::OngletCatalogue(const ParametresSalairesService& service, const
     h->addWidget(nouveau_);
     h->addStretch(1);
     v->addLayout(h);
-    erreur_ = new QLabel(this);
-    erreur_->setObjectName(QStringLiteral("erreurLectureCatalogue"));
-    erreur_->setWordWrap(true);
-    apparence::ton(erreur_, apparence::Ton::erreur);
-    erreur_->hide();
-    v->addWidget(erreur_);
+    echec_ = new listeperiode::EchecLecture(this, quoi, [this] { charger(); });
+    v->addWidget(echec_);
     pile_ = new QStackedWidget(this);
     auto* attente = new QLabel(QStringLiteral("Chargement..."), pile_);
     attente->setAlignment(Qt::AlignCenter);
@@ -97,7 +94,7 @@ void OngletCatalogue::showEvent(QShowEvent* e) {
 void OngletCatalogue::attendre() { pile_->setCurrentIndex(0); }
 
 void OngletCatalogue::afficherRangs(const QList<QWidget*>& rangs) {
-    erreur_->hide();
+    echec_->hide();
     delete grille_;
     grille_ = personnelui::grilleDeuxColonnes(rangs, zone_);
     disposition_->insertWidget(0, grille_);
@@ -105,13 +102,12 @@ void OngletCatalogue::afficherRangs(const QList<QWidget*>& rangs) {
     ++termines_;
 }
 
-// The server's own words stay in the log: the page says what a person can act on.
+// The server's own words stay in the log: the page says what a person can act on. The rows of the
+// last good read stay under the sentence.
 void OngletCatalogue::afficherErreur(const Echec& e) {
-    afficherRangs({});
-    const QString raison = e.estInjoignable() ? QStringLiteral("le serveur ne répond pas.")
-                                              : e.texte(QStringLiteral("le serveur n'a pas pu lire la liste."));
-    erreur_->setText(QStringLiteral("Lecture impossible : ") + raison);
-    erreur_->show();
+    echec_->echoue(e.estInjoignable());
+    pile_->setCurrentIndex(1);
+    ++termines_;
 }
 
 QWidget* OngletCatalogue::rangCatalogue(QWidget* contenu, bool actif, std::function<void()> basculer,
@@ -290,7 +286,8 @@ void OngletGeneral::_sauvegarder() {
 // ---------------------------------------------------------------- job titles
 
 OngletPostes::OngletPostes(const ParametresSalairesService& service, QWidget* parent)
-    : OngletCatalogue(service, QStringLiteral("Nouveau poste"), QStringLiteral("nouveauPoste"), parent) {
+    : OngletCatalogue(service, QStringLiteral("Nouveau poste"), QStringLiteral("nouveauPoste"),
+                      QStringLiteral("les postes"), parent) {
     connect(boutonNouveau(), &QPushButton::clicked, this, [this] { ouvrir(); });
 }
 
@@ -300,8 +297,8 @@ void OngletPostes::charger() {
     tache::lancer(
         this, [s] { return s.getPostes(false); },
         [this](tache::Issue<QList<Poste>> r) {
-            postes_ = r.ok() ? *r : QList<Poste>{};
             if (!r.ok()) return afficherErreur(r.echec);
+            postes_ = *r;
             QList<QWidget*> rangs;
             for (const Poste& p : postes_)
                 rangs << rangCatalogue(
@@ -473,6 +470,8 @@ OngletTypesMontant::OngletTypesMontant(const ParametresSalairesService& service,
           QStringLiteral("Nouveau ") +
               (genre == Genre::indemnites ? QStringLiteral("type d'indemnité") : QStringLiteral("type de sanction")),
           genre == Genre::indemnites ? QStringLiteral("nouveauTypeIndemnite") : QStringLiteral("nouveauTypeSanction"),
+          genre == Genre::indemnites ? QStringLiteral("les types d'indemnité")
+                                     : QStringLiteral("les types de sanction"),
           parent),
       genre_(genre) {
     connect(boutonNouveau(), &QPushButton::clicked, this, [this] { ouvrir(); });
@@ -489,8 +488,8 @@ void OngletTypesMontant::charger() {
     tache::lancer(
         this, [s, indemnites] { return indemnites ? s.getTypesIndemnites(false) : s.getTypesSanctions(false); },
         [this, indemnites](tache::Issue<QList<TypeMontant>> r) {
-            types_ = r.ok() ? *r : QList<TypeMontant>{};
             if (!r.ok()) return afficherErreur(r.echec);
+            types_ = *r;
             QList<QWidget*> rangs;
             const TableTypes table = indemnites ? TableTypes::indemnites : TableTypes::sanctions;
             for (const TypeMontant& t : types_)
@@ -558,7 +557,8 @@ DialogueSuperpose* OngletTypesMontant::ouvrir(const std::optional<TypeMontant>& 
 // ---------------------------------------------------------------- bonus types
 
 OngletTypesPrimes::OngletTypesPrimes(const ParametresSalairesService& service, QWidget* parent)
-    : OngletCatalogue(service, QStringLiteral("Nouveau type de prime"), QStringLiteral("nouveauTypePrime"), parent) {
+    : OngletCatalogue(service, QStringLiteral("Nouveau type de prime"), QStringLiteral("nouveauTypePrime"),
+                      QStringLiteral("les types de prime"), parent) {
     connect(boutonNouveau(), &QPushButton::clicked, this, [this] { ouvrir(); });
 }
 
@@ -568,8 +568,8 @@ void OngletTypesPrimes::charger() {
     tache::lancer(
         this, [s] { return s.getTypesPrimes(false); },
         [this](tache::Issue<QList<TypeMontant>> r) {
-            types_ = r.ok() ? *r : QList<TypeMontant>{};
             if (!r.ok()) return afficherErreur(r.echec);
+            types_ = *r;
             QList<QWidget*> rangs;
             for (const TypeMontant& t : types_)
                 rangs << rangCatalogue(

@@ -15,6 +15,9 @@
 #include <functional>
 
 struct Echec;
+namespace listeperiode {
+class EchecLecture;
+}
 class DatabaseService;
 class Interrupteur;
 class QComboBox;
@@ -32,8 +35,9 @@ class SessionUtilisateur;
 class OngletCatalogue : public QWidget {
     Q_OBJECT
 public:
+    // `quoi`: what a failed read says it could not read ("les postes").
     OngletCatalogue(const ParametresSalairesService& service, const QString& bouton, const QString& nomBouton,
-                    QWidget* parent = nullptr);
+                    const QString& quoi, QWidget* parent = nullptr);
     virtual void charger() = 0;
     int chargementsTermines() const { return termines_; }
     QPushButton* boutonNouveau() const { return nouveau_; }
@@ -61,7 +65,7 @@ private:
     QWidget* zone_ = nullptr;
     QVBoxLayout* disposition_ = nullptr;
     QWidget* grille_ = nullptr;
-    QLabel* erreur_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
 };
 
 class OngletGeneral : public QWidget {

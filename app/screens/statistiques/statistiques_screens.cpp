@@ -5,6 +5,7 @@
 #include "core/widgets/barre_message.h"
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/icones.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/widgets/champ_date.h"
 #include "screens/shared/widgets/impression_liste_boutique.h"
 #include "core/widgets/indicateur.h"
@@ -338,7 +339,19 @@ void RevenusScreen::montrer() { onglet_->definir(jours_, modes_, chargement()); 
 TopProduitsScreen::TopProduitsScreen(DatabaseService& db, const Horloge& horloge, QWidget* parent)
     : EcranStatistiques(db, horloge, QStringLiteral("TopProduitsScreen"), QStringLiteral("top"), parent) {
     onglet_ = new TopProduitsTab(this);
-    construire(icones::podium, QStringLiteral("Top produits"), onglet_);
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les produits"), [this] { _load(); });
+    auto* page = new QWidget(this);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* bord = new QWidget(page);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
+    v->addWidget(onglet_, 1);
+    v->addStretch();  // takes the room while products never read give way to the sentence
+    construire(icones::podium, QStringLiteral("Top produits"), page);
     _load();
 }
 
@@ -349,11 +362,16 @@ void TopProduitsScreen::lancer(int generation) {
         this, [svc, d, f]() mutable { return svc.getTopProduits(d, f); },
         [this, generation](tache::Issue<QList<StatProduit>> r) {
             if (!terminer(generation)) return montrer();
-            produits_ = r.ok() ? *r : QList<StatProduit>{};
+            // A failed read keeps the products shown and says so above them.
+            if (echec_->lu(r)) produits_ = *r;
             montrer();
             if (!r.ok()) BarreMessage::echec(this, r, kLectureImpossible);
         });
     if (produits_.isEmpty()) montrer();
 }
 
-void TopProduitsScreen::montrer() { onglet_->definir(produits_, chargement()); }
+void TopProduitsScreen::montrer() {
+    onglet_->definir(produits_, chargement());
+    // Never read: no "no product" under the sentence.
+    onglet_->setVisible(!echec_->masque(produits_.isEmpty()));
+}

@@ -26,6 +26,9 @@ class QPushButton;
 class QToolButton;
 class RevenusTab;
 class TopProduitsTab;
+namespace listeperiode {
+class EchecLecture;
+}
 
 // "Période : 1 mars – 15 mars", the custom-range button (a ring while loading), the preset chips
 // and, when given, an extra button.
@@ -153,5 +156,6 @@ protected:
 
 private:
     TopProduitsTab* onglet_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QList<StatProduit> produits_;
 };

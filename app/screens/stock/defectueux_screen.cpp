@@ -9,6 +9,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
@@ -429,8 +430,15 @@ DefectueuxScreen::DefectueuxScreen(DatabaseService* db, const SessionShell* sess
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(barreTitre(this, icones::avertissement, QStringLiteral("Historique des retraits défectueux")).barre);
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les retraits défectueux"), [this] { _charger(); });
+    auto* bord = new QWidget(this);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
     hote_ = new QVBoxLayout();
     v->addLayout(hote_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     indicateur_ = new Indicateur(36, {}, this);
     hote_->addWidget(indicateur_, 1, Qt::AlignCenter);
     QTimer::singleShot(0, this, [this] { _charger(); });
@@ -463,10 +471,13 @@ void DefectueuxScreen::_charger(bool silent) {
             return l;
         },
         [this](tache::Issue<Lecture> r) {
-            const Lecture l = r.ok() ? *r : Lecture{};
-            produits_ = l.produits;
-            magasinActif_ = l.magasin;
-            mouvements_ = l.mouvements;
+            // A failed read keeps the withdrawals shown and says so above them.
+            if (echec_->lu(r)) {
+                produits_ = r->produits;
+                magasinActif_ = r->magasin;
+                mouvements_ = r->mouvements;
+                lu_ = true;
+            }
             chargement_ = false;
             ++chargements_;
             afficher();
@@ -488,6 +499,8 @@ void DefectueuxScreen::afficher() {
         tab_->definirDonnees(produits_, mouvements_);
         return;
     }
+    // Never read: the sentence stands alone rather than a history with no withdrawal.
+    if (echec_->masque(!lu_)) return;
     QPointer<DefectueuxScreen> g(this);
     tab_ = new DefectueuxTab(
         produits_, mouvements_, service_, session_, horloge_,

@@ -17,6 +17,9 @@
 #include <functional>
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class DatabaseService;
 class ImprimanteTicket;
@@ -164,6 +167,8 @@ private:
     bool magasinActif_ = false;
     bool chargement_ = true;
     int chargements_ = 0;
+    bool lu_ = false;  // one read succeeded
+    listeperiode::EchecLecture* echec_ = nullptr;
     QVBoxLayout* hote_ = nullptr;
     QWidget* indicateur_ = nullptr;
     QPointer<DefectueuxTab> tab_;

@@ -8,6 +8,7 @@
 #include "core/widgets/icones.h"
 #include "core/widgets/indicateur.h"
 #include "core/widgets/tache.h"
+#include "screens/shared/widgets/cadre_liste_periode.h"
 #include "screens/shared/session_shell.h"
 #include "screens/shared/widgets/barre_periode.h"
 #include "screens/shared/widgets/barre_titre.h"
@@ -206,6 +207,9 @@ void HistoriqueTransfertsScreen::construireFiltres(QWidget* corps, QVBoxLayout* 
 void HistoriqueTransfertsScreen::construireListe(QWidget* corps, QHBoxLayout* centre) {
     QVBoxLayout* lv = nullptr;
     panneauListe_ = operationsstock::carte(corps, QStringLiteral("listeTransferts"), &lv, 8);
+    echec_ =
+        new listeperiode::EchecLecture(panneauListe_, QStringLiteral("les transferts"), [this] { _chargerPage(); });
+    lv->addWidget(echec_, 0, Qt::AlignTop);
     pileListe_ = new QStackedWidget(panneauListe_);
     modele_ = new TransfertsModel(this);
     liste_ = operationsstock::tableOperations(pileListe_, QStringLiteral("tableTransferts"), 40);
@@ -241,6 +245,10 @@ void HistoriqueTransfertsScreen::construireDetail(QWidget* corps, QHBoxLayout* c
                                                   QStringLiteral("annulerTransfert"), [this] {
                                                       if (choisi_) _confirmerAnnulation(*choisi_);
                                                   });
+    echecLignes_ = new listeperiode::EchecLecture(fiche, QStringLiteral("les lignes du transfert"), [this] {
+        if (choisi_) _chargerDetail(*choisi_);
+    });
+    fv->addWidget(echecLignes_);
     modeleLignes_ = new LignesTransfertModel(this);
     tableLignes_ = operationsstock::ajouterLignes(detail_, QStringLiteral("lignesTransfert"), modeleLignes_, 34);
     for (int i = 1; i < LignesTransfertModel::kNbColonnes; ++i) tableLignes_->setColumnWidth(i, 58);
@@ -352,9 +360,14 @@ void HistoriqueTransfertsScreen::_chargerPage() {
             return svc.getHistoriqueTransferts(debut, fin, page, texte);
         },
         [this](tache::Issue<PageTransferts> r) {
-            const PageTransferts p = r.ok() ? *r : PageTransferts{};
-            transferts_ = p.transferts;
-            total_ = p.total;
+            // A failed read keeps the page shown, and its number, and says so above it.
+            if (echec_->lu(r)) {
+                transferts_ = r->transferts;
+                total_ = r->total;
+                pageLue_ = page_;
+            } else {
+                page_ = pageLue_;
+            }
             chargement_ = false;
             ++chargements_;
             afficher();
@@ -371,7 +384,8 @@ void HistoriqueTransfertsScreen::_chargerDetail(const Transfert& t) {
     tache::lancer(
         this, [svc, id = t.id]() mutable { return svc.getDetailTransfert(id); },
         [this](tache::Issue<QList<TransfertLigne>> r) {
-            lignes_ = r.ok() ? *r : QList<TransfertLigne>();
+            // Lines that could not be read are no "Aucune ligne".
+            lignes_ = echecLignes_->lu(r) ? *r : QList<TransfertLigne>();
             chargementDetail_ = false;
             afficherDetail();
         });
@@ -398,6 +412,8 @@ void HistoriqueTransfertsScreen::afficher() {
     modele_->definir(transferts_, etroit_);
     disposer();
     pileListe_->setCurrentIndex(chargement_ ? 2 : transferts_.isEmpty() ? 1 : 0);
+    // Never read: no "Aucun transfert sur cette période" under the sentence.
+    pileListe_->setVisible(chargement_ || !echec_->masque(transferts_.isEmpty()));
     if (choisi_ && !etroit_) {
         for (int i = 0; i < transferts_.size(); ++i)
             if (transferts_.at(i).id == choisi_->id) liste_->selectRow(i);
@@ -408,7 +424,8 @@ void HistoriqueTransfertsScreen::afficher() {
     panneauListe_->setVisible(!detailSeul);
     detail_.carte->setVisible(!etroit_ || detailSeul);
     retour_->setVisible(detailSeul);
-    pied_->setVisible(!detailSeul);
+    // Never read: no "0 transfert(s)" under the sentence.
+    pied_->setVisible(!detailSeul && !echec_->masque(transferts_.isEmpty()));
     const int pages = ht::totalPages(total_);
     texteTotal_->setText(ht::piedTotal(total_));
     textePeriode_->setText(
@@ -443,5 +460,5 @@ void HistoriqueTransfertsScreen::afficherDetail() {
     annuler_->setVisible(_peutAnnuler(t));
     modeleLignes_->definir(lignes_);
     tableLignes_->setVisible(!lignes_.isEmpty());
-    aucuneLigne_->setVisible(lignes_.isEmpty());
+    aucuneLigne_->setVisible(!echecLignes_->masque(lignes_.isEmpty()) && lignes_.isEmpty());
 }

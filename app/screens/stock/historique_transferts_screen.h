@@ -15,6 +15,9 @@
 
 #include <optional>
 
+namespace listeperiode {
+class EchecLecture;
+}
 class BarrePeriode;
 class DatabaseService;
 class QHBoxLayout;
@@ -112,6 +115,7 @@ private:
     QDate debut_;
     QDate fin_;
     int page_ = 1;
+    int pageLue_ = 1;  // the page whose rows are shown
     int total_ = 0;
     QList<Transfert> transferts_;
     bool chargement_ = false;
@@ -124,6 +128,8 @@ private:
     BarrePeriode* periode_ = nullptr;
     QLineEdit* recherche_ = nullptr;
     QTimer* minuterie_ = nullptr;
+    listeperiode::EchecLecture* echec_ = nullptr;
+    listeperiode::EchecLecture* echecLignes_ = nullptr;
     QStackedWidget* pileListe_ = nullptr;
     QTableView* liste_ = nullptr;
     TransfertsModel* modele_ = nullptr;

@@ -635,8 +635,15 @@ MouvementsScreen::MouvementsScreen(DatabaseService* db, const SessionShell* sess
     connect(actualiser, &QToolButton::clicked, this, &MouvementsScreen::_charger);
     t.disposition->addWidget(actualiser);
     v->addWidget(t.barre);
+    echec_ = new listeperiode::EchecLecture(this, QStringLiteral("les produits"), [this] { _charger(); });
+    auto* bord = new QWidget(this);
+    auto* b = new QVBoxLayout(bord);
+    b->setContentsMargins(16, 10, 16, 0);
+    b->addWidget(echec_);
+    v->addWidget(bord);
     hote_ = new QVBoxLayout();
     v->addLayout(hote_, 1);
+    v->addStretch();  // takes the room while a list never read gives way to the sentence
     indicateur_ = new Indicateur(36, {}, this);
     hote_->addWidget(indicateur_, 1, Qt::AlignCenter);
     QTimer::singleShot(0, this, [this] { _charger(); });
@@ -644,13 +651,8 @@ MouvementsScreen::MouvementsScreen(DatabaseService* db, const SessionShell* sess
 
 void MouvementsScreen::_charger() {
     chargement_ = true;
-    indicateur_->show();
-    // The refresh starts the tab over: its filters return to none.
-    if (tab_) {
-        tab_->hide();
-        tab_->deleteLater();
-        tab_ = nullptr;
-    }
+    // The refresh starts the tab over once the products are read: its filters return to none.
+    indicateur_->setVisible(!tab_);
     if (!service_) return;
     StockService svc = *service_;
     tache::lancer(
@@ -660,10 +662,16 @@ void MouvementsScreen::_charger() {
             return d ? d->produits : QList<StockProduit>{};
         },
         [this](tache::Issue<QList<StockProduit>> r) {
-            produits_ = r.ok() ? *r : QList<StockProduit>{};
             chargement_ = false;
             indicateur_->hide();
-            if (tab_) return;
+            // A failed read keeps the report shown and says so above it; never read, the sentence
+            // stands alone rather than a report over no product.
+            if (!echec_->lu(r)) return;
+            produits_ = *r;
+            if (tab_) {
+                tab_->hide();
+                tab_->deleteLater();
+            }
             tab_ = new MouvementsTab(*service_, produits_, contexte_, this);
             hote_->addWidget(tab_, 1);
         });

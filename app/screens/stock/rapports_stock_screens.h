@@ -241,6 +241,7 @@ private:
     ContexteRapport contexte_;
     QList<StockProduit> produits_;
     bool chargement_ = true;
+    listeperiode::EchecLecture* echec_ = nullptr;
     QVBoxLayout* hote_ = nullptr;
     QWidget* indicateur_ = nullptr;
     QPointer<MouvementsTab> tab_;

@@ -7,6 +7,7 @@
 #include "core/widgets/dialogue_superpose.h"
 #include "core/widgets/feuille_bas.h"
 #include "core/widgets/interrupteur.h"
+#include "core/widgets/tache.h"
 #include "faux_dialogues.h"
 #include "faux_session.h"
 #include "screens/dashboard/module_routes.h"
@@ -37,6 +38,14 @@
 #include <functional>
 
 namespace {
+
+// A read that succeeded with `lignes`.
+template <class T>
+tache::Issue<QList<T>> lues(QList<T> lignes) {
+    tache::Issue<QList<T>> r;
+    r.valeur = std::move(lignes);
+    return r;
+}
 
 class OngletsParametres : public ::testing::Test {
 protected:
@@ -231,8 +240,8 @@ class OngletsBoutique : public OngletsParametres, public ::testing::WithParamInt
 TEST_P(OngletsBoutique, SelonLesSousDroits) {
     droits(GetParam().droits);
     BoutiqueTab::Operations ops;
-    ops.getBanques = [](auto fini) { fini({}); };
-    ops.getComptes = [](auto fini) { fini({}); };
+    ops.getBanques = [](auto fini) { fini(lues<Banque>({})); };
+    ops.getComptes = [](auto fini) { fini(lues<CompteBancaire>({})); };
     FauxDialogues dialogues;
     BoutiqueTab t(&session, ConfigCave::_configVide(), ops, dialogues, &fenetre);
     EXPECT_EQ(t.clesVisibles(), GetParam().cles);
@@ -266,10 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OngletsParametres, TextesDeSuppressionDesBanques) {
     droits({9, 901, 930});
     EditeurBanques::Operations ops;
-    ops.getBanques = [](auto fini) { fini({{1, QStringLiteral("Ecobank"), true}, {2, QStringLiteral("BOA"), true}}); };
+    ops.getBanques = [](auto fini) {
+        fini(lues<Banque>({{1, QStringLiteral("Ecobank"), true}, {2, QStringLiteral("BOA"), true}}));
+    };
     ops.getComptes = [](auto fini) {
-        fini({{1, 1, QStringLiteral("Courant"), QStringLiteral("CI012345678"), true},
-              {2, 1, QStringLiteral("Épargne"), QString(), true}});
+        fini(lues<CompteBancaire>({{1, 1, QStringLiteral("Courant"), QStringLiteral("CI012345678"), true},
+                                   {2, 1, QStringLiteral("Épargne"), QString(), true}}));
     };
     EditeurBanques e(ops, &fenetre);
     e.chargerBanques();
@@ -298,8 +309,8 @@ TEST_F(OngletsParametres, TextesDeSuppressionDesBanques) {
 TEST_F(OngletsParametres, LesDialoguesSOuvrentSurLeurPremierChampEtNeBougentPas) {
     droits({9, 901, 930});
     EditeurBanques::Operations ops;
-    ops.getBanques = [](auto fini) { fini({{1, QStringLiteral("Ecobank"), true}}); };
-    ops.getComptes = [](auto fini) { fini({}); };
+    ops.getBanques = [](auto fini) { fini(lues<Banque>({{1, QStringLiteral("Ecobank"), true}})); };
+    ops.getComptes = [](auto fini) { fini(lues<CompteBancaire>({})); };
     EditeurBanques e(ops, &fenetre);
     e.chargerBanques();
     e.showBanqueDialog();

@@ -593,6 +593,76 @@ TEST_F(ActionsPersonnel, LePaiementDeduitLesAvancesPrevuesEtLaSanctionCochee) {
               sansFines(texteMontant(brut - Montant::unites(32000) + Montant::unites(165000), StyleMontant::document)));
 }
 
+// Advances that could not be read are no "nothing to deduct": the dialog says so and pays nothing
+// until they are read; « Réessayer » reads them again.
+TEST_F(ActionsPersonnel, DesAvancesIllisiblesBloquentLePaiement) {
+    ouvrirSalaires();
+    ASSERT_TRUE(salairesCharges(1));
+    DialogPaiementSalaire* d = dialogPaiement();
+    ASSERT_NE(d, nullptr);
+    sql("RENAME TABLE avances_salaire TO avances_salaire_de_cote");
+    auto remettre = qScopeGuard([this] { sql("RENAME TABLE avances_salaire_de_cote TO avances_salaire"); });
+    d->choisirEmploye(1);
+    ASSERT_TRUE(testsupport::attendre([&] { return d->lecturesEnCours() == 0; }, 20000));
+    auto phrase = [d] {
+        for (auto* l : d->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
+            if (l->isVisibleTo(d)) return l->text();
+        return QString();
+    };
+    EXPECT_EQ(phrase(), QStringLiteral("Impossible de lire les avances : la base de données a refusé la lecture"));
+    EXPECT_FALSE(d->boutonPayer()->isEnabled());
+    d->_sauvegarder();
+    testsupport::attendreRepos();
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM salaires_paiements WHERE employe_id = 1"), "0");
+
+    remettre.dismiss();
+    sql("RENAME TABLE avances_salaire_de_cote TO avances_salaire");
+    QPushButton* reessayer = nullptr;
+    for (auto* b : d->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
+        if (b->isVisibleTo(d)) reessayer = b;
+    ASSERT_NE(reessayer, nullptr);
+    reessayer->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return phrase().isEmpty() && d->lecturesEnCours() == 0; }, 20000));
+    EXPECT_EQ(d->champDeduction()->text(), "30 000");
+    EXPECT_TRUE(d->boutonPayer()->isEnabled());
+}
+
+// A catalogue read again with the table gone keeps its rows under the frame's sentence, without the
+// server's words; « Réessayer » reads it again.
+TEST_F(ActionsPersonnel, UnCatalogueRelanceGardeSesRangsEtLeDit) {
+    ouvrirParametres();
+    parametres->onglets()->setCurrentWidget(parametres->postes());
+    OngletPostes* p = parametres->postes();
+    ASSERT_TRUE(testsupport::attendre([&] { return p->chargementsTermines() >= 1; }));
+    ASSERT_EQ(p->postes().size(), 3);
+    const QString premier = p->postes().first().nom;
+    auto phrase = [p] {
+        for (auto* l : p->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
+            if (l->isVisibleTo(p)) return l->text();
+        return QString();
+    };
+    auto montre = [p](const QString& texte) {
+        for (auto* l : p->findChildren<QLabel*>())
+            if (l->isVisibleTo(p) && l->text() == texte) return true;
+        return false;
+    };
+    EXPECT_TRUE(montre(premier));
+    sql("RENAME TABLE postes TO postes_de_cote");
+    auto remettre = qScopeGuard([this] { sql("RENAME TABLE postes_de_cote TO postes"); });
+    p->charger();
+    ASSERT_TRUE(testsupport::attendre([&] { return p->chargementsTermines() >= 2; }));
+    EXPECT_EQ(phrase(), QStringLiteral("Impossible de lire les postes : la base de données a refusé la lecture"));
+    EXPECT_EQ(p->postes().size(), 3);
+    EXPECT_TRUE(montre(premier));
+    remettre.dismiss();
+    sql("RENAME TABLE postes_de_cote TO postes");
+    for (auto* b : p->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
+        if (b->isVisibleTo(p)) b->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return p->chargementsTermines() >= 3; }));
+    EXPECT_TRUE(phrase().isEmpty());
+    EXPECT_TRUE(montre(premier));
+}
+
 TEST_F(ActionsPersonnel, DeductionExcessiveEtCaisseVerrouillee) {
     sql("INSERT INTO remboursements_avance (employe_id, montant, type, date_remboursement, cree_par) VALUES "
         "(1, 29999.40, 'comptable', CURDATE(), 20)");  // balance 0.60

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QScopeGuard>
 
+#include <functional>
+
 namespace parametres_service_test {
 
 using comptes_test::Compte;
@@ -201,6 +203,28 @@ TEST_F(ParametresListes, CaissesToutesOuActivesParNom) {
     ASSERT_NO_THROW(service().sauvegarderCaisse({terrasse, QStringLiteral("Jardin"), true}));
     EXPECT_EQ(compter("caisses"), 3);
     EXPECT_EQ(valeur("SELECT CONCAT(nom, actif) FROM caisses WHERE id = :id", {{"id", terrasse}}), u"Jardin1");
+}
+
+// The lists a settings page shows or a drop-down offers throw when their read fails: an empty list
+// would claim the shop has no packaging, bank, account, mobile code or waiter.
+TEST_F(ParametresListes, UneLectureEchoueeLeveAuLieuDeRendreRien) {
+    const struct {
+        const char* table;
+        std::function<void(const ParametresService&)> lire;
+    } cas[] = {
+        {"emballages", [](const ParametresService& s) { s.getEmballages(); }},
+        {"banques", [](const ParametresService& s) { s.getBanques(); }},
+        {"comptes_bancaires", [](const ParametresService& s) { s.getComptesBancaires(); }},
+        {"codes_paiement_mobile", [](const ParametresService& s) { s.getCodesPaiementMobile(); }},
+        {"utilisateurs", [](const ParametresService& s) { s.getServeurs(); }},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        sql(QStringLiteral("RENAME TABLE %1 TO %1_de_cote").arg(table));
+        const auto remettre = qScopeGuard([&] { sql(QStringLiteral("RENAME TABLE %1_de_cote TO %1").arg(table)); });
+        EXPECT_THROW(c.lire(service()), DbErreur);
+    }
 }
 
 TEST_F(ParametresListes, EmballagesAvecValeurExacte) {

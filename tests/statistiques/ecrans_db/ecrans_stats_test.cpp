@@ -321,6 +321,36 @@ TEST_F(BaseStats, UneLectureQuiEchoueNeMontrePasZero) {
     }
 }
 
+// The top products read again with the table gone keep the products shown, and say so in their place
+// without the server's words; « Réessayer » reads them again.
+TEST_F(BaseStats, LeTopRelanceGardeSesProduitsEtLeDit) {
+    mois();
+    auto* top = ouvrir<TopProduitsScreen>();
+    ASSERT_TRUE(charges(1));
+    const qsizetype lus = top->produits().size();
+    ASSERT_GT(lus, 0);
+    auto phrase = [top] {
+        for (auto* l : top->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
+            if (l->isVisibleTo(top)) return l->text();
+        return QString();
+    };
+    EXPECT_TRUE(phrase().isEmpty());
+    sql("RENAME TABLE folio_lignes TO folio_lignes_cache");
+    auto remettre = qScopeGuard([this] { sql("RENAME TABLE folio_lignes_cache TO folio_lignes"); });
+    top->_load();
+    ASSERT_TRUE(charges(2));
+    EXPECT_EQ(phrase(), QStringLiteral("Impossible de lire les produits : la base de données a refusé la lecture"));
+    EXPECT_EQ(top->produits().size(), lus);
+    EXPECT_EQ(top->onglet()->etat(), "contenu");
+    remettre.dismiss();
+    sql("RENAME TABLE folio_lignes_cache TO folio_lignes");
+    for (auto* b : top->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
+        if (b->isVisibleTo(top)) b->click();
+    ASSERT_TRUE(charges(3));
+    EXPECT_TRUE(phrase().isEmpty());
+    EXPECT_EQ(top->produits().size(), lus);
+}
+
 TEST_F(BaseStats, LeRapportPasseParLImpressionEtSeRelit) {
     mois();
     auto* kpi = ouvrir<KpiScreen>();

@@ -6,10 +6,12 @@
 #include "screens/shared/widgets/filtre_chip.h"
 #include "screens/shared/widgets/mise_en_page.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -114,6 +116,14 @@ QString EchecLecture::phrase(const QString& quoi, bool injoignable) {
     return QStringLiteral("Impossible de lire ") + quoi +
            (injoignable ? QStringLiteral(" : le serveur ne répond pas")
                         : QStringLiteral(" : la base de données a refusé la lecture"));
+}
+
+void choixIllisibles(QComboBox* liste, const QString& quoi, bool injoignable) {
+    liste->clear();
+    liste->addItem(EchecLecture::phrase(quoi, injoignable), QVariant());
+    if (auto* m = qobject_cast<QStandardItemModel*>(liste->model()))
+        if (QStandardItem* i = m->item(0)) i->setFlags(i->flags() & ~Qt::ItemIsEnabled);
+    liste->setCurrentIndex(0);
 }
 
 }  // namespace listeperiode

@@ -19,6 +19,7 @@
 class BarrePeriode;
 class FluxCentre;
 class QAbstractItemModel;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -91,5 +92,9 @@ private:
     QLabel* texte_ = nullptr;
     QPushButton* reessayer_ = nullptr;
 };
+
+// A drop-down whose choices could not be read: one disabled line with the sentence, rather than
+// offering no choice as if there were none.
+void choixIllisibles(QComboBox* liste, const QString& quoi, bool injoignable);
 
 }  // namespace listeperiode
