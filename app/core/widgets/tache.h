@@ -127,7 +127,7 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
     QPointer<QObject> g(garde ? garde : QCoreApplication::instance());
     auto s = std::make_shared<Suite>(std::move(suite));
     executeur::compter(+1);
-    pool().start([g, s, travail = std::move(travail)]() mutable {
+    executeur::surPool([g, s, travail = std::move(travail)]() mutable {
         auto issue = std::make_shared<Issue<V>>();
         try {
             if constexpr (std::is_void_v<R>) {
@@ -148,13 +148,10 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
             issue->refus = issue->echec.estRefus();
             if (!issue->refus) journal::erreur("tache.lancer", issue->echec.journal);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [g, s, issue] {
-                if (g) livrer(g.data(), *s, std::move(*issue));
-                executeur::compter(-1);
-            },
-            Qt::QueuedConnection);
+        executeur::surFilUi([g, s, issue] {
+            if (g) livrer(g.data(), *s, std::move(*issue));
+            executeur::compter(-1);
+        });
     });
 }
 
