@@ -25,9 +25,6 @@ struct Issue {
 struct KeychainStorage::Fil {
     QThread thread;
     QObject agent;  // lives on `thread`: the jobs are created and finished there
-    // Held while a job is posted to `agent`, and taken again there before the job is read: Qt posts under
-    // a lock of its own, which the thread checker does not see.
-    std::mutex remise;
     Fil() {
         thread.setObjectName(QStringLiteral("secure_storage"));
         agent.moveToThread(&thread);
@@ -41,14 +38,19 @@ struct KeychainStorage::Fil {
 
 namespace {
 
+// Held while a job is posted to the plug-in's thread, and taken again there before the job is read: Qt posts
+// under a lock of its own, which the thread checker does not see. One for the process, so that the job's
+// thread reaches it without reading the job first.
+std::mutex g_remise;
+
 // Runs one job on the plug-in's thread and waits for its end.
 template <class Job, class Preparer>
-Issue executer(QObject& agent, std::mutex& remise, const QString& service, int delaiMs, Preparer preparer) {
+Issue executer(QObject& agent, const QString& service, int delaiMs, Preparer preparer) {
     auto promesse = std::make_shared<std::promise<Issue>>();
     std::future<Issue> futur = promesse->get_future();
-    std::unique_lock poste(remise);
-    QMetaObject::invokeMethod(&agent, [&remise, service, preparer, promesse] {
-        { const std::lock_guard l(remise); }
+    std::unique_lock poste(g_remise);
+    QMetaObject::invokeMethod(&agent, [service, preparer, promesse] {
+        { const std::lock_guard l(g_remise); }
         auto* job = new Job(service);
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
@@ -84,7 +86,7 @@ KeychainStorage::KeychainStorage(QString service, int delaiMs)
 KeychainStorage::~KeychainStorage() = default;
 
 tolvane::StorageRead KeychainStorage::read(const QString& key) {
-    const Issue i = executer<QKeychain::ReadPasswordJob>(fil_->agent, fil_->remise, service_, delaiMs_,
+    const Issue i = executer<QKeychain::ReadPasswordJob>(fil_->agent, service_, delaiMs_,
                                                          [key](QKeychain::Job& j) { j.setKey(key); });
     tolvane::StorageRead r;
     if (i.erreur == QKeychain::NoError) {
@@ -100,8 +102,8 @@ tolvane::StorageRead KeychainStorage::read(const QString& key) {
 }
 
 QString KeychainStorage::write(const QString& key, const QString& value) {
-    const Issue i = executer<QKeychain::WritePasswordJob>(
-        fil_->agent, fil_->remise, service_, delaiMs_, [key, value](QKeychain::Job& j) {
+    const Issue i =
+        executer<QKeychain::WritePasswordJob>(fil_->agent, service_, delaiMs_, [key, value](QKeychain::Job& j) {
             j.setKey(key);
             static_cast<QKeychain::WritePasswordJob&>(j).setTextData(value);
         });
@@ -109,7 +111,7 @@ QString KeychainStorage::write(const QString& key, const QString& value) {
 }
 
 QString KeychainStorage::remove(const QString& key) {
-    const Issue i = executer<QKeychain::DeletePasswordJob>(fil_->agent, fil_->remise, service_, delaiMs_,
+    const Issue i = executer<QKeychain::DeletePasswordJob>(fil_->agent, service_, delaiMs_,
                                                            [key](QKeychain::Job& j) { j.setKey(key); });
     return i.erreur == QKeychain::NoError || i.erreur == QKeychain::EntryNotFound ? QString() : texteErreur(i);
 }
