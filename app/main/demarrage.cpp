@@ -113,19 +113,16 @@ void connecterApresInterface(EtapesDemarrage* p, std::function<void()> fini, int
         } catch (const std::exception& ex) {
             erreur = texteErreur(ex);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [p, fini = std::move(fini), erreur] {
-                const auto compte = qScopeGuard([] { executeur::compter(-1); });
-                if (!erreur.isEmpty())
-                    journal::erreur("Demarrage.connexion", QStringLiteral("Erreur à la connexion : ") + erreur);
-                if (p->sauvegardeDisponibleLocalement()) {
-                    p->initSauvegarde();
-                    p->initGoogleDrive();
-                }
-                if (fini) fini();
-            },
-            Qt::QueuedConnection);
+        executeur::surFilUi([p, fini = std::move(fini), erreur] {
+            const auto compte = qScopeGuard([] { executeur::compter(-1); });
+            if (!erreur.isEmpty())
+                journal::erreur("Demarrage.connexion", QStringLiteral("Erreur à la connexion : ") + erreur);
+            if (p->sauvegardeDisponibleLocalement()) {
+                p->initSauvegarde();
+                p->initGoogleDrive();
+            }
+            if (fini) fini();
+        });
     }).detach();
 }
 

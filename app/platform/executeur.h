@@ -5,6 +5,9 @@
 // - Every work is counted from the moment it is started until it has run (and, for the screens, until
 //   its result was delivered); attendreFin waits for the count to fall to zero.
 // - An exception escaping a work is logged, never lost.
+// - A work reaches its thread, and a call the UI thread, through surPool and surFilUi: Qt hands them over
+//   under locks of its own, which the thread checker does not see (Qt is not built for it); these take one
+//   of ours as well, so that a run under it (TOLVANE_SANITIZER=thread) sees the order the program has.
 
 #include <QAnyStringView>
 #include <QThreadPool>
@@ -18,6 +21,11 @@ QThreadPool& pool();
 // Runs `travail` on the pool, counted until it returns. `operation` names it in the log line of an
 // exception that escapes it ("Service.operation error: …").
 void lancer(QAnyStringView operation, std::function<void()> travail);
+// Runs `travail` on the pool, not counted (lancer counts, and tache::lancer, each their own).
+void surPool(std::function<void()> travail);
+// Runs `appel` on the application's thread once the events already posted there have run; dropped when
+// there is no application. From any thread.
+void surFilUi(std::function<void()> appel);
 // Works started and not yet finished.
 int enCours();
 // Counts a work whose end is told by its own code (a delivery on the UI thread, a future).

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -37,12 +38,19 @@ struct KeychainStorage::Fil {
 
 namespace {
 
+// Held while a job is posted to the plug-in's thread, and taken again there before the job is read: Qt posts
+// under a lock of its own, which the thread checker does not see. One for the process, so that the job's
+// thread reaches it without reading the job first.
+std::mutex g_remise;
+
 // Runs one job on the plug-in's thread and waits for its end.
 template <class Job, class Preparer>
 Issue executer(QObject& agent, const QString& service, int delaiMs, Preparer preparer) {
     auto promesse = std::make_shared<std::promise<Issue>>();
     std::future<Issue> futur = promesse->get_future();
+    std::unique_lock poste(g_remise);
     QMetaObject::invokeMethod(&agent, [service, preparer, promesse] {
+        { const std::lock_guard l(g_remise); }
         auto* job = new Job(service);
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
@@ -56,6 +64,7 @@ Issue executer(QObject& agent, const QString& service, int delaiMs, Preparer pre
         });
         job->start();
     });
+    poste.unlock();
     if (futur.wait_for(std::chrono::milliseconds(delaiMs)) != std::future_status::ready) {
         Issue i;
         i.erreur = QKeychain::OtherError;

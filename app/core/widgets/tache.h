@@ -155,15 +155,12 @@ void lancer(QObject* garde, Travail travail, Suite suite) {
     QPointer<QObject> g(garde ? garde : QCoreApplication::instance());
     auto s = std::make_shared<Suite>(std::move(suite));
     executeur::compter(+1);
-    pool().start([g, s, travail = std::move(travail)]() mutable {
+    executeur::surPool([g, s, travail = std::move(travail)]() mutable {
         auto issue = std::make_shared<decltype(executer(travail))>(executer(travail));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [g, s, issue] {
-                if (g) livrer(g.data(), *s, std::move(*issue));
-                executeur::compter(-1);
-            },
-            Qt::QueuedConnection);
+        executeur::surFilUi([g, s, issue] {
+            if (g) livrer(g.data(), *s, std::move(*issue));
+            executeur::compter(-1);
+        });
     });
 }
 

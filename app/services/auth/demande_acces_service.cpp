@@ -6,7 +6,6 @@
 #include "services/commun/database_service.h"
 #include "services/commun/session_utilisateur.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -91,17 +90,13 @@ void SuiviDemande::annuler() { annule_ = true; }
 void SuiviDemande::verifier() {
     if (!actif()) return;
     QPointer<SuiviDemande> moi(this);
-    QObject* contexte = QCoreApplication::instance();
     // The worker keeps the state alive; a result for a follow-up that is gone is dropped.
-    executeur::lancer("SuiviDemande.verifier", [etat = etat_, moi, contexte] {
+    executeur::lancer("SuiviDemande.verifier", [etat = etat_, moi] {
         const ResultatSuivi r = etat->service.verifier(etat->demande);
         const bool envoyee = etat->demande.envoyee;
-        QMetaObject::invokeMethod(
-            contexte,
-            [moi, r, envoyee] {
-                if (moi) moi->recu(r, envoyee);
-            },
-            Qt::QueuedConnection);
+        executeur::surFilUi([moi, r, envoyee] {
+            if (moi) moi->recu(r, envoyee);
+        });
     });
 }
 

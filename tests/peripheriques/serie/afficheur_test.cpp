@@ -356,6 +356,8 @@ TEST_F(PortResident, LesTramesPosteesPendantUnEnvoiSeRemplacent) {
     EXPECT_FALSE(TicketPrinterService::envoyerAfficheur(reglages_, "TROIS", "").has_value());
     retenue.release();
     ASSERT_TRUE(testsupport::attendre([&] { return premier.isFinished(); }));
+    // Read under the future's lock, which orders the worker's answer before this thread's reads.
+    EXPECT_FALSE(premier.result().has_value());
     ASSERT_EQ(ecrits().size(), 2);
     EXPECT_TRUE(
         ecrits()[1].startsWith("\x0c"

@@ -230,16 +230,30 @@ TEST(Racine, BasculeDuThemeGardeLaPageEtEnregistre) {
     EXPECT_FALSE(preferences::booleen(QStringLiteral("theme_mode"), true));
 }
 
-// The steps recorded in their order; the worker part runs off the UI thread.
+// The steps recorded in their order; the worker part runs off the UI thread, and a late secret store's
+// thread notes its steps while the UI thread notes its own.
 class FauxEtapes : public EtapesDemarrage {
 public:
-    QStringList ordre;
     bool dump = false;
     std::optional<QString> mdp;
     bool themeSombre = false;
-    bool horsFilUi = true;
-    void note(const char* n) { ordre << QString::fromLatin1(n); }
-    void surFil() { horsFilUi = horsFilUi && QThread::currentThread() != qApp->thread(); }
+    QStringList ordre() const {
+        std::lock_guard l(verrouOrdre_);
+        return ordre_;
+    }
+    bool horsFilUi() const {
+        std::lock_guard l(verrouOrdre_);
+        return horsFilUi_;
+    }
+    void note(const QString& n) {
+        std::lock_guard l(verrouOrdre_);
+        ordre_ << n;
+    }
+    void note(const char* n) { note(QString::fromLatin1(n)); }
+    void surFil() {
+        std::lock_guard l(verrouOrdre_);
+        horsFilUi_ = horsFilUi_ && QThread::currentThread() != qApp->thread();
+    }
     void preparerFenetre() override { note("fenetre"); }
     void creerServices() override { note("services"); }
     void chargerSession() override { note("session"), surFil(); }
@@ -247,7 +261,7 @@ public:
     std::optional<QString> motDePasseUtilisateur() override { return note("userPwd"), mdp; }
     void lireMotDePasseRoot() override { note("rootPwd"); }
     void connecterBase(const std::optional<QString>& m) override {
-        ordre << (m ? QStringLiteral("base:") + *m : QStringLiteral("base:aucun"));
+        note(m ? QStringLiteral("base:") + *m : QStringLiteral("base:aucun"));
         surFil();
     }
     void ouvrirPreferences() override {}
@@ -258,8 +272,13 @@ public:
     void initSauvegarde() override { note("sauvegarde"); }
     void initGoogleDrive() override { note("drive"); }
     void demarrerInterface(bool sombre) override {
-        ordre << (sombre ? QStringLiteral("ui:sombre") : QStringLiteral("ui:clair"));
+        note(sombre ? QStringLiteral("ui:sombre") : QStringLiteral("ui:clair"));
     }
+
+private:
+    mutable std::mutex verrouOrdre_;
+    QStringList ordre_;
+    bool horsFilUi_ = true;
 };
 
 // The sign-in screen is up before the secret store is read and the server reached, and it is told
@@ -270,9 +289,9 @@ TEST(Demarrage, OrdreDesEtapes) {
     bool fini = false;
     executerDemarrage(e, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "theme", "style", "annonce", "ui:clair",
-                                    "identifiants", "userPwd", "rootPwd", "base:x"}));
-    EXPECT_TRUE(e.horsFilUi);
+    EXPECT_EQ(e.ordre(), (QStringList{"fenetre", "services", "session", "theme", "style", "annonce", "ui:clair",
+                                      "identifiants", "userPwd", "rootPwd", "base:x"}));
+    EXPECT_TRUE(e.horsFilUi());
 }
 
 TEST(Demarrage, PosteServeurDemarreLesSauvegardesApresLaConnexion) {
@@ -282,8 +301,8 @@ TEST(Demarrage, PosteServeurDemarreLesSauvegardesApresLaConnexion) {
     bool fini = false;
     executerDemarrage(e, [&] { fini = true; });
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(e.ordre.mid(4), (QStringList{"style", "annonce", "ui:sombre", "identifiants", "userPwd", "rootPwd",
-                                           "base:aucun", "sauvegarde", "drive"}));
+    EXPECT_EQ(e.ordre().mid(4), (QStringList{"style", "annonce", "ui:sombre", "identifiants", "userPwd", "rootPwd",
+                                             "base:aucun", "sauvegarde", "drive"}));
 }
 
 // A secret store that waits on its own prompt (a keyring to create or unlock) never holds the
@@ -315,11 +334,11 @@ TEST(Demarrage, UnTrousseauQuiNeRepondPasNeRetientPasLeDemarrage) {
     executerDemarrage(
         e, [&] { fini = true; }, 100);
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_EQ(e.ordre, (QStringList{"fenetre", "services", "session", "theme", "style", "annonce", "ui:clair",
-                                    "identifiants", "userPwd", "coffre", "sauvegarde", "drive"}));
+    EXPECT_EQ(e.ordre(), (QStringList{"fenetre", "services", "session", "theme", "style", "annonce", "ui:clair",
+                                      "identifiants", "userPwd", "coffre", "sauvegarde", "drive"}));
     e.ouvrir();
-    ASSERT_TRUE(testsupport::attendre([&] { return e.ordre.contains(QStringLiteral("base:x")); }));
-    EXPECT_EQ(e.ordre.mid(12), (QStringList{"rootPwd", "base:x"}));
+    ASSERT_TRUE(testsupport::attendre([&] { return e.ordre().contains(QStringLiteral("base:x")); }));
+    EXPECT_EQ(e.ordre().mid(12), (QStringList{"rootPwd", "base:x"}));
 }
 
 TEST(Demarrage, UnTrousseauQuiRepondATempsNeChangeRien) {
@@ -329,8 +348,8 @@ TEST(Demarrage, UnTrousseauQuiRepondATempsNeChangeRien) {
     executerDemarrage(
         e, [&] { fini = true; }, 5000);
     ASSERT_TRUE(testsupport::attendre([&] { return fini; }));
-    EXPECT_FALSE(e.ordre.contains(QStringLiteral("coffre")));
-    EXPECT_EQ(e.ordre.mid(9, 2), (QStringList{"rootPwd", "base:aucun"}));
+    EXPECT_FALSE(e.ordre().contains(QStringLiteral("coffre")));
+    EXPECT_EQ(e.ordre().mid(9, 2), (QStringList{"rootPwd", "base:aucun"}));
 }
 
 TEST(Demarrage, SansMotDePasseAucuneTentative) {

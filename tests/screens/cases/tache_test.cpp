@@ -2,12 +2,14 @@
 // one that is not ours reaches it as "Erreur inattendue" with its trace left in the log; the failure
 // arrives whole (its kind, title, sentence, the server's number), the server's words only in the log;
 // a continuation that throws leaves the program running and the pool's count right; a work of several
-// calls keeps the outcome of each.
+// calls keeps the outcome of each; a work taken from the pool's queue reads what its screen made, and its
+// continuation what the work made.
 
 #include "core/widgets/barre_message.h"
 #include "core/widgets/tache.h"
 #include "platform/db_types.h"
 #include "platform/erreurs.h"
+#include "platform/executeur.h"
 #include "platform/journal.h"
 #include "services/caisse/caisse_service.h"
 #include "services/commun/droits_session.h"
@@ -16,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -177,6 +182,37 @@ TEST(SuiteQuiLance, LeProgrammeContinueEtLAttenteSeTermine) {
     ASSERT_TRUE(barre);
     EXPECT_EQ(barre->texte(), QStringLiteral("Vous n'avez pas le droit de régler la sauvegarde en ligne."));
     EXPECT_EQ(barre->genre(), BarreMessage::Genre::erreur);
+}
+
+// Every thread of the pool busy: the work waits in the pool's queue and is taken by a thread that has just
+// ended another. It reads what the screen made before starting it, and its continuation what it made;
+// under the thread checker (TOLVANE_SANITIZER=thread) a hand-over the checker cannot see is a report.
+TEST(RemiseTache, LeTravailEtSaSuiteLisentCeQueLAutreFilAEcrit) {
+    const int fils = tache::pool().maxThreadCount();
+    // Relaxed on purpose: the busy threads must not order the hand-over themselves.
+    std::atomic<int> occupes{0};
+    std::atomic<bool> liberes{false};
+    for (int i = 0; i < fils; ++i)
+        executeur::lancer("test.occuper", [&] {
+            occupes.fetch_add(1, std::memory_order_relaxed);
+            while (!liberes.load(std::memory_order_relaxed)) QThread::yieldCurrentThread();
+        });
+    ASSERT_TRUE(testsupport::attendre([&] { return occupes.load(std::memory_order_relaxed) == fils; }));
+    const QStringList commande{QStringLiteral("Castel 65 cl"), QStringLiteral("Flag 65 cl")};
+    std::optional<QStringList> recu;
+    tache::lancer(
+        nullptr,
+        [commande] {
+            QStringList lignes = commande;
+            lignes << QStringLiteral("33 Export 50 cl");
+            return lignes;
+        },
+        [&](tache::Issue<QStringList> r) { recu = r.ok() ? *r : QStringList{}; });
+    liberes.store(true, std::memory_order_relaxed);
+    ASSERT_TRUE(tache::attendreFin(5000));
+    ASSERT_TRUE(recu.has_value());
+    EXPECT_EQ(*recu, (QStringList{QStringLiteral("Castel 65 cl"), QStringLiteral("Flag 65 cl"),
+                                  QStringLiteral("33 Export 50 cl")}));
 }
 
 }  // namespace

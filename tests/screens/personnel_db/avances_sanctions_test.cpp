@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -63,22 +64,34 @@ public:
     bool estGerantOuAdmin() const override { return admin; }
 };
 
-// A print system with one printer, "Bureau", that records the jobs it is given.
+// A print system with one printer, "Bureau", that records the jobs it is given (on the worker that prints,
+// while the test reads them on the UI thread).
 class ImpressionFaite : public tolvane::PdfPrintingPlugin {
 public:
-    QStringList travaux;
+    QStringList travaux() const {
+        std::lock_guard l(verrou_);
+        return travaux_;
+    }
     QList<tolvane::PrinterInfo> printers(QString*) override { return {{QStringLiteral("Bureau"), true}}; }
     QString defaultPrinter() override { return QStringLiteral("Bureau"); }
     bool printPdf(const QString& p, const QByteArray& pdf, const QString& job, QString*) override {
-        travaux << p + u'|' + job + u'|' + QString::number(pdf.startsWith("%PDF"));
+        noter(p + u'|' + job + u'|' + QString::number(pdf.startsWith("%PDF")));
         return true;
     }
     bool printRaw(const QString&, const QByteArray&, const QString&, QString*) override { return false; }
     bool printWithDialog(QWidget*, const QByteArray&, const QString& job, QString*) override {
-        travaux << QStringLiteral("dialogue|") + job;
+        noter(QStringLiteral("dialogue|") + job);
         return true;
     }
     bool savePdf(QWidget*, const QByteArray&, const QString&, QString*) override { return false; }
+
+private:
+    void noter(const QString& travail) {
+        std::lock_guard l(verrou_);
+        travaux_ << travail;
+    }
+    mutable std::mutex verrou_;
+    QStringList travaux_;
 };
 
 class BaseAvances : public testsupport::BaseDeDonneesTest {
@@ -653,17 +666,17 @@ TEST_F(EcransAvances, LeBulletinSOuvreDepuisLesPaiementsEtLaFactureVaALImprimant
         QStringLiteral("Cuisine"), &faite);
     ASSERT_TRUE(testsupport::attendre([&] { return !barre().isEmpty(); }, 20000));
     EXPECT_EQ(barre(), "Imprimante \"Cuisine\" introuvable");
-    EXPECT_TRUE(faite.travaux.isEmpty());
+    EXPECT_TRUE(faite.travaux().isEmpty());
     impressionpersonnel::imprimerA4A5(
         p, [&] { return bulletin_paie_pdf::genererBulletinPaiePdf(b); }, QStringLiteral("Bulletin_Paie_50"),
         QStringLiteral("Bureau"), &faite);
-    ASSERT_TRUE(testsupport::attendre([&] { return faite.travaux.size() == 1; }, 20000));
-    EXPECT_EQ(faite.travaux.first(), "Bureau|Bulletin_Paie_50|1");
+    ASSERT_TRUE(testsupport::attendre([&] { return faite.travaux().size() == 1; }, 20000));
+    EXPECT_EQ(faite.travaux().first(), "Bureau|Bulletin_Paie_50|1");
     impressionpersonnel::imprimerA4A5(
         p, [&] { return bulletin_paie_pdf::genererBulletinPaiePdf(b); }, QStringLiteral("Bulletin_Paie_50"), QString(),
         &faite);
-    ASSERT_TRUE(testsupport::attendre([&] { return faite.travaux.size() == 2; }, 20000));
-    EXPECT_EQ(faite.travaux.last(), "dialogue|Bulletin_Paie_50");
+    ASSERT_TRUE(testsupport::attendre([&] { return faite.travaux().size() == 2; }, 20000));
+    EXPECT_EQ(faite.travaux().last(), "dialogue|Bulletin_Paie_50");
 }
 
 // A failed A4/A5 print names the failure in the shop's words: a refusal keeps its sentence, the words of the
@@ -701,7 +714,7 @@ TEST_F(EcransAvances, UneFactureQuiNeSImprimePasDitSaPhraseEtLaisseLesMotsTechni
         EXPECT_EQ(barre(), c.attendu);
         EXPECT_TRUE(capture.contient(QStringLiteral("imprimerA4A5 error: ") + c.journalise));
     }
-    EXPECT_TRUE(faite.travaux.isEmpty());
+    EXPECT_TRUE(faite.travaux().isEmpty());
 }
 
 }  // namespace
