@@ -79,7 +79,8 @@ bool Win32Window::CreateNativeWindow(const QString& title, QPoint origin, QSize 
     const QImage icone = lecteur.read();
     if (!icone.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(icone)));
     w->setGeometry(QRect(origin, size));
-    ApplyTitleBarTheme(w);
+    // The desktop's answer may take a D-Bus round trip: it is asked beside the start, not before it.
+    ApplyTitleBarThemeLater(w);
     return OnWindowCreated();
 }
 
@@ -145,6 +146,12 @@ void ApplyTitleBarTheme(QWidget* window) {
     const auto dark = desktopPrefersDark();
     if (!dark) return;  // unreadable: keep the system default
     setTitleBarDark(window, *dark);
+}
+
+void ApplyTitleBarThemeLater(QWidget* window) {
+    desktopPrefersDarkLater(window, [w = QPointer<QWidget>(window)](std::optional<bool> dark) {
+        if (dark && w) setTitleBarDark(w, *dark);
+    });
 }
 
 }  // namespace host

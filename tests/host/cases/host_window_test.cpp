@@ -90,3 +90,24 @@ TEST(FenetreHote, BarreDeTitreSuitLeBureau) {
     EXPECT_FALSE(w.property("tolvane_titlebar_sombre").toBool());
     qunsetenv("TOLVANE_THEME_BUREAU");
 }
+
+// The desktop's answer does not hold the window back: a forced preference applies at once, and a window
+// that goes before the portal answers is never touched (its pending call goes with it).
+TEST(FenetreHote, BarreDeTitreSuitLeBureauSansAttendreSaReponse) {
+    qputenv("TOLVANE_THEME_BUREAU", "sombre");
+    {
+        QWidget w;
+        host::ApplyTitleBarThemeLater(&w);
+        EXPECT_TRUE(w.property("tolvane_titlebar_sombre").toBool());
+    }
+    qunsetenv("TOLVANE_THEME_BUREAU");
+    QWidget reste;
+    host::ApplyTitleBarThemeLater(&reste);
+    auto* partie = new QWidget;
+    host::ApplyTitleBarThemeLater(partie);
+    delete partie;
+    // The portal's time-out is 300 ms: its answer, or its failure, has come by then. The tests' bus has no
+    // portal: no preference, so the frame is left as the system draws it.
+    testsupport::attendre([] { return false; }, 600);
+    EXPECT_FALSE(reste.property("tolvane_titlebar_sombre").isValid());
+}
