@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace host {
@@ -149,8 +150,14 @@ void ApplyTitleBarTheme(QWidget* window) {
 }
 
 void ApplyTitleBarThemeLater(QWidget* window) {
-    desktopPrefersDarkLater(window, [w = QPointer<QWidget>(window)](std::optional<bool> dark) {
-        if (dark && w) setTitleBarDark(w, *dark);
+    if (!window) return;
+    // On a worker: the session bus's connection and the portal's answer are both waited for there. The
+    // global pool is waited for when the application goes, so the read never outlives it.
+    QThreadPool::globalInstance()->start([w = QPointer<QWidget>(window)] {
+        const auto dark = desktopPrefersDark();
+        if (!dark) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [w, sombre = *dark] { setTitleBarDark(w, sombre); }, Qt::QueuedConnection);
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -14,22 +13,15 @@
 
 namespace host {
 
-namespace {
-
-std::optional<bool> forcedPreference() {
+std::optional<bool> desktopPrefersDark() {
     if (const QByteArray forced = qgetenv("TOLVANE_THEME_BUREAU"); !forced.isEmpty()) return forced == "sombre";
-    return std::nullopt;
-}
-
-QDBusMessage colorSchemeRead() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    return call;
-}
-
-std::optional<bool> preferenceFromReply(const QDBusMessage& reply) {
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
     QVariant v = reply.arguments().first();
     // The value comes wrapped in one or two variants.
@@ -39,29 +31,6 @@ std::optional<bool> preferenceFromReply(const QDBusMessage& reply) {
     const uint scheme = v.toUInt(&ok);
     if (!ok || scheme == 0) return std::nullopt;  // 0: no preference
     return scheme == 1;
-}
-
-constexpr int kPortalTimeoutMs = 300;
-
-}  // namespace
-
-std::optional<bool> desktopPrefersDark() {
-    if (const auto forced = forcedPreference()) return forced;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return std::nullopt;
-    return preferenceFromReply(bus.call(colorSchemeRead(), QDBus::Block, kPortalTimeoutMs));
-}
-
-void desktopPrefersDarkLater(QObject* context, std::function<void(std::optional<bool>)> answer) {
-    if (!context || !answer) return;
-    if (const auto forced = forcedPreference()) return answer(forced);
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return answer(std::nullopt);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(colorSchemeRead(), kPortalTimeoutMs), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, answer = std::move(answer)] {
-        watcher->deleteLater();
-        answer(preferenceFromReply(watcher->reply()));
-    });
 }
 
 void setTitleBarDark(QWidget* window, bool dark) {

@@ -9,6 +9,7 @@
 #include "tolvane/pdf_printing.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -91,21 +92,23 @@ TEST(FenetreHote, BarreDeTitreSuitLeBureau) {
     qunsetenv("TOLVANE_THEME_BUREAU");
 }
 
-// The desktop's answer does not hold the window back: a forced preference applies at once, and a window
-// that goes before the portal answers is never touched (its pending call goes with it).
+// The desktop is asked on a worker: its answer reaches the window on the UI thread, and a window that goes
+// before the answer comes is never touched.
 TEST(FenetreHote, BarreDeTitreSuitLeBureauSansAttendreSaReponse) {
     qputenv("TOLVANE_THEME_BUREAU", "sombre");
     {
         QWidget w;
         host::ApplyTitleBarThemeLater(&w);
-        EXPECT_TRUE(w.property("tolvane_titlebar_sombre").toBool());
+        EXPECT_TRUE(testsupport::attendre([&] { return w.property("tolvane_titlebar_sombre").toBool(); }));
+        auto* partie = new QWidget;
+        host::ApplyTitleBarThemeLater(partie);
+        delete partie;
+        QThreadPool::globalInstance()->waitForDone();
+        testsupport::attendre([] { return false; }, 100);
     }
     qunsetenv("TOLVANE_THEME_BUREAU");
     QWidget reste;
     host::ApplyTitleBarThemeLater(&reste);
-    auto* partie = new QWidget;
-    host::ApplyTitleBarThemeLater(partie);
-    delete partie;
     // The portal's time-out is 300 ms: its answer, or its failure, has come by then. The tests' bus has no
     // portal: no preference, so the frame is left as the system draws it.
     testsupport::attendre([] { return false; }, 600);
