@@ -1,6 +1,8 @@
 // The program's start as a post starts it: build/out/tolvane (or $TOLVANE_BENCH_PROGRAMME) run in its
 // bench mode (TOLVANE_BENCH=quitter) against the test server, each run a new process.
-//   DemarrageVersConnexion  process start to the sign-in screen's first frame
+//   DemarrageVersConnexion  process start to the sign-in screen's first frame; each run is followed by one of
+//                           the bare program below, and `rapport_fenetre_nue` is the ratio of both medians,
+//                           measured on the machine as it was at the same moments
 //   ConnexionVersAccueil    successful sign-in to the main page drawn (account "banc_demarrage", no register:
 //                           the page says "Aucune caisse assignée")
 //   ConnexionVersCaisse     the same for a cashier (account "banc_caisse", register "Banc") on to the till
@@ -15,7 +17,8 @@
 // Needs an X server (DISPLAY; offscreen otherwise) and a Secret Service for the post's database password;
 // scripts/bench starts both beside a server of its own, in a network namespace of its own:
 //   unshare -n sh -c 'ip link set lo up && scripts/bench demarrage_bench --benchmark_repetitions=3'
-// Times are the program's own figures ("[BENCH] <name> <ms> ms" on its log), the median over the runs;
+// Times are the program's own figures ("[BENCH] <name> <ms> ms" on its log), the median over the runs; a
+// run without its figure is tried again (`sans_figure` counts them) and its log printed;
 // TOLVANE_BENCH_JOURNAL=1 prints each run's log.
 
 #include "support/banc_db.h"
@@ -130,6 +133,29 @@ std::optional<double> figure(const QString& journal, const QString& nom) {
     return std::nullopt;
 }
 
+// The accounts the sign-in runs use.
+void preparerComptes() {
+    auto root = bench::connexionRoot();
+    const QString hache = bcrypt::hacher(kMotDePasse).value_or(QString());
+    root->executer(QStringLiteral("DELETE FROM utilisateurs WHERE login IN (:l, :c)"),
+                   {{"l", kLogin}, {"c", kLoginCaisse}});
+    root->executer(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, actif) "
+                                  "VALUES ('Banc', 'Démarrage', :l, :h, 'admin', 1)"),
+                   {{"l", kLogin}, {"h", hache}});
+    // The cashier's register, and a few products for the till to list.
+    root->executer(QStringLiteral("DELETE FROM caisses WHERE nom = 'Banc'"));
+    const qint64 caisse =
+        qint64(root->executer(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Banc', 1)")).dernierId);
+    root->executer(QStringLiteral("DELETE FROM tarifs WHERE id BETWEEN 9101 AND 9140"));
+    for (int i = 1; i <= 40; ++i)
+        root->executer(QStringLiteral("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (:id, :nom, "
+                                      ":prix, 1000)"),
+                       {{"id", 9100 + i}, {"nom", QStringLiteral("Boisson banc %1").arg(i)}, {"prix", 250 * i}});
+    root->executer(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, actif, caisse_id) "
+                                  "VALUES ('Banc', 'Caisse', :c, :h, 'admin', 1, :k)"),
+                   {{"c", kLoginCaisse}, {"h", hache}, {"k", caisse}});
+}
+
 // The post of every run: its root folder with the shop's installation settings and the database
 // passwords to import, a first run that imports them, and the account the sign-in runs use.
 Poste& poste() {
@@ -150,26 +176,12 @@ Poste& poste() {
         ecrireFichier(racine + QStringLiteral("/config/db_creds.json"),
                       "{\"root_pwd\": \"" + echapperJson(bench::env("TOLVANE_TEST_DB_ROOT_PWD")) +
                           "\", \"user_pwd\": \"" + echapperJson(bench::env("TOLVANE_TEST_DB_USER_PWD")) + "\"}\n");
-        auto root = bench::connexionRoot();
-        const QString hache = bcrypt::hacher(kMotDePasse).value_or(QString());
-        root->executer(QStringLiteral("DELETE FROM utilisateurs WHERE login IN (:l, :c)"),
-                       {{"l", kLogin}, {"c", kLoginCaisse}});
-        root->executer(QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, actif) "
-                                      "VALUES ('Banc', 'Démarrage', :l, :h, 'admin', 1)"),
-                       {{"l", kLogin}, {"h", hache}});
-        // The cashier's register, and a few products for the till to list.
-        root->executer(QStringLiteral("DELETE FROM caisses WHERE nom = 'Banc'"));
-        const qint64 caisse =
-            qint64(root->executer(QStringLiteral("INSERT INTO caisses (nom, actif) VALUES ('Banc', 1)")).dernierId);
-        root->executer(QStringLiteral("DELETE FROM tarifs WHERE id BETWEEN 9101 AND 9140"));
-        for (int i = 1; i <= 40; ++i)
-            root->executer(QStringLiteral("INSERT INTO tarifs (id, nom, pv_standard, stock_actuel) VALUES (:id, :nom, "
-                                          ":prix, 1000)"),
-                           {{"id", 9100 + i}, {"nom", QStringLiteral("Boisson banc %1").arg(i)}, {"prix", 250 * i}});
-        root->executer(
-            QStringLiteral("INSERT INTO utilisateurs (nom, prenom, login, mot_de_passe, role, actif, caisse_id) "
-                           "VALUES ('Banc', 'Caisse', :c, :h, 'admin', 1, :k)"),
-            {{"c", kLoginCaisse}, {"h", hache}, {"k", caisse}});
+        try {
+            preparerComptes();
+        } catch (const std::exception& e) {
+            n->erreur = QStringLiteral("mise en place impossible : ") + QString::fromUtf8(e.what());
+            return n;
+        }
         n->ini = n->dossier.filePath(QStringLiteral("config/TOLVANE/tolvane.ini"));
         const auto journal = lancer(*n, Parcours::connexion);
         if (!journal || !figure(*journal, QStringLiteral("demarrage_vers_ecran_connexion")))
@@ -181,16 +193,56 @@ Poste& poste() {
     return *p;
 }
 
-void mesurer(benchmark::State& etat, Parcours parcours, const QString& nom) {
+// A run that gives no figure is tried again, up to this many times in a row, and counted: a benchmark
+// skipped in one repetition and not in another makes this Google Benchmark's statistics read a report
+// that was never filled (its crash in ComputeStats).
+constexpr int kEssais = 3;
+
+// Runs `une` until it gives a figure, at most kEssais times; `ratees` counts the runs without one.
+template <class F>
+auto essayer(F&& une, int& ratees) -> decltype(une()) {
+    for (int i = 0; i < kEssais; ++i) {
+        if (auto f = une()) return f;
+        ++ratees;
+    }
+    return std::nullopt;
+}
+
+// The bare program's figures: its first frame, then its growth to the screen's free area.
+struct FiguresNues {
+    double premiere = 0;
+    double agrandie = 0;
+};
+
+std::optional<FiguresNues> fenetreNueUneFois() {
+    const auto journal = executer(QCoreApplication::applicationFilePath(), {QStringLiteral("--fenetre-nue")},
+                                  QProcessEnvironment::systemEnvironment(), 30000);
+    const auto a = journal ? figure(*journal, QStringLiteral("fenetre_nue_premiere_image")) : std::nullopt;
+    const auto b = journal ? figure(*journal, QStringLiteral("fenetre_nue_agrandie")) : std::nullopt;
+    if (!a || !b) return std::nullopt;
+    return FiguresNues{*a, *b};
+}
+
+// With `avecNue`, each run is followed by one of the bare program, so that both are measured on the
+// machine as it is at that moment: their ratio is the figure to read on a busy machine.
+void mesurer(benchmark::State& etat, Parcours parcours, const QString& nom, bool avecNue = false) {
     Poste& p = poste();
     if (!p.erreur.isEmpty()) {
         etat.SkipWithError(p.erreur.toStdString().c_str());
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, nues;
+    int ratees = 0;
     for (auto _ : etat) {
-        const auto journal = lancer(p, parcours);
-        const auto f = journal ? figure(*journal, nom) : std::nullopt;
+        const auto f = essayer(
+            [&]() -> std::optional<double> {
+                const auto journal = lancer(p, parcours);
+                const auto g = journal ? figure(*journal, nom) : std::nullopt;
+                if (!g && journal)
+                    std::fprintf(stderr, "[banc] %s sans figure :\n%s\n", qPrintable(nom), qPrintable(*journal));
+                return g;
+            },
+            ratees);
         if (!f) {
             etat.SkipWithError(
                 (QStringLiteral("pas de figure ") + nom + QStringLiteral(" (connexion refusée, trousseau absent ?)"))
@@ -200,12 +252,19 @@ void mesurer(benchmark::State& etat, Parcours parcours, const QString& nom) {
         }
         ms.push_back(*f);
         etat.SetIterationTime(*f / 1000.0);
+        if (avecNue)
+            if (const auto n = essayer(fenetreNueUneFois, ratees)) nues.push_back(n->premiere);
     }
     etat.counters["mediane_ms"] = bench::mediane(ms);
+    etat.counters["sans_figure"] = ratees;
+    if (!nues.empty()) {
+        etat.counters["fenetre_nue_ms"] = bench::mediane(nues);
+        etat.counters["rapport_fenetre_nue"] = bench::mediane(ms) / bench::mediane(nues);
+    }
 }
 
 void DemarrageVersConnexion(benchmark::State& etat) {
-    mesurer(etat, Parcours::connexion, QStringLiteral("demarrage_vers_ecran_connexion"));
+    mesurer(etat, Parcours::connexion, QStringLiteral("demarrage_vers_ecran_connexion"), true);
 }
 BENCHMARK(DemarrageVersConnexion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -228,25 +287,38 @@ void BibliothequesAuDemarrage(benchmark::State& etat) {
     static const QRegularExpression son(
         QStringLiteral("Multimedia|libpulse|libFLAC|libvorbis|libopus|libmpg123|libmp3lame"));
     static const QRegularExpression format(QStringLiteral("/plugins/imageformats/"));
-    int bibliotheques = 0;
-    int audio = 0;
-    int formats = 0;
+    struct Compte {
+        int bibliotheques = 0;
+        int audio = 0;
+        int formats = 0;
+    };
+    Compte c;
+    int ratees = 0;
     for (auto _ : etat) {
-        const auto journal = lancer(p, Parcours::connexion, true);
-        const qsizetype fin = journal ? journal->indexOf(QStringLiteral("[BENCH] demarrage_vers_ecran_connexion")) : -1;
-        if (fin < 0) {
+        const auto compte = essayer(
+            [&]() -> std::optional<Compte> {
+                const auto journal = lancer(p, Parcours::connexion, true);
+                const qsizetype fin =
+                    journal ? journal->indexOf(QStringLiteral("[BENCH] demarrage_vers_ecran_connexion")) : -1;
+                if (fin < 0) return std::nullopt;
+                Compte n;
+                for (const QString& l : journal->left(fin).split(QLatin1Char('\n'))) {
+                    const qsizetype i = l.indexOf(QStringLiteral("generating link map"));
+                    if (i < 0) continue;
+                    ++n.bibliotheques;
+                    if (son.match(l).hasMatch()) ++n.audio;
+                    if (format.match(l).hasMatch()) ++n.formats;
+                }
+                return n;
+            },
+            ratees);
+        if (!compte) {
             etat.SkipWithError("pas d'écran de connexion");
             return;
         }
-        bibliotheques = audio = formats = 0;
-        for (const QString& l : journal->left(fin).split(QLatin1Char('\n'))) {
-            const qsizetype i = l.indexOf(QStringLiteral("generating link map"));
-            if (i < 0) continue;
-            ++bibliotheques;
-            if (son.match(l).hasMatch()) ++audio;
-            if (format.match(l).hasMatch()) ++formats;
-        }
+        c = *compte;
     }
+    const int bibliotheques = c.bibliotheques, audio = c.audio, formats = c.formats;
     etat.counters["bibliotheques"] = bibliotheques;
     etat.counters["son_et_video"] = audio;
     etat.counters["formats_image"] = formats;
@@ -294,25 +366,20 @@ int fenetreNue(int argc, char** argv) {
 
 void FenetreNue(benchmark::State& etat) {
     std::vector<double> premiere, agrandie;
+    int ratees = 0;
     for (auto _ : etat) {
-        const auto journal = executer(QCoreApplication::applicationFilePath(), {QStringLiteral("--fenetre-nue")},
-                                      QProcessEnvironment::systemEnvironment(), 30000);
-        if (!journal) {
-            etat.SkipWithError("la fenêtre nue ne s'est pas fermée");
-            return;
-        }
-        const auto a = figure(*journal, QStringLiteral("fenetre_nue_premiere_image"));
-        const auto b = figure(*journal, QStringLiteral("fenetre_nue_agrandie"));
-        if (!a || !b) {
+        const auto f = essayer(fenetreNueUneFois, ratees);
+        if (!f) {
             etat.SkipWithError("pas de figure de la fenêtre nue");
             return;
         }
-        premiere.push_back(*a);
-        agrandie.push_back(*b);
-        etat.SetIterationTime(*a / 1000.0);
+        premiere.push_back(f->premiere);
+        agrandie.push_back(f->agrandie);
+        etat.SetIterationTime(f->premiere / 1000.0);
     }
     etat.counters["premiere_image_ms"] = bench::mediane(premiere);
     etat.counters["agrandie_ms"] = bench::mediane(agrandie);
+    etat.counters["sans_figure"] = ratees;
 }
 BENCHMARK(FenetreNue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace host {
@@ -79,7 +80,8 @@ bool Win32Window::CreateNativeWindow(const QString& title, QPoint origin, QSize 
     const QImage icone = lecteur.read();
     if (!icone.isNull()) w->setWindowIcon(QIcon(QPixmap::fromImage(icone)));
     w->setGeometry(QRect(origin, size));
-    ApplyTitleBarTheme(w);
+    // The desktop's answer may take a D-Bus round trip: it is asked beside the start, not before it.
+    ApplyTitleBarThemeLater(w);
     return OnWindowCreated();
 }
 
@@ -145,6 +147,18 @@ void ApplyTitleBarTheme(QWidget* window) {
     const auto dark = desktopPrefersDark();
     if (!dark) return;  // unreadable: keep the system default
     setTitleBarDark(window, *dark);
+}
+
+void ApplyTitleBarThemeLater(QWidget* window) {
+    if (!window) return;
+    // On a worker: the session bus's connection and the portal's answer are both waited for there. The
+    // global pool is waited for when the application goes, so the read never outlives it.
+    QThreadPool::globalInstance()->start([w = QPointer<QWidget>(window)] {
+        const auto dark = desktopPrefersDark();
+        if (!dark) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [w, sombre = *dark] { setTitleBarDark(w, sombre); }, Qt::QueuedConnection);
+    });
 }
 
 }  // namespace host

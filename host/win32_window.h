@@ -72,5 +72,7 @@ private:
 
 // Dark title bar when the desktop prefers a dark colour scheme; nothing when that cannot be read.
 void ApplyTitleBarTheme(QWidget* window);
+// The same without waiting for the desktop: applied when its answer comes, while `window` still exists.
+void ApplyTitleBarThemeLater(QWidget* window);
 
 }  // namespace host

@@ -51,17 +51,19 @@ private:
 
 void nouvelEcran(QWidget* racine, std::function<void(QWidget*)> fait) { new GuetEcran(racine, std::move(fait)); }
 
-// Calls `fait` on the turn after the first paint of a widget named `nom`, wherever it shows, once.
+// Calls `fait` on the turn after the first paint of a widget named `nom`, wherever it shows, or of
+// `cible` itself, once. The application's filter sees a paint before the widget's own watchers: the
+// figure is taken ahead of the work they start after that frame.
 class GuetPeinture final : public QObject {
 public:
-    GuetPeinture(QString nom, std::function<void()> fait)
-        : QObject(qApp), nom_(std::move(nom)), fait_(std::move(fait)) {
+    GuetPeinture(QString nom, QWidget* cible, std::function<void()> fait)
+        : QObject(qApp), nom_(std::move(nom)), cible_(cible), parCible_(cible != nullptr), fait_(std::move(fait)) {
         qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Paint && fait_ && o->objectName() == nom_) {
+        if (e->type() == QEvent::Paint && fait_ && (parCible_ ? o == cible_.data() : o->objectName() == nom_)) {
             QTimer::singleShot(0, qApp, std::move(fait_));
             fait_ = nullptr;
             qApp->removeEventFilter(this);
@@ -72,10 +74,16 @@ protected:
 
 private:
     QString nom_;
+    QPointer<QWidget> cible_;
+    bool parCible_;
     std::function<void()> fait_;
 };
 
-void premierePeintureDe(const QString& nom, std::function<void()> fait) { new GuetPeinture(nom, std::move(fait)); }
+void premierePeintureDe(const QString& nom, std::function<void()> fait) {
+    new GuetPeinture(nom, nullptr, std::move(fait));
+}
+
+void premierePeinture(QWidget* w, std::function<void()> fait) { new GuetPeinture(QString(), w, std::move(fait)); }
 
 void rapporter(const char* nom, double ms) {
     journal::ecrire(QStringLiteral("[BENCH] %1 %2 ms").arg(QString::fromLatin1(nom)).arg(ms, 0, 'f', 1));
@@ -115,13 +123,13 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
     *surEcran = [r, services] {
         if (!r || !r->ecranCourant()) return;
         if (r->ecran() != TolvaneApp::Ecran::connexion) {
-            premierepeinture::apres(r->ecranCourant(), r->ecranCourant(), [] {
+            premierePeinture(r->ecranCourant(), [] {
                 rapporter("demarrage_vers_premiere_page", msDepuisLancement());
                 finir();
             });
             return;
         }
-        premierepeinture::apres(r->ecranCourant(), r->ecranCourant(), [r, services] {
+        premierePeinture(r->ecranCourant(), [r, services] {
             rapporter("demarrage_vers_ecran_connexion", msDepuisLancement());
             const QString login = qEnvironmentVariable("TOLVANE_BENCH_LOGIN");
             const QString mdp = qEnvironmentVariable("TOLVANE_BENCH_MDP");
@@ -178,7 +186,9 @@ void suivre(TolvaneApp* racine, const ServicesApplication& sv) {
             (*essai)();
         });
     };
-    QTimer::singleShot(0, racine, [surEcran] { (*surEcran)(); });
+    // Watched from here, before the loop turns: the screen's first paint comes on the loop's next turns,
+    // and a watch set up after it would report a later frame, or none.
+    (*surEcran)();
 }
 
 }  // namespace mesure

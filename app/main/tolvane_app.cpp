@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/filtre_molette.h"
+#include "core/widgets/premiere_peinture.h"
 #include "core/widgets/style_application.h"
 #include "core/widgets/tache.h"
 #include "platform/plugins.h"
@@ -52,7 +53,10 @@ TolvaneApp::TolvaneApp(ServicesApplication& services, bool isDark, QWidget* pare
     : QWidget(parent), services_(services), session_(*services.session), fenetre_(services.fenetre), isDark_(isDark) {
     setObjectName(QStringLiteral("TolvaneApp"));
     filtremolette::installer();
-    appliquerTheme(isDark_);
+    // A start on the sign-in screen reads only the sheet's part it shows; the whole sheet, which every
+    // other screen and dialog needs, follows its first frame.
+    feuilleConnexion_ = !session_.userId().has_value();
+    appliquerTheme(isDark_, feuilleConnexion_ ? Feuille::connexion : Feuille::complete);
     if (fenetre_) fenetre_->addListener(this);
     // The window-management plug-in goes with the engine, before the widgets: let go of it first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -63,19 +67,29 @@ TolvaneApp::TolvaneApp(ServicesApplication& services, bool isDark, QWidget* pare
     connect(&session_, &SessionShell::changed, this, &TolvaneApp::selectionner, Qt::QueuedConnection);
     if (parent) resize(parent->size());
     selectionner();
+    if (feuilleConnexion_ && courant_)
+        // One turn more than the frame's own work, so that the frame's followers run first.
+        premierepeinture::apres(courant_, this,
+                                [this] { QTimer::singleShot(0, this, [this] { _feuilleComplete(); }); });
 }
 
 TolvaneApp::~TolvaneApp() {
     if (fenetre_) fenetre_->removeListener(this);
 }
 
-void TolvaneApp::appliquerTheme(bool sombre) {
+void TolvaneApp::_feuilleComplete() {
+    if (!feuilleConnexion_) return;
+    feuilleConnexion_ = false;
+    appliquerTheme(isDark_);
+}
+
+void TolvaneApp::appliquerTheme(bool sombre, Feuille feuille) {
     AppTheme::definirSombre(sombre);
     // The check boxes and radio buttons are painted by the style from the theme's roles.
     StyleApplication::installer();
     const ThemeTolvane& t = sombre ? AppTheme::dark() : AppTheme::light();
     QApplication::setPalette(t.palette());
-    qApp->setStyleSheet(t.feuilleDeStyle());
+    qApp->setStyleSheet(feuille == Feuille::connexion ? t.feuilleDeStyleConnexion() : t.feuilleDeStyle());
 }
 
 void TolvaneApp::_applySystemUiStyle(bool) {
@@ -91,6 +105,7 @@ void TolvaneApp::selectionner() {
             courant_->hide();
             courant_->deleteLater();
         }
+        if (voulu != Ecran::connexion) _feuilleComplete();
         QWidget* w = nullptr;
         switch (voulu) {
             case Ecran::connexion:
@@ -172,6 +187,7 @@ void TolvaneApp::_toggleTheme() {
     // The old colours fade out over the new ones (200 ms).
     QPixmap avant = grab();
     isDark_ = !isDark_;
+    feuilleConnexion_ = false;
     appliquerTheme(isDark_);
     if (auto* d = qobject_cast<DashboardScreen*>(courant_.data())) d->mettreAJour(isDark_);
     if (!avant.isNull() && isVisible()) {

@@ -39,8 +39,10 @@ public:
 
     void _toggleTheme();
     static void _applySystemUiStyle(bool sombre);
+    // Which sheet: the whole one, or its beginning that the sign-in screen shows.
+    enum class Feuille { complete, connexion };
     // Palette, style sheet and the theme screens read.
-    static void appliquerTheme(bool sombre);
+    static void appliquerTheme(bool sombre, Feuille feuille = Feuille::complete);
 
     void onWindowClose() override;
 
@@ -58,6 +60,7 @@ private:
     static QSize tailleTravail();
 
     void selectionner();
+    void _feuilleComplete();
     void _appliquerFenetre(bool connecte);
     void _gererImpressionAuto(bool connecte);
 
@@ -69,4 +72,6 @@ private:
     bool impressionAutoActive_ = false;
     Ecran ecran_ = Ecran::aucun;
     QPointer<QWidget> courant_;
+    // The sign-in's sheet is in force: the whole one replaces it before any other screen.
+    bool feuilleConnexion_ = false;
 };

@@ -277,7 +277,11 @@ QPalette ThemeTolvane::palette() const {
 
 // One style sheet for the whole application. Buttons and panels take a "variante" or "role" property;
 // screens set properties, never colours of their own for these controls.
-QString ThemeTolvane::feuilleDeStyle() const {
+QString ThemeTolvane::feuilleDeStyle() const { return feuilleDesParties(feuilles::parties()); }
+
+QString ThemeTolvane::feuilleDeStyleConnexion() const { return feuilleDesParties(feuilles::partiesConnexion()); }
+
+QString ThemeTolvane::feuilleDesParties(const std::vector<feuilles::Partie>& parties) const {
     QString s = QStringLiteral(R"(
 QWidget { color: %TEXTE%; font-family: "Roboto", "Noto Sans", "DejaVu Sans"; font-size: 14px; }
 QToolTip { font-size: 12px; padding: 4px 6px; border: none; }
@@ -326,7 +330,7 @@ QMenu::item:disabled { color: %TEXTE%; }
 QMenu::separator { height: 1px; background: %BORDURE%; margin: 4px 0; }
 )");
     s += vocabulaireTexte();
-    for (const auto& partie : feuilles::parties()) s += partie(*this);
+    for (const auto& partie : parties) s += partie(*this);
     return remplirCouleurs(s);
 }
 

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QString>
 
+#include <vector>
+
 // The colours a screen paints or tints with, named by what they are for; each theme gives its own.
 // A picture tinted by role follows a theme switch (icones::icone, icones::poser, Pictogramme).
 enum class RoleCouleur {
@@ -115,10 +117,16 @@ struct ThemeTolvane {
     // The application's sheet: the common rules, the text vocabulary (core/widgets/apparence.h) and each
     // area's part (core/theme/feuilles/).
     QString feuilleDeStyle() const;
+    // The sheet's beginning, up to the sign-in's part: all that the sign-in screen shows draws as under
+    // the whole sheet, which takes several times as long to read and match.
+    QString feuilleDeStyleConnexion() const;
     // Fills a sheet template's colour tokens with this theme's colours: %TEXTE% %SECOND% %CARTE%
     // %BORDURE% %CHAMP% %BOUTON% %BOUTONSURVOL% %LEGER% %SURVOL% %PRIMAIRE% %FONDPAGE% %SURFACE%
     // %ACCENT% %SUCCES% %ERREUR% %AVERT% %OR%.
     QString remplirCouleurs(QString gabarit) const;
+
+private:
+    QString feuilleDesParties(const std::vector<QString (*)(const ThemeTolvane&)>& parties) const;
 };
 
 // Fixed colours of the shell, the same in both themes.

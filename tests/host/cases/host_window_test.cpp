@@ -9,6 +9,7 @@
 #include "tolvane/pdf_printing.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -89,4 +90,27 @@ TEST(FenetreHote, BarreDeTitreSuitLeBureau) {
     host::ApplyTitleBarTheme(&w);
     EXPECT_FALSE(w.property("tolvane_titlebar_sombre").toBool());
     qunsetenv("TOLVANE_THEME_BUREAU");
+}
+
+// The desktop is asked on a worker: its answer reaches the window on the UI thread, and a window that goes
+// before the answer comes is never touched.
+TEST(FenetreHote, BarreDeTitreSuitLeBureauSansAttendreSaReponse) {
+    qputenv("TOLVANE_THEME_BUREAU", "sombre");
+    {
+        QWidget w;
+        host::ApplyTitleBarThemeLater(&w);
+        EXPECT_TRUE(testsupport::attendre([&] { return w.property("tolvane_titlebar_sombre").toBool(); }));
+        auto* partie = new QWidget;
+        host::ApplyTitleBarThemeLater(partie);
+        delete partie;
+        QThreadPool::globalInstance()->waitForDone();
+        testsupport::attendre([] { return false; }, 100);
+    }
+    qunsetenv("TOLVANE_THEME_BUREAU");
+    QWidget reste;
+    host::ApplyTitleBarThemeLater(&reste);
+    // The portal's time-out is 300 ms: its answer, or its failure, has come by then. The tests' bus has no
+    // portal: no preference, so the frame is left as the system draws it.
+    testsupport::attendre([] { return false; }, 600);
+    EXPECT_FALSE(reste.property("tolvane_titlebar_sombre").isValid());
 }

@@ -16,6 +16,7 @@
 #include "support/environnement_test.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,54 @@ std::string premierEcart(const QImage& a, const QImage& b) {
             if (a.pixel(x, y) != b.pixel(x, y))
                 return "premier pixel différent en " + std::to_string(x) + "," + std::to_string(y);
     return {};
+}
+
+// The sign-in screen under the sheet's beginning that it opens with is exactly the one under the whole
+// sheet, whether the whole sheet replaces it on the open screen (after its first frame) or the screen
+// opens under it: in both themes, on the form the start shows and on the server panel.
+TEST(EcransReference, LaConnexionSousSaPartieDeLaFeuilleEstCelleSousLaFeuilleEntiere) {
+    const int clignotement = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);  // a caret that blinks would differ between two pictures
+    for (const bool sombre : {false, true})
+        for (const bool panneau : {false, true}) {
+            SCOPED_TRACE(std::string(sombre ? "sombre" : "clair") + (panneau ? ", panneau" : ", formulaire"));
+            DatabaseService db;
+            if (panneau)
+                db.init(std::nullopt);
+            else
+                db.annoncerConnexion();
+            FauxSession s;
+            ServicesDeTest sv;
+            sv.session = &s;
+            sv.db = &db;
+            // The pictures under the sheet it opens with and, when `remplacer`, after the whole one.
+            auto rendu = [&](TolvaneApp::Feuille feuille, bool remplacer) {
+                TolvaneApp::appliquerTheme(sombre, feuille);
+                QWidget fenetre;
+                fenetre.resize(480, 600);
+                LoginScreen e(sv, &fenetre);
+                e.resize(480, 600);
+                fenetre.show();
+                figer(&fenetre);
+                std::vector<QImage> images{fenetre.grab().toImage().convertToFormat(QImage::Format_RGB32)};
+                if (remplacer) {
+                    TolvaneApp::appliquerTheme(sombre);
+                    figer(&fenetre);
+                    images.push_back(fenetre.grab().toImage().convertToFormat(QImage::Format_RGB32));
+                }
+                return images;
+            };
+            const auto partie = rendu(TolvaneApp::Feuille::connexion, true);
+            const QImage entiere = rendu(TolvaneApp::Feuille::complete, false).front();
+            if (partie.front() != entiere) {
+                partie.front().save(testsupport::dossierTemporaire() + QStringLiteral("/connexion_partie.png"));
+                entiere.save(testsupport::dossierTemporaire() + QStringLiteral("/connexion_entiere.png"));
+            }
+            EXPECT_TRUE(partie.front() == entiere) << premierEcart(partie.front(), entiere);
+            EXPECT_TRUE(partie.back() == entiere) << premierEcart(partie.back(), entiere);
+        }
+    QApplication::setCursorFlashTime(clignotement);
+    TolvaneApp::appliquerTheme(false);
 }
 
 // A theme switch restyles a dialog already open, its title pictogram included: opened in light then

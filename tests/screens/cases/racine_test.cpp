@@ -121,6 +121,43 @@ TEST(Racine, EtatsDeLaFenetre) {
     EXPECT_FALSE(imprime);
 }
 
+// A start on the sign-in screen reads only its part of the sheet; the whole sheet is in force after its
+// first frame, and at once for a restored session or a sign-in that comes before that frame.
+TEST(Racine, LaFeuilleEntiereSuitLaPremiereImageDeLaConnexion) {
+    const QString entiere = AppTheme::light().feuilleDeStyle();
+    const QString connexion = AppTheme::light().feuilleDeStyleConnexion();
+    ASSERT_LT(connexion.size(), entiere.size() / 2);
+    ASSERT_TRUE(entiere.startsWith(connexion));
+    {
+        Fenetre f;
+        FauxSession s;
+        f.sv.session = &s;
+        TolvaneApp racine(f.sv, false, &f.fenetre);
+        EXPECT_EQ(qApp->styleSheet(), connexion);
+        racine.show();
+        ASSERT_TRUE(testsupport::attendre([&] { return qApp->styleSheet() == entiere; }));
+        EXPECT_EQ(racine.ecran(), TolvaneApp::Ecran::connexion);
+    }
+    {
+        Fenetre f;
+        FauxSession s;
+        f.sv.session = &s;
+        TolvaneApp racine(f.sv, false, &f.fenetre);
+        ASSERT_EQ(qApp->styleSheet(), connexion);
+        s.connecterComme(QStringLiteral("admin"));
+        ASSERT_TRUE(testsupport::attendre([&] { return racine.ecran() == TolvaneApp::Ecran::tableauDeBord; }));
+        EXPECT_EQ(qApp->styleSheet(), entiere);
+    }
+    {
+        Fenetre f;
+        FauxSession s;
+        s.connecterComme(QStringLiteral("admin"));
+        f.sv.session = &s;
+        TolvaneApp racine(f.sv, false, &f.fenetre);
+        EXPECT_EQ(qApp->styleSheet(), entiere);
+    }
+}
+
 // A shown window changes its title-bar buttons in place: it is never hidden and shown again (an unmap
 // and a map of the window system each time, on every sign-in and sign-out).
 TEST(Racine, BoutonsChangesSansCacherLaFenetre) {

@@ -1,5 +1,7 @@
 #include "core/theme/feuilles/feuilles.h"
 
+#include <algorithm>
+
 namespace feuilles {
 
 const std::vector<Partie>& parties() {
@@ -26,6 +28,11 @@ const std::vector<Partie>& parties() {
                                        statistiques,
                                        commandesFournisseur,
                                        historiqueFournisseurs};
+    return p;
+}
+
+const std::vector<Partie>& partiesConnexion() {
+    static const std::vector<Partie> p(parties().begin(), std::find(parties().begin(), parties().end(), auth) + 1);
     return p;
 }
 

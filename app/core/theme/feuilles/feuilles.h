@@ -38,5 +38,7 @@ QString vente(const ThemeTolvane& t);
 using Partie = QString (*)(const ThemeTolvane&);
 // In the order they are appended to the sheet.
 const std::vector<Partie>& parties();
+// The list's beginning up to the sign-in's part, in the same order.
+const std::vector<Partie>& partiesConnexion();
 
 }  // namespace feuilles
