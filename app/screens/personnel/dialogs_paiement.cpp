@@ -191,6 +191,9 @@ void DialogPaiementSalaire::construirePrimesEtSanctions(QWidget* form, QVBoxLayo
     attentePrimes_ = new QLabel(QStringLiteral("Calcul des primes variables..."), form);
     apparence::ton(attentePrimes_, apparence::Ton::secondaire);
     v->addWidget(attentePrimes_);
+    echecPrimes_ = new listeperiode::EchecLecture(form, QStringLiteral("les primes variables"),
+                                                  [this] { _chargerTypesPrimesVariables(); });
+    v->addWidget(echecPrimes_);
     boitePrimes_ = new QFrame(form);
     boitePrimes_->setObjectName(QStringLiteral("boitePrimesVariables"));
     boitePrimes_->setProperty("boitePersonnel", true);
@@ -324,7 +327,7 @@ void DialogPaiementSalaire::_chargerTypesPrimesVariables() {
         },
         [this](tache::Issue<QList<TypeMontant>> r) {
             primes_.clear();
-            if (r.ok())
+            if (echecPrimes_->lu(r))
                 for (const TypeMontant& t : *r) primes_.append({t, {}, {}, std::nullopt});
             recalcul_ = false;
             _recalculerPrimesVariables();
@@ -361,21 +364,16 @@ void DialogPaiementSalaire::_recalculerPrimesVariables() {
                 if (t.estAnciennete()) {
                     c.montant = PrimesCalculService::calculerPrimeAnciennete(t, employe.date_embauche, date);
                 } else if (t.estPaliers() && (employe.evaluer_ca_total || employe.utilisateur_id)) {
-                    // A turnover that cannot be read counts nothing.
-                    try {
-                        c.realise = calcul.calculerRealise(m, employe, date);
-                        c.montant = calcul.calculerPrimePaliers(t, c.realise);
-                    } catch (const std::exception& e) {
-                        journal::erreur("PrimesCalculService.calculerRealise", e);
-                        c = {t.id, {}, {}};
-                    }
+                    // A turnover that cannot be read fails the whole calculation: a bonus of 0 would be paid.
+                    c.realise = calcul.calculerRealise(m, employe, date);
+                    c.montant = calcul.calculerPrimePaliers(t, c.realise);
                 }
                 l.append(c);
             }
             return l;
         },
         [this](tache::Issue<QList<Calcul>> r) {
-            if (r.ok())
+            if (echecPrimes_->lu(r))
                 for (const Calcul& c : *r)
                     for (PrimeVariable& p : primes_)
                         if (p.type.id == c.typeId) {
@@ -508,7 +506,7 @@ void DialogPaiementSalaire::actualiser() {
     net_->setText(texteMontant(m.net(), StyleMontant::document));
     apparence::ton(net_, m.net().estNegatif() ? apparence::Ton::erreur : apparence::Ton::aucun);
     payer_->setEnabled(!enregistrement_ && choisi_.has_value() && m.payable() && !echecAvances_->enEchec() &&
-                       !echecSanctions_->enEchec());
+                       !echecSanctions_->enEchec() && !echecPrimes_->enEchec());
     annuler_->setEnabled(!enregistrement_);
     payer_->setText(enregistrement_ ? QStringLiteral("Enregistrement...") : QStringLiteral("Payer"));
 }
@@ -519,8 +517,8 @@ void DialogPaiementSalaire::_sauvegarder() {
     erreurPeriode_->setText(QStringLiteral("Requis"));
     erreurPeriode_->setVisible(periodeVide);
     if (periodeVide || !choisi_) return;
-    // What is deducted is not known while the advances or sanctions could not be read.
-    if (echecAvances_->enEchec() || echecSanctions_->enEchec()) return;
+    // What is deducted or owed is not known while the advances, sanctions or variable bonuses could not be read.
+    if (echecAvances_->enEchec() || echecSanctions_->enEchec() || echecPrimes_->enEchec()) return;
     const MontantsPaiement m = montants();
     if (m.deductionExcessive()) {
         personnelui::avertir(this, QStringLiteral("Déduction excessive"),

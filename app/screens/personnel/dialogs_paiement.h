@@ -118,6 +118,7 @@ private:
     QLabel* texteAvances_ = nullptr;
     listeperiode::EchecLecture* echecAvances_ = nullptr;
     listeperiode::EchecLecture* echecSanctions_ = nullptr;
+    listeperiode::EchecLecture* echecPrimes_ = nullptr;
     QComboBox* modeChoix_ = nullptr;
     QWidget* boitePrimes_ = nullptr;
     QVBoxLayout* lignesPrimes_ = nullptr;

@@ -627,6 +627,45 @@ TEST_F(ActionsPersonnel, DesAvancesIllisiblesBloquentLePaiement) {
     EXPECT_TRUE(d->boutonPayer()->isEnabled());
 }
 
+// A turnover that cannot be read blocks the payment: the bonus on targets would be paid as 0.
+TEST_F(ActionsPersonnel, UnChiffreDAffairesIllisibleBloqueLePaiement) {
+    sql("INSERT INTO folios (type_folio, statut, montant_total, serveur_id, created_at) VALUES "
+        "('commande', 'paye', 60000, 22, NOW())");
+    ouvrirSalaires();
+    ASSERT_TRUE(salairesCharges(1));
+    DialogPaiementSalaire* d = dialogPaiement();
+    ASSERT_NE(d, nullptr);
+    sql("RENAME TABLE folios TO folios_de_cote");
+    auto remettre = qScopeGuard([this] { sql("RENAME TABLE folios_de_cote TO folios"); });
+    d->choisirEmploye(1);
+    ASSERT_TRUE(testsupport::attendre([&] { return d->lecturesEnCours() == 0; }, 20000));
+    auto phrase = [d] {
+        for (auto* l : d->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
+            if (l->isVisibleTo(d)) return l->text();
+        return QString();
+    };
+    EXPECT_EQ(phrase(),
+              QStringLiteral("Impossible de lire les primes variables : la base de données a refusé la lecture"));
+    EXPECT_FALSE(d->boutonPayer()->isEnabled());
+    d->_sauvegarder();
+    testsupport::attendreRepos();
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM salaires_paiements WHERE employe_id = 1"), "0");
+
+    remettre.dismiss();
+    sql("RENAME TABLE folios_de_cote TO folios");
+    QPushButton* reessayer = nullptr;
+    for (auto* b : d->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
+        if (b->isVisibleTo(d)) reessayer = b;
+    ASSERT_NE(reessayer, nullptr);
+    reessayer->click();
+    ASSERT_TRUE(testsupport::attendre([&] { return phrase().isEmpty() && d->lecturesEnCours() == 0; }, 20000));
+    Montant objectif;
+    for (const auto& p : d->primesVariables())
+        if (p.type.id == 3) objectif = p.montant;
+    EXPECT_EQ(objectif, Montant::unites(2000));
+    EXPECT_TRUE(d->boutonPayer()->isEnabled());
+}
+
 // A catalogue read again with the table gone keeps its rows under the frame's sentence, without the
 // server's words; « Réessayer » reads it again.
 TEST_F(ActionsPersonnel, UnCatalogueRelanceGardeSesRangsEtLeDit) {
