@@ -272,6 +272,19 @@ INSTANTIATE_TEST_SUITE_P(Themes, EcransPersonnel, ::testing::ValuesIn(testsuppor
 
 class ActionsPersonnel : public BaseEcransPersonnel {
 protected:
+    // The sentence of a failed read shown in `w`; empty while none shows.
+    static QString phraseEchec(QWidget* w) {
+        for (auto* l : w->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
+            if (l->isVisibleTo(w)) return l->text();
+        return QString();
+    }
+    // Its « Réessayer », when one shows.
+    static QPushButton* boutonReessayer(QWidget* w) {
+        QPushButton* trouve = nullptr;
+        for (auto* b : w->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
+            if (b->isVisibleTo(w)) trouve = b;
+        return trouve;
+    }
     void SetUp() override {
         BaseDeDonneesTest::SetUp();
         if (IsSkipped()) return;
@@ -604,11 +617,7 @@ TEST_F(ActionsPersonnel, DesAvancesIllisiblesBloquentLePaiement) {
     auto remettre = qScopeGuard([this] { sql("RENAME TABLE avances_salaire_de_cote TO avances_salaire"); });
     d->choisirEmploye(1);
     ASSERT_TRUE(testsupport::attendre([&] { return d->lecturesEnCours() == 0; }, 20000));
-    auto phrase = [d] {
-        for (auto* l : d->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
-            if (l->isVisibleTo(d)) return l->text();
-        return QString();
-    };
+    auto phrase = [d] { return phraseEchec(d); };
     EXPECT_EQ(phrase(), QStringLiteral("Impossible de lire les avances : la base de données a refusé la lecture"));
     EXPECT_FALSE(d->boutonPayer()->isEnabled());
     d->_sauvegarder();
@@ -617,9 +626,7 @@ TEST_F(ActionsPersonnel, DesAvancesIllisiblesBloquentLePaiement) {
 
     remettre.dismiss();
     sql("RENAME TABLE avances_salaire_de_cote TO avances_salaire");
-    QPushButton* reessayer = nullptr;
-    for (auto* b : d->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
-        if (b->isVisibleTo(d)) reessayer = b;
+    QPushButton* reessayer = boutonReessayer(d);
     ASSERT_NE(reessayer, nullptr);
     reessayer->click();
     ASSERT_TRUE(testsupport::attendre([&] { return phrase().isEmpty() && d->lecturesEnCours() == 0; }, 20000));
@@ -639,11 +646,7 @@ TEST_F(ActionsPersonnel, UnChiffreDAffairesIllisibleBloqueLePaiement) {
     auto remettre = qScopeGuard([this] { sql("RENAME TABLE folios_de_cote TO folios"); });
     d->choisirEmploye(1);
     ASSERT_TRUE(testsupport::attendre([&] { return d->lecturesEnCours() == 0; }, 20000));
-    auto phrase = [d] {
-        for (auto* l : d->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
-            if (l->isVisibleTo(d)) return l->text();
-        return QString();
-    };
+    auto phrase = [d] { return phraseEchec(d); };
     EXPECT_EQ(phrase(),
               QStringLiteral("Impossible de lire les primes variables : la base de données a refusé la lecture"));
     EXPECT_FALSE(d->boutonPayer()->isEnabled());
@@ -653,9 +656,7 @@ TEST_F(ActionsPersonnel, UnChiffreDAffairesIllisibleBloqueLePaiement) {
 
     remettre.dismiss();
     sql("RENAME TABLE folios_de_cote TO folios");
-    QPushButton* reessayer = nullptr;
-    for (auto* b : d->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
-        if (b->isVisibleTo(d)) reessayer = b;
+    QPushButton* reessayer = boutonReessayer(d);
     ASSERT_NE(reessayer, nullptr);
     reessayer->click();
     ASSERT_TRUE(testsupport::attendre([&] { return phrase().isEmpty() && d->lecturesEnCours() == 0; }, 20000));
@@ -675,11 +676,7 @@ TEST_F(ActionsPersonnel, UnCatalogueRelanceGardeSesRangsEtLeDit) {
     ASSERT_TRUE(testsupport::attendre([&] { return p->chargementsTermines() >= 1; }));
     ASSERT_EQ(p->postes().size(), 3);
     const QString premier = p->postes().first().nom;
-    auto phrase = [p] {
-        for (auto* l : p->findChildren<QLabel*>(QStringLiteral("texteEchecLecture")))
-            if (l->isVisibleTo(p)) return l->text();
-        return QString();
-    };
+    auto phrase = [p] { return phraseEchec(p); };
     auto montre = [p](const QString& texte) {
         for (auto* l : p->findChildren<QLabel*>())
             if (l->isVisibleTo(p) && l->text() == texte) return true;
@@ -695,8 +692,7 @@ TEST_F(ActionsPersonnel, UnCatalogueRelanceGardeSesRangsEtLeDit) {
     EXPECT_TRUE(montre(premier));
     remettre.dismiss();
     sql("RENAME TABLE postes_de_cote TO postes");
-    for (auto* b : p->findChildren<QPushButton*>(QStringLiteral("reessayerLecture")))
-        if (b->isVisibleTo(p)) b->click();
+    if (QPushButton* b = boutonReessayer(p)) b->click();
     ASSERT_TRUE(testsupport::attendre([&] { return p->chargementsTermines() >= 3; }));
     EXPECT_TRUE(phrase().isEmpty());
     EXPECT_TRUE(montre(premier));
